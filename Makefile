@@ -1,0 +1,50 @@
+# make build  - release binaries in build/
+# make test   - sanitizer build in build-asan/, every test through CTest
+# make demo   - a sample host tree under demo/ and the door in local mode
+# make fuzz   - the fuzz targets, 60 seconds each
+# make bench  - the benchmarks
+
+JOBS ?= $(shell nproc)
+DEBIAN_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
+                   libncurses-dev faketime clang libclang-rt-dev hyperfine
+
+.PHONY: build test demo fuzz bench deps clean
+
+deps:
+	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing:$$missing"; \
+	    (apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing) >/dev/null || exit 1; \
+	  else \
+	    echo "missing Debian packages:$$missing"; \
+	    echo "install them with: sudo apt-get install$$missing"; exit 1; \
+	  fi; \
+	fi
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWN_TESTS=OFF >/dev/null
+	cmake --build build -j $(JOBS)
+
+test: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWN_SANITIZE=ON >/dev/null
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+demo: build
+	./tools/demo.sh
+
+fuzz: deps
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWN_TESTS=OFF -DWN_FUZZ=ON >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	./tools/run-fuzz.sh build-fuzz 60
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWN_TESTS=OFF -DWN_BENCH=ON >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	./tools/run-bench.sh build-bench
+
+clean:
+	rm -rf build build-asan build-fuzz build-bench

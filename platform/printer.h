@@ -1,0 +1,8 @@
+#pragma once
+// the local printers LPT1..LPT3.
+
+namespace wn::platform {
+
+class Printer {};
+
+}  // namespace wn::platform

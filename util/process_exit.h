@@ -1,0 +1,12 @@
+#pragma once
+// The door's two ways out (the one normal exit and the fatal stop) end the
+// process by throwing this; main catches it and returns the code. Tests run
+// those routines in-process and catch it themselves.
+
+namespace wn {
+
+struct ProcessExit {
+  int code;
+};
+
+}  // namespace wn
