@@ -1,0 +1,16 @@
+#pragma once
+// Bringing the door up from its command line, and the one way out.
+
+#include <string>
+#include <vector>
+
+namespace wn {
+struct Door;
+
+// `args` are the command-line words after the program's own name.
+void door_init(Door& d, const std::vector<std::string>& args);
+void door_start(Door& d, const std::vector<std::string>& args);
+// Never returns: throws ProcessExit{0}.
+[[noreturn]] void door_exit(Door& d);
+
+}  // namespace wn
