@@ -1,0 +1,22 @@
+#pragma once
+// The host's caller log (PCBOARD.DAT line 30) and its printer copy.
+// Entries are exactly 62 characters and CR LF; the log is only appended to,
+// never created, and an entry that cannot be written is dropped silently.
+
+#include <string_view>
+
+namespace wn {
+struct Door;
+
+// Expands macros in `text` (at most 255), prints it when the door file's
+// printer flag is on, and appends it to the caller log cut or padded to 62.
+void write_log(Door& d, std::string_view text);
+// With `show`, first sends "$WHITE$" + text as a line to caller and sysop;
+// then write_log of six spaces + text (text at most 128).
+void log_line(Door& d, std::string_view text, bool show);
+// Sends the first 128 characters of `text` to the printer of PCBOARD.DAT
+// line 119 (0 = none). A time-out stops this text and switches the door
+// file's printer flag and printer_echo off.
+void print_text(Door& d, std::string_view text);
+
+}  // namespace wn
