@@ -1,8 +1,122 @@
 #pragma once
-// the PC's 80x25 text screen: cells, cursor, scroll window; painted on the controlling terminal.
+// The PC's colour text screen: 80x25 cells of (character, attribute), a
+// cursor, a current text attribute and a scroll window, held in memory. A
+// painter can show the model on the controlling terminal with ncursesw; it
+// only reads the model. Without a terminal the screen lives in memory only,
+// and tests read it as a grid of cells.
+//
+// Coordinates are absolute and count from 1: column 1..80, row 1..25.
+// Attributes are PC text attributes: foreground 0..15 in the low four bits
+// (8 = bright), background 0..7 in bits 4..6, bit 7 blink.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace wn::platform {
 
-class Screen {};
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+class Screen {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  // Blank cells in light grey on black, cursor at column 1 row 1, the whole
+  // screen as the window, attribute 07h.
+  Screen();
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  // --- cells (video memory) ---
+  // Out-of-range positions read as a blank in 07h and are not written.
+  Cell cell(int column, int row) const;
+  void put_cell(int column, int row, Cell c);
+  // The 80 characters of a row, code page 437.
+  std::string row_text(int row) const;
+  // The row's characters with trailing blanks removed (handy in tests).
+  std::string row_trimmed(int row) const;
+
+  // --- text attribute used by write, clears and scrolls ---
+  uint8_t attribute() const { return attribute_; }
+  void set_attribute(uint8_t a) { attribute_ = a; }
+
+  // --- cursor ---
+  int cursor_column() const { return column_; }
+  int cursor_row() const { return row_; }
+  // Clamped to the screen (1..80, 1..25).
+  void move_cursor(int column, int row);
+  void show_cursor(bool shown);
+  bool cursor_shown() const { return cursor_shown_; }
+
+  // --- scroll window: rows top..bottom, all 80 columns ---
+  // Bad bounds are clamped; top > bottom leaves the window unchanged.
+  void set_window(int top, int bottom);
+  int window_top() const { return top_; }
+  int window_bottom() const { return bottom_; }
+  // The number of text rows the adapter reports.
+  int rows() const { return kRows; }
+
+  // --- teletype output at the cursor in the current attribute ---
+  // CR to column 1, LF down one row, BS left one column (not past column 1),
+  // BEL rings the bell; every other byte is shown as its glyph. Writing in
+  // column 80 wraps to the next row; a line feed on the window's bottom row
+  // scrolls the window. Below the window the cursor moves down to row 25 and
+  // the whole screen scrolls there.
+  void write(std::string_view bytes);
+  void write_char(uint8_t b);
+
+  // Scrolls the window up by n rows; the new rows are blanks in the
+  // current attribute.
+  void scroll_up(int n = 1);
+  // Blanks the window in the current attribute; cursor to its top left.
+  void clear_window();
+  // Blanks from the cursor to column 80 in the current attribute.
+  void clear_to_eol();
+
+  // Bells rung since construction (the painter also beeps the terminal).
+  int bell_count() const { return bells_; }
+
+  // --- painting on the controlling terminal ---
+  // Opens /dev/tty with ncursesw and paints there from now on. Refused
+  // (false) when there is no controlling terminal, or when it is the same
+  // terminal as the open descriptor `caller_fd` (the caller's line must
+  // never get the sysop's screen). Pass -1 when no descriptor is the
+  // caller's.
+  bool attach(int caller_fd = -1);
+  // Ends painting and gives the terminal back as it was.
+  void detach();
+  bool attached() const { return painter_ != nullptr; }
+  // Brings the terminal up to date with the model; cheap when nothing
+  // changed, nothing when not attached.
+  void paint();
+  // The terminal's descriptor while attached (for the keyboard and for
+  // waiting on input), else -1.
+  int terminal_fd() const;
+
+ private:
+  void line_feed();
+  void scroll_region(int top, int bottom, int n);
+  Cell& at(int column, int row) { return cells_[static_cast<size_t>((row - 1) * kColumns + (column - 1))]; }
+
+  std::array<Cell, kColumns * kRows> cells_;
+  uint8_t attribute_ = 0x07;
+  int column_ = 1;
+  int row_ = 1;
+  int top_ = 1;
+  int bottom_ = kRows;
+  bool cursor_shown_ = true;
+  int bells_ = 0;
+  bool dirty_ = true;
+  struct Painter;
+  std::unique_ptr<Painter> painter_;
+};
 
 }  // namespace wn::platform
