@@ -15,6 +15,7 @@
 #include "serial/port_state.h"
 #include "terminal/input_state.h"
 #include "terminal/output_state.h"
+#include "terminal/text_reader_state.h"
 #include "util/util_state.h"
 
 namespace wn {
@@ -34,6 +35,7 @@ struct Door {
   PortState port;
   OutputState out;
   InputState in;
+  TextReaderState reader;
   ConsoleState console;
   AppState app;
 };

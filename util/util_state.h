@@ -1,6 +1,8 @@
 #pragma once
 // State of the DOS file layer, the record reader and the fatal stop.
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace wn {
@@ -11,6 +13,16 @@ struct UtilState {
   int retry_count = 5;
   bool record_file_eof = false;
   bool debug_on = false;
+
+  // The DOS file layer.
+  uint16_t last_dos_error = 0;           // of the last failed DOS call
+  int32_t file_position = 0;             // returned by the last seek
+  std::array<std::string, 11> handle_names;  // by DOS handle, 2..10 recorded
+
+  // The descriptors that end a released time slice early: the caller's line
+  // and the local keyboard set theirs here when they open (-1 when none), so
+  // a door waiting for either wakes at once on input.
+  std::array<int, 2> wake_fds{-1, -1};
 };
 
 }  // namespace wn

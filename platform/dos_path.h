@@ -1,0 +1,38 @@
+#pragma once
+// DOS names on Linux.
+//   - "\" and "/" both separate directories;
+//   - "X:" is the directory named by the environment variable DOSDRIVE_X; a
+//     drive without one does not exist (DOS error 3);
+//   - a name without a drive is relative to the current directory, or
+//     absolute when it starts with a separator;
+//   - each component that does not exist under its exact name is looked up
+//     case-insensitively in its directory (an exact match is preferred, then
+//     the first in byte order); a new file keeps the case it was given.
+
+#include <string>
+#include <string_view>
+
+namespace wn::platform {
+
+struct ResolvedPath {
+  std::string path;  // the Linux path; empty when error is not 0
+  int error = 0;     // 0, or 3 (path not found)
+};
+
+// Every directory component must exist as a directory; the last component
+// need not exist.
+ResolvedPath resolve_dos_path(std::string_view dos_name);
+
+// The directory that stands for drive letter `drive` (A..Z, either case), or
+// empty when the drive is not mapped.
+std::string drive_directory(char drive);
+
+// The current directory as a DOS name: "X:\..." under a mapped drive (the
+// longest mapping that holds it), else the Linux path with "\" separators.
+std::string dos_current_directory();
+
+// The root of the current drive: the mapped directory that holds the current
+// directory, else "/".
+std::string current_drive_root();
+
+}  // namespace wn::platform

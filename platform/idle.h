@@ -1,0 +1,20 @@
+#pragma once
+// Giving up the processor while the door waits. The wait blocks in poll(2),
+// so a waiting door uses no processor time and still wakes at once on input.
+
+#include <span>
+
+namespace wn::platform {
+
+// How long one released time slice lasts at most.
+inline constexpr int kTimeSliceMs = 10;
+
+// Blocks until one of `fds` is readable (or has hung up) or `timeout_ms`
+// passed (a negative time-out waits without limit). Negative descriptors are
+// ignored. Returns true when one of them is ready.
+bool wait_readable(std::span<const int> fds, int timeout_ms);
+
+// One time slice: wait_readable on `wake_fds` for at most kTimeSliceMs.
+void release_time_slice(std::span<const int> wake_fds);
+
+}  // namespace wn::platform

@@ -1,0 +1,28 @@
+#pragma once
+// Dates, times and clocks over the door's clock (d.clock), and waiting.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace wn {
+
+struct Door;
+
+std::string two_digits(int n);  // (n / 10) % 10 and n % 10: "05", 126 gives "26"
+std::string date_text(Door& d);     // MM-DD-YY
+std::string date_yymmdd(Door& d);   // YYMMDD
+std::string yymmdd_to_date_text(std::string_view yymmdd);  // 921231 gives 12-31-92
+std::string time_text(Door& d);     // HH:MM, 24-hour
+int32_t seconds_since_midnight(Door& d);
+int32_t msec_since_midnight(Door& d);  // in steps of 10 ms
+int16_t minutes_since_midnight(Door& d);
+
+// Waits n milliseconds, releasing time slices; ends early when midnight passes.
+void delay_msec(Door& d, int32_t n);
+// Gives up the processor for one short slice, waking at once on input from
+// the caller's line or the local keyboard (d.util.wake_fds). While the clock
+// is set (tests), nothing sleeps: the set clock moves on by one slice.
+void release_time_slice(Door& d);
+
+}  // namespace wn

@@ -1,0 +1,40 @@
+#pragma once
+// A scan of a file of fixed-size records, one record at a time out of a
+// buffer of several, filled by one DOS read per buffer. The shared flag
+// d.util.record_file_eof says, after each open and next, whether there was
+// nothing (no file, or no further record).
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace wn {
+
+struct Door;
+
+struct RecordFile {
+  std::string name;  // at most 64
+  int handle = -1;
+  uint16_t records_per_buffer = 0;
+  uint16_t record_size = 0;
+  uint16_t buffer_size = 0;
+  uint8_t* buffer = nullptr;  // a DOS memory block
+  uint16_t first_record = 0;
+  uint16_t next_index = 0;
+  uint16_t records_held = 0;
+};
+
+// mode 0 reads only, 2 reads and writes. Records per buffer are capped at
+// 65024 / record size.
+void record_file_open(Door& d, RecordFile& f, std::string_view name,
+                      uint16_t records_per_buffer, uint16_t record_size, int mode = 2);
+// Copies the next record to dest (at least record_size bytes); at the end
+// leaves dest alone. A partial record at the end of the file is never given.
+void record_file_next(Door& d, RecordFile& f, std::span<uint8_t> dest);
+// The number of the record the next call hands out.
+uint16_t record_file_position(const RecordFile& f);
+// Puts the file position at the next record, closes, frees the buffer.
+void record_file_close(Door& d, RecordFile& f);
+
+}  // namespace wn
