@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/door_config.h"
+#include "door/caller_list_state.h"
 
 namespace wn {
 
@@ -17,6 +18,9 @@ struct AppState {
   static constexpr int kWallSlots = 40;
   std::array<std::string, kWallSlots> wall;  // each at most 255
   int wall_count = 0;
+
+  // The last-callers list (open_caller_list, show_last_callers).
+  CallerListState callers;
 };
 
 }  // namespace wn
