@@ -1,8 +1,102 @@
 #pragma once
-// one open connection to the caller.
+// The caller's line: one open connection standing in for the PC's serial
+// port. A tty device (a modem line, a USB adapter, a pty), a descriptor
+// inherited from the host (a socket or tty), or standard input and output.
+//
+// A tty is put in raw mode without touching its speed, word length or
+// parity; its settings and the descriptors' flags are put back at close.
+// Reads and writes never block. Carrier is DCD where the device has modem
+// lines; elsewhere it is "the peer has not hung up". A write to a dead
+// peer is a hang-up, never a signal.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace wn::platform {
 
-class Line {};
+// Milliseconds of a clock that never goes back (for the line's own timing).
+int64_t monotonic_ms();
+
+class Line {
+ public:
+  Line() = default;
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  ~Line() { close(); }
+
+  // Opens the line named by `comdev` (the COMDEV setting): empty for
+  // /dev/ttyS<port_number - 1>, "fd:N" for an inherited descriptor,
+  // "stdio" for standard input and output, else a device path.
+  // Returns 0, or a DOS error code (2 not found, 3 path not found,
+  // 5 access denied, 6 invalid handle) with name() saying what failed.
+  int open(std::string_view comdev, int port_number);
+  // Puts the settings back; closes what open() opened itself (an inherited
+  // descriptor or standard input/output stays open for its owner).
+  void close();
+  bool is_open() const { return in_fd_ >= 0; }
+  // The device path, "fd:N" or "stdio" of the last open.
+  const std::string& name() const { return name_; }
+  // The read side, for polls (-1 when closed).
+  int fd() const { return in_fd_; }
+
+  // Bytes read into buf; 0 when nothing is waiting (or after a hang-up).
+  size_t read(uint8_t* buf, size_t n);
+  // Bytes taken; 0 when the line has no room now. On a dead line the
+  // bytes are lost and count as taken.
+  size_t write(const uint8_t* buf, size_t n);
+
+  // DCD where the device has modem lines, else: not hung up.
+  bool carrier();
+  // CTS where the device has modem lines, else true.
+  bool cts();
+  // Lowering DTR on a socket shuts it down; on a device without modem
+  // lines DTR and RTS are not there to change.
+  void set_dtr(bool on);
+  void set_rts(bool on);
+  // The peer has gone: end of file, a read or write error, a hang-up
+  // reported by the system, or a peer that took no output for the stall
+  // limit.
+  bool hung_up() const { return hung_up_; }
+
+  // Blocks until input waits, the line hangs up, there is room for output
+  // (only when want_output), `extra_fd` is readable, or timeout_ms passed
+  // (negative: no limit).
+  void wait(int timeout_ms, bool want_output, int extra_fd = -1);
+
+  // A peer that has taken no byte of pending output for this long counts
+  // as hung up (it stopped reading but keeps the connection open).
+  void set_stall_limit_ms(int64_t ms) { stall_limit_ms_ = ms; }
+  static constexpr int64_t kDefaultStallLimitMs = 120'000;
+
+ private:
+  void note_hang_up();
+  void refresh_state();
+
+  std::string name_;
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  bool owns_fds_ = false;      // opened by us: close them at close()
+  bool is_socket_ = false;
+  bool is_tty_ = false;
+  bool has_modem_lines_ = false;
+  bool hung_up_ = false;
+  bool ignoring_sigpipe_ = false;
+
+  // Settings found at open, put back at close.
+  bool saved_tty_ = false;
+  int saved_tty_fd_ = -1;
+  alignas(8) unsigned char saved_termios_[64] = {};     // a struct termios, kept opaque
+  int saved_in_flags_ = -1;
+  int saved_out_flags_ = -1;
+  alignas(8) unsigned char saved_sigpipe_[256] = {};   // a struct sigaction, kept opaque
+
+  int64_t stall_limit_ms_ = kDefaultStallLimitMs;
+  int64_t stalled_since_ms_ = -1;
+  int64_t last_write_try_ms_ = -1;
+  int64_t last_check_ms_ = -1;
+  bool dcd_cached_ = true;
+};
 
 }  // namespace wn::platform

@@ -1,14 +1,45 @@
 #pragma once
-// The serial port driver's state: the rings and the hold flags.
+// The serial port driver's state: the port chosen, the two rings and the
+// hold flags. The rings count their indices from 1, as the driver always has.
 
+#include <array>
 #include <cstdint>
 
 namespace wn {
 
+inline constexpr int16_t kRingSize = 3000;
+inline constexpr uint16_t kNoPortValue = 65535;  // port_base / port_irq: none
+inline constexpr uint8_t kNoByte = 227;          // receive_byte: carrier gone
+
+// One ring: the next byte is stored at in_index and taken at out_index;
+// both run 1..3000 and wrap to 1.
+struct Ring {
+  int16_t in_index = 1;
+  int16_t out_index = 1;
+  int16_t count = 0;
+  std::array<uint8_t, kRingSize + 1> data{};  // data[0] unused
+};
+
 struct PortState {
-  uint8_t port_number = 0;  // 0 = no port
-  uint8_t hold_char = 19;
-  bool held = false;
+  int16_t port_number = 0;  // 0 = no port; 1..8 (host configuration line 52)
+  uint16_t port_base = kNoPortValue;
+  uint16_t port_irq = kNoPortValue;
+
+  Ring receive;   // filled by the receive step, emptied by receive_byte
+  Ring transmit;  // filled by send_remote, emptied by the transmit step
+
+  uint8_t hold_char = 19;  // 19 while sending, 255 while waiting for a key
+  bool held = false;       // the caller has held output
+  bool tx_busy = false;    // the transmit step is running
+  bool seven_bit = false;  // mask received bytes to 7 bits (door file graphics '7')
+
+  // The driver's hold on the line, as the interrupt vector was on the PC:
+  // set by open_port, cleared by close_port.
+  bool installed = false;
+  // Monotonic milliseconds at which the oldest byte now in the transmit
+  // ring was queued; lets a small tail of output go out without waiting
+  // for a full batch.
+  int64_t transmit_since_ms = 0;
 };
 
 }  // namespace wn

@@ -1,0 +1,62 @@
+#pragma once
+// The serial port driver: every byte to and from the caller goes through it.
+//
+// Two back ends behind the same operations, chosen by d.host.serial_via_bios:
+// the ring-buffer driver (its own rings, hold character, Ctrl-K, 7-bit
+// masking, CTS unless ignore_cts) and the polled path that stands in for the
+// BIOS serial service. Both talk to the caller's line, d.line.
+//
+// There is no interrupt on Linux: the driver's receive and transmit steps
+// run whenever the door kicks, polls or waits, so a caller's Ctrl-S or
+// Ctrl-K takes effect while output is being sent. Output leaves in batches
+// (like a UART's FIFO): a kick sends once a batch has gathered or the
+// oldest byte has waited a moment, and every poll and wait sends all.
+
+#include <cstdint>
+#include <string_view>
+
+namespace wn {
+struct Door;
+
+// The default base address and IRQ line of ports 1..8 (0 = none).
+uint16_t default_port_base(int port_number);
+uint16_t default_port_irq(int port_number);
+
+// Looks up port_base and port_irq (COMBASE / COMIRQ, read as decimal digits,
+// 0 = the table entry); no base or no IRQ (or one out of range) makes
+// port_number 0. Clears held and both rings, raises DTR and RTS.
+void select_port(Door& d);
+// select_port, then takes hold of the caller's line (COMDEV). A line that
+// cannot be opened is a fatal stop naming it. In local mode, or when the
+// door file says the caller is local, no line is opened.
+void open_port(Door& d);
+// Ring-buffer driver: waits for the transmit ring to drain, puts the line's
+// settings back and lets go of it. Polled path: leaves the line as it is.
+void close_port(Door& d);
+
+// Queues a text (at most 255 bytes) for the caller; hold_char := 19. Waits
+// while more than 2700 bytes are queued until 2400 or fewer are.
+void send_remote(Door& d, std::string_view text);
+// A received byte is waiting (false without a port).
+bool byte_waiting(Door& d);
+// The next received byte; waits for one, and gives 227 when the carrier is
+// gone (or there is no port). 7-bit masked on the ring-buffer driver when
+// seven_bit is set.
+uint8_t receive_byte(Door& d);
+// NOCD set: always true. Otherwise false without a port, else the line's carrier.
+bool carrier_present(Door& d);
+// Waits until everything queued has been sent (or the carrier is gone).
+void drain_output(Door& d);
+// Runs the receive and transmit steps when output is queued.
+void kick(Door& d);
+// held := false, then kick.
+void release_hold(Door& d);
+void lower_dtr(Door& d);
+// DTR and RTS on.
+void raise_dtr(Door& d);
+// Polled path: takes one waiting byte from the line into the receive ring.
+void bios_poll(Door& d);
+// Empties both rings (indices 1, counts 0): abort_output's ring reset.
+void clear_rings(Door& d);
+
+}  // namespace wn
