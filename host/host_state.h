@@ -77,11 +77,13 @@ struct HostState {
   DoorFile door_file;
   UserRecord user;
   PcbConfig pcb;
+  bool pcboard_read = false;  // set once read_pcboard_dat has read pcb
 
   // Working values derived from them.
   std::string connect_text;     // at most 8
   bool local_connection = true; // set only by check_door_file
   bool graphics_on = false;
+  bool printer_echo = false;    // send_raw's printer copy (sysop's Alt-P)
   std::string caller_first_name;  // at most 20
   std::string caller_full_name;   // at most 30
   std::string caller_language;    // at most 4
