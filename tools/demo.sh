@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# make demo: a sample BBS under demo/ and the door in local mode on this
+# terminal, as the sysop sees it at the console. The wall is kept between
+# runs, so a wallnote added now is on the wall next time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build
+demo=$root/demo
+
+for program in wallnote make-sample-bbs; do
+  if [ ! -x "$build/$program" ]; then
+    echo "demo: $build/$program is missing; run 'make demo' (it builds first)" >&2
+    exit 1
+  fi
+done
+
+# The host tree is made once; later runs reuse it with the wall as it is.
+# Host files name each other as drive C:, which DOSDRIVE_C maps onto demo/.
+if [ ! -f "$demo/settings" ]; then
+  rm -rf "$demo"
+  mkdir -p "$demo"
+  "$build/make-sample-bbs" "$demo" --drive C --nodes 3 --users 12 --unvalidated 3 \
+    --wallnotes 6 > "$demo/settings.new"
+  mv "$demo/settings.new" "$demo/settings"
+fi
+system_dir=$(sed -n 's/^SYSTEM_DIR=//p' "$demo/settings")
+door_dir=$(sed -n 's/^DOOR_DIR=//p' "$demo/settings")
+drive_map=$(sed -n 's/^DOSDRIVE_C=//p' "$demo/settings")
+
+if [ ! -t 0 ] || [ ! -t 1 ]; then
+  echo "demo: the door runs at the console and needs a terminal; run 'make demo' in one." >&2
+  exit 1
+fi
+
+cat <<TEXT
+WALLNOTE demo: the door runs in local mode, as the sysop testing at the
+console. It shows the stat screen offer, the wall (answer Y to add a
+wallnote), the greeting, the last callers, the users waiting for
+validation, the sysop's presence line and the node panel, then ends.
+The sample BBS lives in demo/; delete that folder to start afresh.
+
+Press Enter to start the door...
+TEXT
+read -r _
+
+cd "$door_dir"
+status=0
+DOSDRIVE_C="$drive_map" "$build/wallnote" WALLNOTE.CNF "$system_dir" LOCAL || status=$?
+clear 2>/dev/null || true
+echo "The door ended with exit code $status."
+if [ -f "$door_dir/WALLNOTE.DAT" ]; then
+  echo "The wall now holds $(grep -c '' "$door_dir/WALLNOTE.DAT") wallnotes (demo/DOOR/WALLNOTE.DAT);"
+  echo "run 'make demo' again to see them."
+fi
+if [ "$status" -ne 0 ] && [ -f "$door_dir/\$door.err" ]; then
+  echo "Its error record (demo/DOOR/\$door.err):"
+  cat "$door_dir/\$door.err"
+fi
+exit "$status"
