@@ -1,15 +1,64 @@
 #pragma once
-// The caller's typed-ahead words and the state of the key waits.
+// The caller's typed-ahead words and the state of the key waits, the
+// prompts, the call clock and the function table.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "util/text_file.h"
+
 namespace wn {
+
+// One door function: who may use it and its two time rates.
+struct FunctionEntry {
+  int16_t min_security = 0;
+  double rate1 = 1.0;
+  double rate2 = 1.0;
+};
+
+// Function codes '0' (48) through '[' (91).
+inline constexpr uint8_t kFirstFunction = '0';
+inline constexpr size_t kFunctionCount = 44;
 
 struct InputState {
   std::string command_buffer;  // at most 255
-  std::string input_word;      // at most 255
+  std::string input_word;      // at most 255 (words are cut at 128)
   int16_t input_value = 0;
+
+  // Keys the sysop feeds in from a file; read before keyboard and modem.
+  // Open while its mode is not closed.
+  TextFile key_file;
+
+  // 2 while the caller types at input_line; the sysop's Up and Down arrows
+  // set 0 or 1 to end that input.
+  int interaction_state = 1;
+
+  // Prompts and functions.
+  int16_t input_error_count = 0;
+  std::array<FunctionEntry, kFunctionCount> function_table{};
+  uint8_t current_function = kFirstFunction;
+  FunctionEntry current_entry{};      // the current function's record, copied aside
+  int32_t function_start_minute = -1; // minute of the call the function was selected
+
+  // Call clock.
+  bool event_notice_pending = true;
+  int16_t last_credit_minutes = 0;
+
+  // Automatic-disconnect warning.
+  int16_t last_warned_minutes = 99;
+
+  // The More prompt's Flag choice; the door start switches it off.
+  bool flag_choice = false;
+
+  // The debug capture file (util/capture), open while capture_on.
+  TextFile capture_file;
+
+  // Re-entry guards.
+  bool in_check_carrier = false;
+  bool in_check_time_limit = false;
+  bool in_add_time_credit = false;
+  bool in_fatal_error = false;
 };
 
 }  // namespace wn

@@ -1,34 +1,80 @@
 #include "util/fatal_error.h"
 
-#include <cstdio>
 #include <string>
 
+#include "host/caller_log.h"
+#include "serial/serial_port.h"
+#include "terminal/macros.h"
+#include "terminal/output.h"
+#include "util/capture.h"
+#include "util/dates.h"
 #include "util/process_exit.h"
+#include "util/text_file.h"
 
 namespace wn {
 
-void report_output(Door&, std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fputc('\n', stderr);
-  std::fflush(stderr);
+namespace {
+
+constexpr int kFatalExitCode = 99;
+constexpr size_t kMaxMessage = 255;
+
+}  // namespace
+
+void report_output(Door& d, std::string_view line) {
+  if (d.out.capture_on) {
+    write_text_line(d, d.in.capture_file, line);
+  } else {
+    write_local_line(d, line);
+  }
 }
 
 void pause_15_seconds(Door& d) {
-  report_output(d, "(15 second delay) Press (Enter): \a\a");
+  write_local(d, "(15 second delay) Press (Enter): \x07\x07");
+  for (int round = 0; round < 150; ++round) {
+    if (d.keyboard.key_waiting()) break;
+    delay_msec(d, 100);
+  }
 }
 
 void fatal_error(Door& d, std::string_view message) {
-  report_output(d, std::string(message.substr(0, 255)));
+  // A fault inside the stop itself must not start it again.
+  if (d.in.in_fatal_error) throw ProcessExit{kFatalExitCode};
+  d.in.in_fatal_error = true;
+
+  std::string text(message.substr(0, kMaxMessage));
+  expand_macros(d, text);
+  std::string header =
+      "@SYSDATE@ @SYSTIME@ ($NODE$) @USER@ in " + d.host.program_name + " " + d.host.version_text;
+  expand_macros(d, header);
+
+  TextFile err;
+  assign_text_file(d, err, "$door.err");
+  if (open_text_append(d, err) == 0) {
+    write_text_line(d, err, header);
+    write_text_line(d, err, " " + text);
+    close_text(d, err);
+  }
+
+  new_line(d);
+  write_local_line(d, header);
+  log_line(d, text, true);
+  write_local_line(d, "");
+  if (!d.host.local_connection) send_line(d, "Fatal Error!  Returning to system...");
+  close_port(d);
+  close_capture(d);
   pause_15_seconds(d);
-  throw ProcessExit{99};
+  throw ProcessExit{kFatalExitCode};
 }
 
 void error_exit(Door& d, std::string_view message) {
-  fatal_error(d, std::string("Error: ") + std::string(message));
+  write_local_line(d, "\x07\x07");
+  fatal_error(d, "Error: " + std::string(message));
 }
 
 void cant_open_error(Door& d, uint16_t code) {
-  error_exit(d, "[" + std::to_string(code) + "] Can't open: " + d.util.current_file_name);
+  d.out.params.p3 = d.util.current_file_name.substr(0, 128);
+  d.out.params.p5w = code;
+  error_exit(d, "[$5W$] Can't open: $3$");
 }
 
 }  // namespace wn

@@ -1,0 +1,100 @@
+#include "terminal/call_clock.h"
+
+#include <cmath>
+
+#include "host/caller_log.h"
+#include "host/host_config.h"
+#include "terminal/output.h"
+#include "util/dates.h"
+#include "util/door.h"
+
+namespace wn {
+
+namespace {
+
+constexpr int16_t kMinutesPerDay = 1440;
+
+// The minute of the call: the minute of the day, counted on past midnight.
+int32_t call_minute(Door& d) {
+  int32_t now = minutes_since_midnight(d);
+  if (now < d.host.door_file.logon_minute()) now += kMinutesPerDay;
+  return now;
+}
+
+}  // namespace
+
+int16_t minutes_used(Door& d) {
+  return static_cast<int16_t>(call_minute(d) - d.host.door_file.logon_minute());
+}
+
+int16_t time_left(Door& d) {
+  const DoorFile& f = d.host.door_file;
+  auto left = static_cast<int16_t>(f.minutes_allowed() + f.conference_minutes() + f.credit_minutes() +
+                                   f.prior_minutes() - minutes_used(d));
+  d.host.door_file.set_minutes_left(left);
+  return left;
+}
+
+bool apply_event_limit(Door& d, int mode) {
+  if (!d.host.pcb.event_set) return false;
+  const int16_t event_left = event_minutes_left(d);
+  if (!d.host.pcb.event_no_shorten && event_left < time_left(d)) {
+    if (d.in.event_notice_pending) {
+      d.out.params.p5w = static_cast<uint16_t>(event_left);
+      display_line(d, "$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.");
+      d.in.event_notice_pending = false;
+    }
+    // So that the next time_left equals the minutes to the event.
+    DoorFile& f = d.host.door_file;
+    f.set_conference_minutes(static_cast<int16_t>(f.conference_minutes() + event_left - f.minutes_left()));
+  }
+  if (mode == 1) return time_left(d) >= event_left;
+  return event_left + d.host.pcb.event_before < 1;
+}
+
+void check_time_limit(Door& d) {
+  if (d.in.in_check_time_limit) return;
+  d.in.in_check_time_limit = true;
+  if ((d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.console.chat_active && time_left(d) <= 0 &&
+      !d.host.call_ending) {
+    d.host.call_ending = true;
+    new_line(d);
+    log_line(d, "Time Limit Exceeded!", true);
+  }
+  d.in.in_check_time_limit = false;
+}
+
+void add_time_credit(Door& d, int32_t seconds) {
+  if (d.in.in_add_time_credit) return;
+  d.in.in_add_time_credit = true;
+  auto minutes = static_cast<int16_t>(seconds / 60);
+  d.in.last_credit_minutes = minutes;
+  DoorFile& f = d.host.door_file;
+  f.set_credit_minutes(static_cast<int16_t>(f.credit_minutes() + minutes));
+  // A credit never carries the caller past a scheduled event.
+  if (minutes > 0) apply_event_limit(d, 1);
+  d.in.in_add_time_credit = false;
+}
+
+void show_time_left(Door& d) {
+  display_text(d, "$YELLOW$($RED$@TIMELEFT@ left$YELLOW$) ");
+}
+
+void settle_time_charge(Door& d) {
+  // Minutes spent in the current function are charged at its rate: a rate
+  // below 1.0 gives part of them back as credit, one above takes more.
+  // The door runs every function at 1.0, so this charges nothing.
+  const int32_t now = call_minute(d);
+  if (d.in.function_start_minute >= 0) {
+    const int32_t spent = now - d.in.function_start_minute;
+    const double rate = d.in.current_entry.rate1;
+    if (spent > 0 && rate != 1.0) {
+      auto credit = static_cast<int16_t>(std::lround(static_cast<double>(spent) * (1.0 - rate)));
+      DoorFile& f = d.host.door_file;
+      f.set_credit_minutes(static_cast<int16_t>(f.credit_minutes() + credit));
+    }
+  }
+  d.in.function_start_minute = now;
+}
+
+}  // namespace wn

@@ -1,0 +1,31 @@
+#pragma once
+// The caller's time: minutes used and left from the door file's logon
+// minute and allowances, the cut for a scheduled host event, credits, and
+// the end of the call when the time is used up.
+
+#include <cstdint>
+
+namespace wn {
+struct Door;
+
+// Minutes since logon (a call that passed midnight counts on).
+int16_t minutes_used(Door& d);
+// Minutes left; also stored in the door file's minutes_left.
+int16_t time_left(Door& d);
+// Shortens the call for the host's event (the notice once a call). Mode 1:
+// true when the event now bounds the call; mode 0: true when the event time
+// has come.
+bool apply_event_limit(Door& d, int mode);
+// Ends the call when no time is left (never locally nor during a chat).
+void check_time_limit(Door& d);
+// Adds seconds / 60 (toward zero) minutes to credit_minutes; a positive
+// credit is then bounded by the event.
+void add_time_credit(Door& d, int32_t seconds);
+// "(45 left) " in yellow and red, before the More prompt.
+void show_time_left(Door& d);
+// Brings the time charge of the current function up to date (save_user
+// calls this before the user record is written). With the rate of 1.0 that
+// every function has, nothing is charged.
+void settle_time_charge(Door& d);
+
+}  // namespace wn

@@ -1,0 +1,41 @@
+#include "terminal/function_table.h"
+
+#include "console/status_line.h"
+#include "host/caller_log.h"
+#include "terminal/call_clock.h"
+#include "terminal/output.h"
+#include "util/door.h"
+
+namespace wn {
+
+FunctionEntry* function_entry(Door& d, uint8_t function_code) {
+  if (function_code < kFirstFunction || function_code >= kFirstFunction + kFunctionCount) return nullptr;
+  return &d.in.function_table[function_code - kFirstFunction];
+}
+
+bool security_allows(Door& d, uint8_t function_code) {
+  const FunctionEntry* entry = function_entry(d, function_code);
+  // A code outside the table has no entry: nobody may use it.
+  if (entry != nullptr && d.host.security >= entry->min_security) {
+    select_function(d, function_code);
+    return true;
+  }
+  new_line(d);
+  d.out.params.p3 = d.in.input_word.substr(0, 128);
+  log_line(d, "Sorry, ($3$) is not available at your security level.", true);
+  d.in.input_word.clear();
+  d.in.command_buffer.clear();
+  return false;
+}
+
+void select_function(Door& d, uint8_t function_code) {
+  if (function_code == d.in.current_function) return;
+  const FunctionEntry* entry = function_entry(d, function_code);
+  if (entry == nullptr) return;
+  settle_time_charge(d);
+  d.in.current_function = function_code;
+  d.in.current_entry = *entry;
+  draw_status_line(d, 0);
+}
+
+}  // namespace wn

@@ -1,0 +1,158 @@
+#include "terminal/keys.h"
+
+#include "console/status_line.h"
+#include "console/sysop_keys.h"
+#include "host/caller_log.h"
+#include "serial/serial_port.h"
+#include "terminal/call_clock.h"
+#include "terminal/function_table.h"
+#include "terminal/output.h"
+#include "util/dates.h"
+#include "util/door.h"
+#include "util/text_file.h"
+
+namespace wn {
+
+namespace {
+
+// Elapsed waits beyond this restart the time-out clock (as does midnight).
+constexpr int32_t kRestartSeconds = 9999;
+
+// The key loop proper; get_key wraps it so that every return re-selects the
+// function that was current when the wait began.
+uint8_t wait_for_key(Door& d) {
+  if (!d.out.key_stash.empty()) {
+    auto key = static_cast<uint8_t>(d.out.key_stash.front());
+    d.out.key_stash.erase(0, 1);
+    return key;
+  }
+  if (d.in.key_file.mode != TextMode::closed) {
+    if (text_at_end(d, d.in.key_file)) {
+      close_text(d, d.in.key_file);
+    } else {
+      return read_text_char(d, d.in.key_file);
+    }
+  }
+
+  // Let a Ctrl-S from the caller through as an ordinary key while we wait.
+  drain_output(d);
+  d.port.hold_char = 255;
+
+  int32_t start = seconds_since_midnight(d);
+  int32_t last_seen = 0;
+  const int32_t limit = 60 * static_cast<int32_t>(d.host.pcb.keyboard_timeout);
+
+  for (;;) {
+    check_time_limit(d);
+    if (d.host.call_ending) return kKeyCallEnding;
+
+    if (d.keyboard.key_waiting()) {
+      uint8_t key = d.keyboard.read_key();
+      if (key == 0) {
+        sysop_key(d, d.keyboard.read_key());
+        return kKeyNone;
+      }
+      return key == kKeyCallEnding ? kKeyNone : key;
+    }
+
+    if (d.out.line_count >= 2000) return kKeyAborted;
+
+    if (!d.host.local_connection) {
+      if (!carrier_present(d)) {
+        check_carrier(d);
+        if (!carrier_present(d)) return kKeyCallEnding;
+      }
+      if (byte_waiting(d)) {
+        uint8_t byte = receive_byte(d);
+        if (byte != kKeyCallEnding) return byte;
+      }
+    }
+
+    int32_t now = seconds_since_midnight(d);
+    int32_t elapsed = now - start;
+    if (elapsed < 0 || elapsed > kRestartSeconds) {
+      elapsed = 0;
+      start = now;
+    }
+
+    if (elapsed == last_seen) {
+      release_time_slice(d);
+    } else {
+      if (limit > 0 && elapsed >= limit) {
+        keyboard_time_expired(d);
+        return kKeyCallEnding;
+      }
+      switch (elapsed % 60) {
+        case 2: case 30: case 55: case 58:
+          draw_status_line(d, 0);
+          // The time-out never strikes while the sysop chats.
+          if (elapsed >= 55 && d.console.chat_active) {
+            elapsed = 0;
+            start = now;
+          }
+          if (keyboard_timeout_beeps(elapsed, limit)) beep(d);
+          break;
+        default:
+          break;
+      }
+    }
+    last_seen = elapsed;
+  }
+}
+
+}  // namespace
+
+bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit) {
+  if (limit <= 0 || limit - elapsed >= 90) return false;
+  switch (elapsed % 60) {
+    case 2: case 30: case 55: case 58: return true;
+    default: return false;
+  }
+}
+
+bool key_waiting(Door& d) {
+  if (d.keyboard.key_waiting() || !d.out.key_stash.empty()) return true;
+  if (d.host.local_connection) return false;
+  return byte_waiting(d) || !carrier_present(d);
+}
+
+uint8_t get_key(Door& d) {
+  const uint8_t function = d.in.current_function;
+  uint8_t key = wait_for_key(d);
+  select_function(d, function);
+  return key;
+}
+
+uint8_t get_key_within(Door& d, int16_t ms) {
+  const int32_t start = msec_since_midnight(d);
+  while (!key_waiting(d)) {
+    release_time_slice(d);
+    int32_t now = msec_since_midnight(d);
+    if (now > start + ms || now < start) return kKeyNone;
+  }
+  return get_key(d);
+}
+
+void check_carrier(Door& d) {
+  if (d.host.local_connection || carrier_present(d)) return;
+  if (d.in.in_check_carrier) return;
+  d.in.in_check_carrier = true;
+  if (!d.host.call_ending && !d.host.logoff_done) {
+    delay_msec(d, 1000);
+    if (!carrier_present(d) && (d.host.door_mode == '-' || d.host.door_mode == 'N')) {
+      new_line(d);
+      log_line(d, "Carrier Lost ...", true);
+    }
+  }
+  // Even a carrier that came back during the grace second ends the call.
+  d.host.call_ending = true;
+  d.in.in_check_carrier = false;
+}
+
+void keyboard_time_expired(Door& d) {
+  new_line(d);
+  log_line(d, "Keyboard Time Expired!", true);
+  d.host.call_ending = true;
+}
+
+}  // namespace wn

@@ -1,0 +1,32 @@
+#pragma once
+// Waiting for the caller: one key at a time from the key stash, the sysop's
+// key file, the local keyboard or the modem, while the carrier, the time
+// limit and the keyboard time-out are watched.
+
+#include <cstdint>
+
+namespace wn {
+struct Door;
+
+// Key codes besides ordinary characters.
+inline constexpr uint8_t kKeyCallEnding = 227;  // no more input: the call is ending
+inline constexpr uint8_t kKeyNone = 255;        // nothing (or a sysop key consumed)
+inline constexpr uint8_t kKeyAborted = 11;      // output was aborted (Ctrl-K)
+
+// A local key or a stashed key is waiting; unless the caller is local, also
+// a byte from the modem or a lost carrier (so that waits notice it).
+bool key_waiting(Door& d);
+// Waits for one key. Returns 227 as soon as call_ending is set.
+uint8_t get_key(Door& d);
+// 255 when no key is waiting within `ms` milliseconds, else get_key.
+uint8_t get_key_within(Door& d, int16_t ms);
+// A lost carrier (after a second's grace) ends the call.
+void check_carrier(Door& d);
+// "Keyboard Time Expired!" and the end of the call.
+void keyboard_time_expired(Door& d);
+
+// Whether get_key beeps at this many seconds of waiting with a time-out of
+// `limit` seconds: at the minute marks 2, 30, 55 and 58 inside the last 90.
+bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit);
+
+}  // namespace wn

@@ -1,0 +1,185 @@
+#include "terminal/line_input.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/chat.h"
+#include "terminal/colour.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
+#include "util/door.h"
+#include "util/numbers.h"
+#include "util/strings.h"
+#include "util/warnings.h"
+
+namespace wn {
+
+namespace {
+
+constexpr size_t kMaxLine = 255;
+constexpr size_t kMaxWord = 128;
+constexpr char kBackspace = 8;
+constexpr char kUpArrow = 24;
+
+// The prompt shown again after an abort or a warning: a carriage return,
+// then the prompt as it was sent.
+void redisplay_prompt(Door& d, const std::string& prompt) {
+  d.out.key_stash.clear();
+  send_char(d, '\r');
+  send_raw(d, prompt);
+  d.out.line_count = 1;
+}
+
+// Adds a typed character to the answer; returns the key the loop sees
+// afterwards ('.' without echo, Enter when auto-enter fills the field).
+uint8_t add_char(Door& d, std::string& s, size_t max, uint8_t c, bool echo, bool auto_enter) {
+  if (!filter_input_char(d, c)) return c;
+  if (s.size() >= max) {
+    send_text(d, std::string_view("\x07\x18\x08 \x08", 5));
+    return c;
+  }
+  if (d.screen.cursor_column() > 79) new_line(d);
+  s.push_back(static_cast<char>(c));
+  if (!echo) c = '.';
+  send_char(d, static_cast<char>(c));
+  if (auto_enter && s.size() >= max) c = 13;
+  return c;
+}
+
+void rub_out(Door& d, size_t count) {
+  for (size_t i = 0; i < count; ++i) send_text(d, "\x08 \x08");
+}
+
+}  // namespace
+
+bool filter_input_char(Door& d, uint8_t c) {
+  if (d.host.pcb.keep_all_input) return true;
+  if (c <= 7 || (c >= 10 && c <= 12) || (c >= 14 && c <= 26) || c == 30) return false;
+  if ((c >= 128 && c <= 168) || (c >= 224 && c <= 246) || c >= 251) return false;
+  return true;
+}
+
+void input_line(Door& d, std::string& s, int max, bool echo, bool auto_enter) {
+  const size_t limit = static_cast<size_t>(std::clamp(max, 0, static_cast<int>(kMaxLine)));
+  if (s.size() > limit) s.resize(limit);
+
+  const std::string prompt = d.out.current_line;
+  d.out.cursor_moved = false;
+  if (d.out.line_count > 3000) redisplay_prompt(d, prompt);
+  d.out.line_count = 1;
+  send_default_colour(d);
+  send_raw(d, s);
+
+  if (d.host.pcb.multi_node) watch_chat_requests(d);
+  const int before = d.in.interaction_state;
+  if (before == 0 || before == 1) d.in.interaction_state = 2;
+
+  uint8_t key = 0;
+  do {
+    auto_disconnect_warning(d);
+    if (d.out.line_count >= 2000) {
+      redisplay_prompt(d, prompt);
+      send_default_colour(d);
+      send_raw(d, s);
+    }
+    key = get_key(d);
+    send_default_colour(d);
+
+    switch (key) {
+      case 13: case 10: case 255:
+        break;
+      case 27:
+        if (d.host.pcb.esc_in_autoenter && auto_enter) {
+          key = add_char(d, s, limit, key, echo, auto_enter);
+        } else {
+          rub_out(d, s.size());
+          s.clear();
+        }
+        break;
+      case 9:
+        // To the next multiple of four, within the field.
+        key = add_char(d, s, limit, ' ', echo, auto_enter);
+        while (key != 13 && s.size() < limit && s.size() % 4 != 0) {
+          key = add_char(d, s, limit, ' ', echo, auto_enter);
+        }
+        break;
+      case 8: case 127:
+        if (!s.empty()) {
+          s.pop_back();
+          send_text(d, "\x08 \x08");
+        }
+        break;
+      case 11:
+        abort_output(d);
+        break;
+      case kKeyCallEnding:
+        check_carrier(d);
+        s.assign(1, static_cast<char>(kKeyCallEnding));
+        if (d.in.interaction_state == 2) d.in.interaction_state = before;
+        return;
+      default:
+        if (key >= 32) {
+          key = add_char(d, s, limit, key, echo, auto_enter);
+        } else {
+          // A brief flash of three arrows.
+          send_text(d, "\x18\x18\x18\x08\x08\x08   \x08\x08\x08");
+        }
+        break;
+    }
+  } while (key != 13 && !d.host.call_ending && d.in.interaction_state == 2);
+
+  // Typing is over: the sysop's arrows change the caller's time again.
+  if (d.in.interaction_state == 2) d.in.interaction_state = before;
+  std::string line = prompt + s;
+  if (line.size() > kMaxLine) line.resize(kMaxLine);
+  d.out.current_line = line;
+  d.out.cursor_moved = false;
+}
+
+void input_line_plain(Door& d, std::string& s, int max) {
+  s.clear();
+  input_line(d, s, max, true, false);
+}
+
+void input_command(Door& d, int16_t erase) {
+  input_line_plain(d, d.in.command_buffer, static_cast<int>(kMaxLine));
+  upper_case(d.in.command_buffer);
+  if (erase > 0) {
+    erase_input_line(d, static_cast<int16_t>(d.in.command_buffer.size()));
+  } else {
+    new_line(d);
+  }
+  std::string& buf = d.in.command_buffer;
+  size_t at = buf.find(" NS");
+  if (at == std::string::npos) at = buf.find(";NS");
+  if (at != std::string::npos && at + 3 == buf.size()) {
+    buf.resize(at);
+    d.out.line_count = -30000;
+  }
+}
+
+void next_input_word(Door& d) {
+  if (d.out.line_count >= 1000 && d.out.line_count <= 1999) d.out.line_count = 1;
+  std::string& buf = d.in.command_buffer;
+  trim_left(buf);
+  trim_right(buf);
+  size_t end = 0;
+  while (end < buf.size()) {
+    auto c = static_cast<uint8_t>(buf[end]);
+    if (c <= 32 || c == ';' || c == ',') break;
+    ++end;
+  }
+  d.in.input_word = buf.substr(0, std::min(end, kMaxWord));
+  buf.erase(0, std::min(end + 1, buf.size()));
+  d.in.input_value = text_to_int(d.in.input_word);
+}
+
+void push_back_word(Door& d) {
+  if (d.in.input_word.empty()) return;
+  std::string line = d.in.input_word + " " + d.in.command_buffer;
+  trim_right(line);
+  if (line.size() > kMaxLine) line.resize(kMaxLine);
+  d.in.command_buffer = line;
+}
+
+}  // namespace wn

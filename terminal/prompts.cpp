@@ -1,0 +1,122 @@
+#include "terminal/prompts.h"
+
+#include <string>
+
+#include "console/command_translation.h"
+#include "console/display_file.h"
+#include "terminal/call_clock.h"
+#include "terminal/line_input.h"
+#include "terminal/output.h"
+#include "util/door.h"
+#include "util/warnings.h"
+
+namespace wn {
+
+namespace {
+
+constexpr int16_t kMoreRounds = 20;
+
+std::string cut(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
+
+}  // namespace
+
+void show_prompt(Door& d, std::string_view text, std::string_view choices) {
+  display_text(d, "$YELLOW$" + cut(text, 80) + " $GREEN$" + cut(choices, 80));
+}
+
+void prompt_command(Door& d, std::string_view text, std::string_view choices) {
+  show_prompt(d, text, choices);
+  input_command(d, 1);
+  translate_command(d, "PROXMORE");
+  d.out.line_count = 1;
+}
+
+void prompt_line(Door& d, std::string_view text, std::string_view choices) {
+  show_prompt(d, text, choices);
+  input_command(d, 0);
+}
+
+void prompt_none(Door& d, std::string_view text) { prompt_line(d, text, "(Enter)=none? "); }
+
+void press_enter(Door& d) {
+  new_line(d);
+  d.in.input_word.clear();
+  d.in.command_buffer.clear();
+  prompt_command(d, "Press (Enter) to continue:", "");
+}
+
+void pause_after_listing(Door& d) {
+  if (!caller_is_expert(d) && d.out.line_count >= 2 && d.out.line_count <= 999 && !d.host.no_pause) {
+    press_enter(d);
+  }
+}
+
+void force_more(Door& d) {
+  d.out.cursor_moved = false;
+  d.out.line_count = static_cast<int16_t>(d.host.user.page_length() + 1);
+}
+
+bool more_check(Door& d) {
+  check_time_limit(d);
+  if (d.host.call_ending || d.out.line_count >= 1000) return true;
+
+  // Screens that place text by cursor position count lines by the cursor.
+  const int row = d.screen.cursor_row();
+  if (d.out.cursor_moved && row > 1 && row < d.screen.rows() - 2 && d.out.line_count >= 2 &&
+      d.out.line_count <= 99) {
+    d.out.line_count = static_cast<int16_t>(row);
+  }
+
+  const int page_length = d.host.user.page_length();
+  if (d.host.no_pause || d.out.line_count <= page_length || page_length <= 5) return false;
+
+  std::string saved_command = d.in.command_buffer;
+  const std::string saved_word = d.in.input_word;
+  const std::string saved_colour = d.out.current_colour;
+  const int16_t saved_errors = d.in.input_error_count;
+  count_input_error(d, 0);
+
+  const char* choices = d.in.flag_choice ? "(Enter) or (Y)es, (N)o, (F)lag, (NS)non-stop? "
+                                         : "(Enter) or (Y)es, (N)o, (NS)non-stop? ";
+  bool stop = false;
+  for (;;) {
+    count_input_error(d, kMoreRounds);
+    d.out.line_count = 1;
+    if (d.host.door_mode != 'K') show_time_left(d);
+    prompt_command(d, "More:", choices);
+    d.out.line_count = 1;
+    next_input_word(d);
+
+    std::string answer = d.in.input_word;
+    char first = answer.empty() ? '\0' : answer[0];
+    if (first == '\0' || first == 'Y') break;
+    if (first != 'N' && first != 'F' && first != '?') {
+      // Any other word stops the listing and is kept as the next command.
+      push_back_word(d);
+      answer = "NO";
+      first = 'N';
+    }
+    if (first == 'N' || d.host.call_ending) {
+      if (answer.size() > 1 && answer[1] == 'S') {
+        d.out.line_count = -30000;
+      } else {
+        if (!d.in.command_buffer.empty()) saved_command = d.in.command_buffer;
+        stop = true;
+        d.out.line_count = 1000;
+      }
+      break;
+    }
+    if (answer == "?") show_help_file(d, "PROMORE");
+    if (first == 'F') d.in.command_buffer.clear();
+  }
+
+  d.in.input_error_count = saved_errors;
+  d.in.command_buffer = saved_command;
+  d.in.input_word = saved_word;
+  d.out.current_colour = saved_colour;
+  send_raw(d, saved_colour);
+  d.out.cursor_moved = false;
+  return stop;
+}
+
+}  // namespace wn

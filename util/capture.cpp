@@ -1,0 +1,34 @@
+#include "util/capture.h"
+
+#include "platform/environment.h"
+#include "util/door.h"
+#include "util/text_file.h"
+
+namespace wn {
+
+void read_debug_switch(Door& d) {
+  auto value = platform::get_env("PRODEBUG");
+  d.util.debug_on = value.has_value() && *value == "ON";
+}
+
+void open_capture(Door& d) {
+  TextFile& f = d.in.capture_file;
+  if (f.mode != TextMode::closed) return;
+  assign_text_file(d, f, d.host.capture_file);
+  const bool opened = open_text_append(d, f) == 0;
+  d.out.capture_on = opened;
+  d.util.debug_on = opened;
+}
+
+void close_capture(Door& d) {
+  if (!d.out.capture_on) return;
+  d.out.capture_on = false;
+  d.util.debug_on = false;
+  close_text(d, d.in.capture_file);
+}
+
+void write_capture(Door& d, std::string_view text) {
+  if (d.out.capture_on) write_text(d, d.in.capture_file, text);
+}
+
+}  // namespace wn

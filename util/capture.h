@@ -1,0 +1,20 @@
+#pragma once
+// The debug capture file: a record of everything sent during the call.
+// While it is open, error reports go to it instead of the local screen.
+
+#include <string_view>
+
+namespace wn {
+struct Door;
+
+// debug_on := the environment variable PRODEBUG reads exactly "ON".
+void read_debug_switch(Door& d);
+// Opens the capture file (d.host.capture_file) for appending; capture_on
+// and debug_on tell whether it opened.
+void open_capture(Door& d);
+// Closes it when open (a failing close is ignored).
+void close_capture(Door& d);
+// Appends text (no line end added) while the capture file is open.
+void write_capture(Door& d, std::string_view text);
+
+}  // namespace wn

@@ -1,0 +1,54 @@
+#include "util/warnings.h"
+
+#include <cstdint>
+
+#include "host/caller_log.h"
+#include "terminal/call_clock.h"
+#include "terminal/output.h"
+#include "util/door.h"
+
+namespace wn {
+
+void auto_disconnect_warning(Door& d) {
+  const int16_t minutes = time_left(d);
+  if (minutes == d.in.last_warned_minutes || d.host.door_mode != '-') return;
+  d.in.last_warned_minutes = minutes;
+  if (minutes >= 5) return;
+
+  erase_input_line(d, 0);
+  d.out.params.p5w = static_cast<uint16_t>(minutes < 0 ? 0 : minutes);
+  display_text(d, "$RED$Warning: Automatic disconnect in ($5W$) minute");
+  send_line(d, minutes == 1 ? "! " : "s! ");
+  beep(d);
+  // The waiting prompt is shown again.
+  d.out.key_stash.clear();
+  d.out.line_count = 2000;
+}
+
+void count_input_error(Door& d, int16_t limit) {
+  if (limit <= 0) {
+    d.in.input_error_count = 0;
+    return;
+  }
+  if (d.in.input_error_count < INT16_MAX) ++d.in.input_error_count;
+  if (d.in.input_error_count == limit) {
+    new_line(d);
+    log_line(d, "Excessive Input Errors!", true);
+    d.host.call_ending = true;
+  } else if (d.in.input_error_count > limit) {
+    // Counted past a smaller limit: the call ends all the same.
+    d.host.call_ending = true;
+  }
+}
+
+void check_command_length(Door& d, std::string& command) {
+  if (command.size() < 126) return;
+  log_line(d, "WARNING: COMMAND LINE TOO LONG!", true);
+  log_line(d, command, true);
+  log_line(d, "PLEASE RE-CONFIGURE TO USE SHORTER DIRECTORY NAMES.", true);
+  command.clear();
+}
+
+bool caller_is_expert(Door& d) { return d.host.user.expert() == 'Y'; }
+
+}  // namespace wn
