@@ -2,6 +2,7 @@
 // Numbers as text and text as numbers, with the door's cuts.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,10 @@ uint16_t text_to_word(std::string_view text);  // low 16 bits of text_to_number
 std::string insert_commas(std::string_view digits);
 
 bool bits_overlap(uint8_t a, uint8_t b);
+
+// A signed number as a setting holds it: blanks, an optional sign, then
+// decimal digits or "$" and hexadecimal digits, then blanks. nullopt for
+// anything else or a value outside the signed 32-bit range.
+std::optional<int32_t> parse_setting_number(std::string_view text);
 
 }  // namespace wn

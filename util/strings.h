@@ -22,7 +22,7 @@ void replace_text(std::string& s, std::string_view old_text, std::string_view ne
 // Position (from 1) of the first c in s, 0 when there is none.
 int char_position(char c, std::string_view s);
 
-// True when the environment variable (name cut to 20, upper-cased) reads "ON".
+// True when the environment variable's value, cut to 20 and upper-cased, reads "ON".
 bool env_flag_on(std::string_view name);
 
 }  // namespace wn

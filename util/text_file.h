@@ -51,5 +51,7 @@ std::string read_text_line(Door& d, TextFile& f, size_t limit);
 bool text_at_end(Door& d, TextFile& f);
 // The next byte, or 26 at the end of the file (the byte is consumed).
 uint8_t read_text_char(Door& d, TextFile& f);
+// The next byte without consuming it, or -1 at the end of the file.
+int peek_text_char(Door& d, TextFile& f);
 
 }  // namespace wn

@@ -1,0 +1,66 @@
+#include "util/dates.h"
+
+#include "platform/idle.h"
+#include "util/door.h"
+
+namespace wn {
+
+std::string two_digits(int n) {
+  if (n < 0) n = -n;
+  return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
+}
+
+std::string date_text(Door& d) {
+  auto t = d.clock.now();
+  return two_digits(t.month) + "-" + two_digits(t.day) + "-" + two_digits(t.year - 1900);
+}
+
+std::string date_yymmdd(Door& d) {
+  auto t = d.clock.now();
+  return two_digits(t.year - 1900) + two_digits(t.month) + two_digits(t.day);
+}
+
+std::string yymmdd_to_date_text(std::string_view yymmdd) {
+  std::string s(yymmdd.substr(0, 6));
+  s.resize(6, ' ');
+  return s.substr(2, 2) + "-" + s.substr(4, 2) + "-" + s.substr(0, 2);
+}
+
+std::string time_text(Door& d) {
+  auto t = d.clock.now();
+  return two_digits(t.hour) + ":" + two_digits(t.minute);
+}
+
+int32_t seconds_since_midnight(Door& d) {
+  auto t = d.clock.now();
+  return t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+int32_t msec_since_midnight(Door& d) {
+  auto t = d.clock.now();
+  return t.hour * 3600000 + t.minute * 60000 + t.second * 1000 + t.hundredths * 10;
+}
+
+int16_t minutes_since_midnight(Door& d) {
+  auto t = d.clock.now();
+  return static_cast<int16_t>(t.hour * 60 + t.minute);
+}
+
+void delay_msec(Door& d, int32_t n) {
+  const int64_t start = msec_since_midnight(d);
+  for (;;) {
+    release_time_slice(d);
+    const int64_t now = msec_since_midnight(d);
+    if (now > start + n || now < start) return;
+  }
+}
+
+void release_time_slice(Door& d) {
+  if (d.clock.is_set()) {
+    d.clock.advance_ms(platform::kTimeSliceMs);
+    return;
+  }
+  platform::release_time_slice(d.util.wake_fds);
+}
+
+}  // namespace wn

@@ -1,0 +1,260 @@
+#include "util/dos_file_layer.h"
+
+#include <algorithm>
+
+#include "platform/dos_files.h"
+#include "platform/environment.h"
+#include "util/dates.h"
+#include "util/door.h"
+#include "util/fatal_error.h"
+#include "util/numbers.h"
+#include "util/strings.h"
+
+namespace wn {
+namespace {
+
+constexpr const char* kOperationNames[10] = {"OPEN", "CREAT", "CLOSE", "TIMES", "READ",
+                                             "WRITE", "RSEEK", "LSEEK", "LOCK", "UNLCK"};
+
+// Cuts a name to 64, drops trailing blanks and control bytes, and makes it
+// the current file name.
+const std::string& prepare_name(Door& d, std::string_view name) {
+  std::string n(name.substr(0, 64));
+  trim_right(n);
+  d.util.current_file_name = std::move(n);
+  return d.util.current_file_name;
+}
+
+void remember_handle(Door& d, int handle) {
+  if (handle >= 2 && handle <= 10) d.util.handle_names[handle] = d.util.current_file_name;
+}
+
+// The bytes written (0 after an error, which is reported).
+size_t write_bytes(Door& d, int handle, std::span<const uint8_t> data) {
+  size_t written = 0;
+  int err = platform::file_write(handle, data, written);
+  if (err) {
+    d.util.last_dos_error = static_cast<uint16_t>(err);
+    dos_error_report(d, kOpWrite);
+    written = 0;
+  }
+  d.util.write_failed = err != 0 || written != data.size();
+  return written;
+}
+
+void set_file_param(Door& d, int handle) { d.out.params.p4 = handle_file_name(d, handle).substr(0, 128); }
+
+int32_t file_size(Door& d, int handle) {
+  dos_seek(d, handle, 0, 2);
+  return d.util.file_position;
+}
+
+}  // namespace
+
+void init_file_layer(Door& d) {
+  d.util.retry_count = 5;
+  auto v = platform::get_env("RETRY_COUNT");
+  if (!v) return;
+  auto n = parse_setting_number(*v);
+  if (n && *n != 0 && *n >= -32768 && *n <= 32767) d.util.retry_count = *n;
+}
+
+int dos_open(Door& d, std::string_view name, int access) {
+  if (d.util.retry_count < 1) {
+    d.util.last_dos_error = platform::kDosAccessDenied;
+    return -1;
+  }
+  for (int attempt = 1; attempt <= d.util.retry_count; ++attempt) {
+    const std::string& n = prepare_name(d, name);
+    if (n.empty()) {
+      d.util.last_dos_error = platform::kDosFileNotFound;
+      return -1;
+    }
+    int handle = -1;
+    int err = platform::file_open(n, access, handle);
+    if (!err) {
+      remember_handle(d, handle);
+      return handle;
+    }
+    d.util.last_dos_error = static_cast<uint16_t>(err);
+    if (err == platform::kDosFileNotFound) return -1;
+    dos_error_report(d, kOpOpen);
+    if (err == platform::kDosPathNotFound) return -1;
+  }
+  return -1;
+}
+
+int dos_create(Door& d, std::string_view name) {
+  const std::string& n = prepare_name(d, name);
+  int handle = -1;
+  int err = n.empty() ? platform::kDosPathNotFound : platform::file_create(n, handle);
+  if (err) {
+    d.util.last_dos_error = static_cast<uint16_t>(err);
+    dos_error_report(d, kOpCreate);
+    return -1;
+  }
+  remember_handle(d, handle);
+  return handle;
+}
+
+int dos_read(Door& d, int handle, std::span<uint8_t> buffer) {
+  for (int attempt = 1; attempt <= d.util.retry_count; ++attempt) {
+    size_t count = 0;
+    int err = platform::file_read(handle, buffer, count);
+    if (!err) return static_cast<int>(count);
+    d.util.last_dos_error = static_cast<uint16_t>(err);
+    dos_error_report(d, kOpRead);
+    if (err != platform::kDosAccessDenied) return -1;
+  }
+  return d.util.retry_count < 1 ? 0 : -1;
+}
+
+void dos_write(Door& d, int handle, std::span<const uint8_t> data) { write_bytes(d, handle, data); }
+
+void dos_seek(Door& d, int handle, int32_t offset, int method) {
+  uint32_t position = 0;
+  int err = platform::file_seek(handle, offset, method, position);
+  if (err) {
+    d.util.last_dos_error = static_cast<uint16_t>(err);
+    d.util.file_position = -1;
+    dos_error_report(d, kOpSeek);
+    return;
+  }
+  d.util.file_position = static_cast<int32_t>(position);
+}
+
+void dos_seek_record(Door& d, int handle, int32_t n, uint16_t size, int method) {
+  const auto offset = static_cast<int32_t>(static_cast<uint32_t>(n) * size);
+  uint32_t position = 0;
+  int err = platform::file_seek(handle, offset, method, position);
+  if (err) {
+    d.util.last_dos_error = static_cast<uint16_t>(err);
+    d.util.file_position = -1;
+    dos_error_report(d, kOpSeekRecord);
+    return;
+  }
+  d.util.file_position = static_cast<int32_t>(position);
+}
+
+int32_t dos_file_position(Door& d) { return d.util.file_position; }
+
+void dos_close(Door&, int handle) { platform::file_close(handle); }
+
+void dos_delete(Door& d, std::string_view name) {
+  const std::string& n = prepare_name(d, name);
+  if (!n.empty()) platform::file_delete(n);
+}
+
+bool dos_file_exists(Door& d, std::string_view name) {
+  const std::string& n = prepare_name(d, name);
+  return !n.empty() && platform::find_first(n);
+}
+
+void dos_seek_text_end(Door& d, int handle) {
+  const int32_t size = file_size(d, handle);
+  if (size <= 0) return;
+  const int32_t block = (size - 1) / 128 * 128;
+  dos_seek(d, handle, block, 0);
+  uint8_t buf[128];
+  int n = dos_read(d, handle, buf);
+  const uint8_t* end = buf + std::max(n, 0);
+  const uint8_t* mark = std::find(static_cast<const uint8_t*>(buf), end, uint8_t{26});
+  if (mark != end) {
+    dos_seek(d, handle, block + static_cast<int32_t>(mark - buf), 0);
+  } else {
+    dos_seek(d, handle, 0, 2);
+  }
+}
+
+void make_empty_file(Door& d, std::string_view name) {
+  int h = dos_create(d, name);
+  if (h != -1) dos_close(d, h);
+}
+
+int dos_rename(Door& d, std::string_view from, std::string_view to) {
+  std::string f(from.substr(0, 64)), t(to.substr(0, 64));
+  trim_right(f);
+  trim_right(t);
+  int err = platform::file_rename(f, t);
+  if (err) d.util.last_dos_error = static_cast<uint16_t>(err);
+  return err;
+}
+
+void dos_error_report(Door& d, int operation) {
+  const uint16_t code = d.util.last_dos_error;
+  std::string text = code == 2 ? "FILE NOT FOUND"
+                     : code == 3 ? "DIR NOT FOUND"
+                     : code == 5 ? "ACCESS DENIED"
+                                 : std::to_string(code);
+  const char* op = operation >= 0 && operation < 10 ? kOperationNames[operation] : "";
+  report_output(d, " DOS error [" + text.substr(0, 40) + "] on file [" + d.util.current_file_name +
+                       "] during [" + op + "]");
+  delay_msec(d, 3000);
+}
+
+std::string handle_file_name(Door& d, int handle) {
+  if (handle >= 2 && handle <= 10 && !d.util.handle_names[handle].empty())
+    return d.util.handle_names[handle];
+  return d.util.current_file_name;
+}
+
+int open_or_fail(Door& d, std::string_view name, int access, uint16_t code) {
+  int h = dos_open(d, name, access);
+  if (h == -1) cant_open_error(d, code);
+  return h;
+}
+
+void read_checked(Door& d, int handle, std::span<uint8_t> buffer) {
+  const int32_t position = d.util.file_position;
+  int n = dos_read(d, handle, buffer);
+  if (n == static_cast<int>(buffer.size())) return;
+  set_file_param(d, handle);
+  d.out.params.p5w = static_cast<uint16_t>(buffer.size());
+  d.out.params.p6w = static_cast<uint16_t>(n);
+  d.out.params.p7l = position;
+  error_exit(d, "READ FAILURE, FN=$4$ B=$5W$ N=$6W$ P=$7L$");
+}
+
+void write_checked(Door& d, int handle, std::span<const uint8_t> data) {
+  size_t written = write_bytes(d, handle, data);
+  if (!d.util.write_failed) return;
+  set_file_param(d, handle);
+  d.out.params.p5w = static_cast<uint16_t>(written);
+  d.out.params.p6w = static_cast<uint16_t>(data.size());
+  error_exit(d, "WRITE FAILURE, FN=$4$ AX=$5W$ CX=$6W$");
+}
+
+namespace {
+
+// Opens the record file, checks n against its records, and seeks to record n.
+int open_record(Door& d, std::string_view name, uint16_t n, size_t size, bool write) {
+  int h = open_or_fail(d, name, write ? 2 : 0, write ? 9998 : 9999);
+  const int32_t bytes = file_size(d, h);
+  const int32_t records = size == 0 || bytes < 0 ? 0 : static_cast<int32_t>(bytes / static_cast<int64_t>(size));
+  if (n > records) {
+    set_file_param(d, h);
+    dos_close(d, h);
+    d.out.params.p5w = n;
+    d.out.params.p6w = static_cast<uint16_t>(records);
+    error_exit(d, write ? "ATTEMPTED WRITE BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$"
+                        : "ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
+  }
+  dos_seek_record(d, h, n, static_cast<uint16_t>(size), 0);
+  return h;
+}
+
+}  // namespace
+
+void read_record_at(Door& d, std::string_view name, uint16_t n, std::span<uint8_t> record) {
+  int h = open_record(d, name, n, record.size(), false);
+  read_checked(d, h, record);
+  dos_close(d, h);
+}
+
+void write_record_at(Door& d, std::string_view name, uint16_t n, std::span<const uint8_t> record) {
+  int h = open_record(d, name, n, record.size(), true);
+  write_checked(d, h, record);
+  dos_close(d, h);
+}
+
+}  // namespace wn
