@@ -1,18 +1,308 @@
 #include "platform/line.h"
 
-namespace wn::platform {
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
-int64_t monotonic_ms() { return 0; }
-int Line::open(std::string_view, int) { return 2; }
-void Line::close() {}
-size_t Line::read(uint8_t*, size_t) { return 0; }
-size_t Line::write(const uint8_t*, size_t n) { return n; }
-bool Line::carrier() { return false; }
-bool Line::cts() { return true; }
-void Line::set_dtr(bool) {}
-void Line::set_rts(bool) {}
-void Line::wait(int, bool, int) {}
-void Line::note_hang_up() {}
-void Line::refresh_state() {}
+namespace wn::platform {
+namespace {
+
+static_assert(sizeof(termios) <= 64, "saved_termios_ too small");
+static_assert(sizeof(struct sigaction) <= 256, "saved signal action too small");
+
+// How long a polled carrier state stays good: new_line asks at every line,
+// and asking the system each time would cost more than sending the line.
+constexpr int64_t kCarrierCacheMs = 10;
+// A write refused longer ago than this starts a new stall (the driver did
+// not try in between, e.g. while the caller held output).
+constexpr int64_t kStallGapMs = 1000;
+
+int dos_error_for_open(int err) {
+  switch (err) {
+    case ENOTDIR:
+      return 3;
+    case EMFILE:
+    case ENFILE:
+      return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EBUSY:
+      return 5;
+    default:
+      return 2;  // not found, no such device, device not configured
+  }
+}
+
+// "fd:N" with N all digits.
+bool parse_fd(std::string_view comdev, int& fd) {
+  if (comdev.substr(0, 3) != "fd:" || comdev.size() == 3 || comdev.size() > 12) return false;
+  long n = 0;
+  for (char c : comdev.substr(3)) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + (c - '0');
+  }
+  if (n > 1'000'000) return false;
+  fd = static_cast<int>(n);
+  return true;
+}
+
+bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err != EINTR; }
+
+}  // namespace
+
+int64_t monotonic_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+int Line::open(std::string_view comdev, int port_number) {
+  close();
+  hung_up_ = false;
+  stalled_since_ms_ = -1;
+  last_write_try_ms_ = -1;
+  last_check_ms_ = -1;
+  dcd_cached_ = true;
+  is_socket_ = is_tty_ = has_modem_lines_ = false;
+
+  int in = -1, out = -1;
+  int fd = -1;
+  if (comdev.empty()) {
+    name_ = "/dev/ttyS" + std::to_string(port_number - 1);
+  } else {
+    name_ = std::string(comdev);
+  }
+  if (comdev == "stdio") {
+    in = STDIN_FILENO;
+    out = STDOUT_FILENO;
+    if (fcntl(in, F_GETFL) < 0 || fcntl(out, F_GETFL) < 0) return 6;
+    owns_fds_ = false;
+  } else if (parse_fd(comdev, fd)) {
+    if (fcntl(fd, F_GETFL) < 0) return 6;
+    in = out = fd;
+    owns_fds_ = false;
+  } else {
+    int opened;
+    do {
+      opened = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } while (opened < 0 && errno == EINTR);
+    if (opened < 0) return dos_error_for_open(errno);
+    in = out = opened;
+    owns_fds_ = true;
+  }
+
+  struct stat st{};
+  if (fstat(in, &st) == 0) is_socket_ = S_ISSOCK(st.st_mode);
+  is_tty_ = isatty(in) != 0;
+
+  // Both flags are read before either is changed: standard input and output
+  // may share one open file.
+  saved_in_flags_ = fcntl(in, F_GETFL);
+  saved_out_flags_ = out != in ? fcntl(out, F_GETFL) : -1;
+  fcntl(in, F_SETFL, saved_in_flags_ | O_NONBLOCK);
+  if (out != in) fcntl(out, F_SETFL, saved_out_flags_ | O_NONBLOCK);
+
+  if (is_tty_) {
+    termios t{};
+    if (tcgetattr(in, &t) == 0) {
+      std::memcpy(saved_termios_, &t, sizeof t);
+      saved_tty_ = true;
+      saved_tty_fd_ = in;
+      // Raw bytes both ways, no flow control by the system (Ctrl-S is the
+      // driver's), speed, word length and parity as found.
+      t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                          ICRNL | IXON | IXOFF | IXANY);
+      t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+      t.c_cflag |= CREAD;
+      t.c_cc[VMIN] = 1;
+      t.c_cc[VTIME] = 0;
+      tcsetattr(in, TCSANOW, &t);
+    }
+    int bits = 0;
+    has_modem_lines_ = ioctl(in, TIOCMGET, &bits) == 0;
+    // A hang-up on the door's own terminal would otherwise end the process
+    // with SIGHUP before the door could notice the lost carrier.
+    if (tcgetsid(in) == getsid(0)) {
+      struct sigaction ignore{};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      sigaction(SIGHUP, &ignore, reinterpret_cast<struct sigaction*>(saved_sighup_));
+      ignoring_sighup_ = true;
+    }
+  }
+
+  // Sockets are written with MSG_NOSIGNAL; a pipe needs SIGPIPE ignored.
+  struct stat ost{};
+  if (fstat(out, &ost) == 0 && S_ISFIFO(ost.st_mode)) {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, reinterpret_cast<struct sigaction*>(saved_sigpipe_));
+    ignoring_sigpipe_ = true;
+  }
+
+  in_fd_ = in;
+  out_fd_ = out;
+  return 0;
+}
+
+void Line::close() {
+  if (in_fd_ < 0) return;
+  if (saved_tty_) {
+    termios t{};
+    std::memcpy(&t, saved_termios_, sizeof t);
+    tcsetattr(saved_tty_fd_, TCSANOW, &t);
+    saved_tty_ = false;
+  }
+  if (saved_in_flags_ >= 0) fcntl(in_fd_, F_SETFL, saved_in_flags_);
+  if (out_fd_ != in_fd_ && saved_out_flags_ >= 0) fcntl(out_fd_, F_SETFL, saved_out_flags_);
+  saved_in_flags_ = saved_out_flags_ = -1;
+  if (ignoring_sigpipe_) {
+    sigaction(SIGPIPE, reinterpret_cast<struct sigaction*>(saved_sigpipe_), nullptr);
+    ignoring_sigpipe_ = false;
+  }
+  if (ignoring_sighup_) {
+    sigaction(SIGHUP, reinterpret_cast<struct sigaction*>(saved_sighup_), nullptr);
+    ignoring_sighup_ = false;
+  }
+  if (owns_fds_) {
+    ::close(in_fd_);
+    if (out_fd_ != in_fd_) ::close(out_fd_);
+  }
+  in_fd_ = out_fd_ = -1;
+  owns_fds_ = false;
+}
+
+void Line::note_hang_up() { hung_up_ = true; }
+
+size_t Line::read(uint8_t* buf, size_t n) {
+  if (in_fd_ < 0 || n == 0) return 0;
+  for (;;) {
+    ssize_t r = ::read(in_fd_, buf, n);
+    if (r > 0) return static_cast<size_t>(r);
+    if (r == 0) {
+      note_hang_up();  // end of file: the peer has gone
+      return 0;
+    }
+    if (errno == EINTR) continue;
+    if (hang_up_error(errno)) note_hang_up();
+    return 0;
+  }
+}
+
+size_t Line::write(const uint8_t* buf, size_t n) {
+  if (out_fd_ < 0 || hung_up_) return n;  // into the void, as a UART without a modem
+  if (n == 0) return 0;
+  for (;;) {
+    ssize_t r = is_socket_ ? ::send(out_fd_, buf, n, MSG_NOSIGNAL | MSG_DONTWAIT)
+                           : ::write(out_fd_, buf, n);
+    if (r > 0) {
+      stalled_since_ms_ = -1;
+      return static_cast<size_t>(r);
+    }
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && hang_up_error(errno)) {
+      note_hang_up();
+      return n;
+    }
+    // No room now. A peer that takes nothing for the stall limit has in
+    // effect hung up; it would otherwise hold the door for ever.
+    int64_t now = monotonic_ms();
+    if (stalled_since_ms_ < 0 || now - last_write_try_ms_ > kStallGapMs) stalled_since_ms_ = now;
+    last_write_try_ms_ = now;
+    if (now - stalled_since_ms_ >= stall_limit_ms_) {
+      note_hang_up();
+      return n;
+    }
+    return 0;
+  }
+}
+
+void Line::refresh_state() {
+  if (in_fd_ < 0 || hung_up_) return;
+  int64_t now = monotonic_ms();
+  if (last_check_ms_ >= 0 && now - last_check_ms_ < kCarrierCacheMs) return;
+  last_check_ms_ = now;
+
+  pollfd set[2];
+  nfds_t n = 0;
+  short in_events = is_socket_ ? static_cast<short>(POLLRDHUP) : short{0};
+  set[n++] = pollfd{in_fd_, in_events, 0};
+  if (out_fd_ != in_fd_) set[n++] = pollfd{out_fd_, 0, 0};
+  if (poll(set, n, 0) > 0) {
+    for (nfds_t i = 0; i < n; ++i) {
+      if (set[i].revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) note_hang_up();
+    }
+  }
+  if (has_modem_lines_ && !hung_up_) {
+    int bits = 0;
+    if (ioctl(in_fd_, TIOCMGET, &bits) == 0) {
+      dcd_cached_ = (bits & TIOCM_CAR) != 0;
+    } else if (errno == EIO || errno == ENODEV || errno == ENXIO) {
+      note_hang_up();  // the device went away (an adapter unplugged)
+    }
+  }
+}
+
+bool Line::carrier() {
+  if (in_fd_ < 0) return false;
+  refresh_state();
+  return !hung_up_ && (!has_modem_lines_ || dcd_cached_);
+}
+
+bool Line::cts() {
+  if (in_fd_ < 0 || !has_modem_lines_) return true;
+  int bits = 0;
+  if (ioctl(in_fd_, TIOCMGET, &bits) != 0) return true;
+  return (bits & TIOCM_CTS) != 0;
+}
+
+void Line::set_dtr(bool on) {
+  if (in_fd_ < 0) return;
+  if (has_modem_lines_) {
+    int bit = TIOCM_DTR;
+    ioctl(in_fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
+  } else if (is_socket_ && !on) {
+    shutdown(in_fd_, SHUT_RDWR);
+    note_hang_up();
+  }
+}
+
+void Line::set_rts(bool on) {
+  if (in_fd_ < 0 || !has_modem_lines_) return;
+  int bit = TIOCM_RTS;
+  ioctl(in_fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
+}
+
+void Line::wait(int timeout_ms, bool want_output, int extra_fd) {
+  pollfd set[3];
+  nfds_t n = 0;
+  // A dead line has nothing more to say; only the time-out or the extra
+  // descriptor end the wait (so callers never spin on a hang-up).
+  if (in_fd_ >= 0 && !hung_up_) {
+    short events = POLLIN;
+    if (is_socket_) events = static_cast<short>(events | POLLRDHUP);
+    if (want_output && out_fd_ == in_fd_) events = static_cast<short>(events | POLLOUT);
+    set[n++] = pollfd{in_fd_, events, 0};
+    if (want_output && out_fd_ != in_fd_) set[n++] = pollfd{out_fd_, POLLOUT, 0};
+  }
+  if (extra_fd >= 0) set[n++] = pollfd{extra_fd, POLLIN, 0};
+  int r = poll(set, n, timeout_ms);
+  if (r <= 0) return;
+  for (nfds_t i = 0; i < n; ++i) {
+    if (set[i].fd != extra_fd && (set[i].revents & (POLLERR | POLLNVAL))) note_hang_up();
+  }
+}
 
 }  // namespace wn::platform

@@ -83,6 +83,7 @@ class Line {
   bool has_modem_lines_ = false;
   bool hung_up_ = false;
   bool ignoring_sigpipe_ = false;
+  bool ignoring_sighup_ = false;
 
   // Settings found at open, put back at close.
   bool saved_tty_ = false;
@@ -91,6 +92,7 @@ class Line {
   int saved_in_flags_ = -1;
   int saved_out_flags_ = -1;
   alignas(8) unsigned char saved_sigpipe_[256] = {};   // a struct sigaction, kept opaque
+  alignas(8) unsigned char saved_sighup_[256] = {};
 
   int64_t stall_limit_ms_ = kDefaultStallLimitMs;
   int64_t stalled_since_ms_ = -1;

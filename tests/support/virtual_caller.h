@@ -10,6 +10,9 @@
 //   caller.send("Y\r");
 //   EXPECT_EQ(door.wait_exit(), 0);
 //
+// In-process, declare the caller before the Door, so the door lets go of
+// the line before the caller's descriptors close.
+//
 // Every wait has a time-out (10 s unless given), so a door that stops
 // talking fails the test instead of hanging it.
 
@@ -52,6 +55,10 @@ class VirtualCaller {
   // Closes this process's copy of the door's end (after handing it to a
   // child), so that the door's exit is seen as the line going dead.
   void release_door_end();
+
+  // The caller's own end, for tests that misbehave on purpose (flooding
+  // the door without ever reading, say).
+  int caller_fd() const { return caller_fd_; }
 
   // Opens d.line on the door's end and selects port 1 on the ring-buffer
   // driver (or the polled path when via_bios), as open_port would.

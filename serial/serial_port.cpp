@@ -1,0 +1,313 @@
+#include "serial/serial_port.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "platform/environment.h"
+#include "platform/line.h"
+#include "terminal/output.h"
+#include "util/door.h"
+#include "util/fatal_error.h"
+
+namespace wn {
+namespace {
+
+constexpr std::array<uint16_t, 9> kBaseTable{0, 1016, 760, 1000, 744, 0, 0, 744, 1000};
+constexpr std::array<uint16_t, 9> kIrqTable{0, 4, 3, 4, 3, 0, 0, 5, 5};
+
+// Only the first interrupt controller's lines exist for the driver.
+constexpr uint16_t kHighestIrq = 7;
+
+constexpr int16_t kSendWaitAbove = 2700;  // send_remote waits above this ...
+constexpr int16_t kSendWaitUntil = 2400;  // ... until the ring is down to this
+constexpr uint8_t kCtrlK = 11;
+constexpr uint8_t kHoldNothing = 255;     // hold_char while the door waits for a key
+
+// Output leaves in batches: a kick sends once this much has gathered, or
+// once the oldest queued byte has waited kTransmitLingerMs. Every poll and
+// wait sends whatever is queued.
+constexpr int16_t kTransmitBatch = 1024;
+constexpr int64_t kTransmitLingerMs = 20;
+// Bytes taken from the line in one receive step.
+constexpr size_t kReceiveChunk = 512;
+// How long one wait for the line lasts at most.
+constexpr int kWaitSliceMs = 10;
+
+// The decimal value of an environment setting: every character that is not
+// a digit is ignored ("3F8" reads as 38); no digits or no setting gives 0.
+uint32_t env_digits(std::string_view name) {
+  std::optional<std::string> value = platform::get_env(name);
+  if (!value) return 0;
+  uint32_t n = 0;
+  for (char c : *value) {
+    if (c < '0' || c > '9') continue;
+    n = (n * 10 + static_cast<uint32_t>(c - '0')) & 0xFFFF;
+  }
+  return n;
+}
+
+bool port_exists(Door& d) { return d.port.port_number != 0 && d.line.is_open(); }
+
+void advance(int16_t& index) { index = static_cast<int16_t>(index >= kRingSize ? 1 : index + 1); }
+
+void empty_ring(Ring& r) {
+  r.in_index = 1;
+  r.out_index = 1;
+  r.count = 0;
+}
+
+void store(Ring& r, uint8_t b) {
+  r.data[r.in_index] = b;
+  advance(r.in_index);
+  ++r.count;
+}
+
+uint8_t take(Ring& r) {
+  uint8_t b = r.data[r.out_index];
+  advance(r.out_index);
+  --r.count;
+  return b;
+}
+
+// One byte from the caller, as the receive interrupt takes it.
+void receive_one(Door& d, uint8_t b) {
+  PortState& p = d.port;
+  if (p.held) {
+    p.held = false;  // any character resumes output, and is not kept
+  } else if (b == p.hold_char && p.hold_char != kHoldNothing) {
+    // 255 means no hold character: a 255 from the line (a telnet command
+    // byte, say) must not hold output with nothing to release it.
+    p.held = true;
+  } else if (b == kCtrlK) {
+    abort_output(d);
+  } else if (b == kNoByte || p.receive.count >= kRingSize) {
+    // 227 stands for "no byte"; a full ring drops what comes.
+  } else {
+    store(p.receive, b);
+  }
+}
+
+void receive_step(Door& d) {
+  uint8_t buf[kReceiveChunk];
+  size_t n = d.line.read(buf, sizeof buf);
+  for (size_t i = 0; i < n; ++i) receive_one(d, buf[i]);
+}
+
+// Sends as much of the transmit ring as the line takes now. A dead line
+// takes everything: output to a caller who has gone is lost, as it was
+// on a modem without carrier.
+void transmit_step(Door& d) {
+  PortState& p = d.port;
+  if (p.tx_busy) return;
+  p.tx_busy = true;
+  Ring& r = p.transmit;
+  if (d.line.hung_up()) {
+    empty_ring(r);
+  } else if (r.count > 0 && !p.held && (d.host.pcb.ignore_cts || d.line.cts())) {
+    while (r.count > 0) {
+      size_t run = std::min<size_t>(static_cast<size_t>(r.count),
+                                    static_cast<size_t>(kRingSize - r.out_index + 1));
+      size_t sent = d.line.write(&r.data[r.out_index], run);
+      if (sent == 0) break;
+      r.count = static_cast<int16_t>(r.count - static_cast<int16_t>(sent));
+      int next = r.out_index + static_cast<int>(sent);
+      r.out_index = static_cast<int16_t>(next > kRingSize ? next - kRingSize : next);
+      if (r.count == 0) {
+        empty_ring(r);  // start the next batch at slot 1, in one piece
+        break;
+      }
+      if (sent < run) break;
+    }
+    if (r.count > 0) p.transmit_since_ms = platform::monotonic_ms();
+  }
+  p.tx_busy = false;
+}
+
+// What the serial interrupt did: serve the receiver, then the transmitter.
+void serve(Door& d) {
+  if (d.host.serial_via_bios || !port_exists(d)) return;
+  receive_step(d);
+  transmit_step(d);
+}
+
+bool output_can_leave(Door& d) {
+  return d.port.transmit.count > 0 && !d.port.held &&
+         (d.host.pcb.ignore_cts || d.line.cts());
+}
+
+// Gives up the processor until the line has something for the driver.
+void wait_for_line(Door& d) { d.line.wait(kWaitSliceMs, output_can_leave(d)); }
+
+// Waits until the transmit ring holds at most `limit` bytes. A lost carrier
+// ends the wait, and the output queued for a caller who has gone is lost.
+void wait_for_transmit(Door& d, int16_t limit) {
+  for (;;) {
+    serve(d);
+    if (d.port.transmit.count <= limit) return;
+    if (!carrier_present(d) || !port_exists(d)) {
+      empty_ring(d.port.transmit);
+      return;
+    }
+    wait_for_line(d);
+  }
+}
+
+// The polled path: the whole text goes out before send_remote returns, as
+// each byte did through the BIOS.
+void bios_send(Door& d, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  size_t done = 0;
+  while (done < text.size()) {
+    size_t sent = d.line.write(bytes + done, text.size() - done);
+    done += sent;
+    if (sent == 0) d.line.wait(kWaitSliceMs, true);
+  }
+}
+
+}  // namespace
+
+uint16_t default_port_base(int port_number) {
+  return port_number >= 1 && port_number <= 8 ? kBaseTable[port_number] : 0;
+}
+
+uint16_t default_port_irq(int port_number) {
+  return port_number >= 1 && port_number <= 8 ? kIrqTable[port_number] : 0;
+}
+
+void select_port(Door& d) {
+  PortState& p = d.port;
+  p.held = false;
+  if (p.port_number >= 1 && p.port_number <= 8) {
+    uint32_t base = env_digits("COMBASE");
+    uint32_t irq = env_digits("COMIRQ");
+    p.port_base = static_cast<uint16_t>(base != 0 ? base : default_port_base(p.port_number));
+    p.port_irq = static_cast<uint16_t>(irq != 0 ? irq : default_port_irq(p.port_number));
+    if (p.port_base == 0 || p.port_irq == 0 || p.port_irq > kHighestIrq) p.port_number = 0;
+  } else {
+    p.port_number = 0;  // outside the tables: no port
+  }
+  clear_rings(d);
+  raise_dtr(d);
+}
+
+void open_port(Door& d) {
+  select_port(d);
+  if (d.port.port_number == 0) return;
+  // A caller at the console never talks through the line.
+  if (d.host.local_mode || d.host.local_connection) return;
+  if (!d.line.is_open()) {
+    std::string comdev = platform::get_env("COMDEV").value_or("");
+    if (int err = d.line.open(comdev, d.port.port_number)) {
+      d.util.current_file_name = d.line.name();
+      cant_open_error(d, static_cast<uint16_t>(err));
+    }
+    raise_dtr(d);
+  }
+  d.util.wake_fds[0] = d.line.fd();
+  if (!d.host.serial_via_bios) d.port.installed = true;
+  empty_ring(d.port.receive);
+}
+
+void close_port(Door& d) {
+  if (d.host.serial_via_bios || !d.port.installed) return;
+  drain_output(d);
+  d.line.close();
+  d.util.wake_fds[0] = -1;
+  d.port.installed = false;
+  d.port.port_base = kNoPortValue;
+  d.port.port_irq = kNoPortValue;
+}
+
+void send_remote(Door& d, std::string_view text) {
+  if (!port_exists(d)) return;
+  text = text.substr(0, 255);
+  d.port.hold_char = 19;
+  if (d.host.serial_via_bios) {
+    bios_send(d, text);
+    return;
+  }
+  Ring& r = d.port.transmit;
+  if (r.count > kSendWaitAbove) wait_for_transmit(d, kSendWaitUntil);
+  if (r.count == 0) d.port.transmit_since_ms = platform::monotonic_ms();
+  for (char c : text) store(r, static_cast<uint8_t>(c));
+  kick(d);
+}
+
+bool byte_waiting(Door& d) {
+  if (!port_exists(d)) return false;
+  if (d.host.serial_via_bios) {
+    bios_poll(d);
+  } else {
+    serve(d);
+  }
+  return d.port.receive.count > 0;
+}
+
+uint8_t receive_byte(Door& d) {
+  if (!port_exists(d)) return kNoByte;
+  for (;;) {
+    if (byte_waiting(d)) {
+      uint8_t b = take(d.port.receive);
+      if (d.port.seven_bit && !d.host.serial_via_bios) b &= 0x7F;
+      return b;
+    }
+    wait_for_line(d);
+    // The line itself, whatever NOCD says.
+    if (!d.line.carrier()) {
+      if (!d.host.serial_via_bios) release_hold(d);
+      return kNoByte;
+    }
+  }
+}
+
+bool carrier_present(Door& d) {
+  if (platform::get_env("NOCD")) return true;
+  if (!port_exists(d)) return false;
+  if (d.host.serial_via_bios) bios_poll(d);
+  return d.line.carrier();
+}
+
+void drain_output(Door& d) {
+  if (d.host.serial_via_bios || !port_exists(d)) return;
+  wait_for_transmit(d, 0);
+}
+
+void kick(Door& d) {
+  const Ring& r = d.port.transmit;
+  if (r.count == 0 || !port_exists(d) || d.host.serial_via_bios) return;
+  if (r.count >= kTransmitBatch ||
+      platform::monotonic_ms() - d.port.transmit_since_ms >= kTransmitLingerMs) {
+    serve(d);
+  }
+}
+
+void release_hold(Door& d) {
+  d.port.held = false;
+  serve(d);
+}
+
+void lower_dtr(Door& d) {
+  if (d.port.port_number == 0) return;
+  d.line.set_dtr(false);
+}
+
+void raise_dtr(Door& d) {
+  if (d.port.port_number == 0) return;
+  d.line.set_dtr(true);
+  d.line.set_rts(true);
+}
+
+void bios_poll(Door& d) {
+  if (!port_exists(d)) return;
+  uint8_t b;
+  if (d.line.read(&b, 1) == 1 && d.port.receive.count < kRingSize) store(d.port.receive, b);
+}
+
+void clear_rings(Door& d) {
+  empty_ring(d.port.receive);
+  empty_ring(d.port.transmit);
+}
+
+}  // namespace wn
