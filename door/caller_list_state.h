@@ -77,6 +77,14 @@ class CallerList {
   CallerEntry entry(int k) { return CallerEntry(slot<uint8_t>(bytes_, k)); }
   ConstCallerEntry entry(int k) const { return ConstCallerEntry(slot<const uint8_t>(bytes_, k)); }
 
+  // Entry `to` becomes a copy of entry `from`, all 64 bytes.
+  void copy_entry(int from, int to) {
+    auto src = slot<const uint8_t>(bytes_, from);
+    std::copy(src.begin(), src.end(), slot<uint8_t>(bytes_, to).begin());
+  }
+  // All 64 bytes of entry k zero.
+  void clear_entry(int k) { std::ranges::fill(slot<uint8_t>(bytes_, k), uint8_t{0}); }
+
   std::span<uint8_t, kSize> bytes() { return bytes_; }
   std::span<const uint8_t, kSize> bytes() const { return bytes_; }
 

@@ -1,0 +1,260 @@
+#include "door/caller_list.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/cp437.h"
+#include "door/proper_case.h"
+#include "door/wall.h"
+#include "host/conference.h"
+#include "host/hooks.h"
+#include "platform/atomic_file.h"
+#include "platform/dos_files.h"
+#include "platform/dos_path.h"
+#include "terminal/output.h"
+#include "util/door.h"
+
+namespace wn {
+namespace {
+
+constexpr char kArrow = '\x1d';  // a left-right arrow on the PC screen
+
+// Where WALLNOTE.CLL lives on this system; an unreachable name is the
+// run-time error of a failed create.
+std::string list_path(Door& d) {
+  platform::ResolvedPath where = platform::resolve_dos_path(kCallerListFileName);
+  if (where.error) runtime_error_exit(d, where.error);
+  return where.path;
+}
+
+// The list as the door builds it when there is none: one seeded caller,
+// numbered so that the caller of this call differs from it.
+void seed_list(Door& d, CallerList& list) {
+  CallerEntry first = list.entry(1);
+  first.set_caller_name("The Wallnote Door");
+  first.set_caller_city("Right Here On The Wall");
+  first.set_caller_speed("16800");
+  first.set_caller_corrected(1);
+  first.set_caller_node(6);
+  first.set_call_number(total_calls(d) - 1);
+  clear_screen(d);
+  for (int k = 2; k <= CallerList::kEntries; ++k) {
+    list.clear_entry(k);
+    list.entry(k).set_call_number(end_mark);
+    list.entry(k).set_caller_name("");
+  }
+}
+
+// Reads the whole of an open AtomicFile's contents, at most `limit` bytes
+// kept; the count read in all is returned (-1 on a read failure).
+long read_all(platform::AtomicFile& f, std::span<uint8_t> into) {
+  long total = 0;
+  char buffer[4096];
+  for (;;) {
+    long got = f.read(buffer, sizeof buffer);
+    if (got < 0) return -1;
+    if (got == 0) return total;
+    for (long i = 0; i < got; ++i) {
+      size_t at = static_cast<size_t>(total + i);
+      if (at < into.size()) into[at] = static_cast<uint8_t>(buffer[i]);
+    }
+    total += got;
+  }
+}
+
+// The text proper_case shows for a field, for the bulletin.
+std::string cased_field(std::string_view field, size_t width, std::string_view separators) {
+  auto at = [&](size_t i) { return i < field.size() ? field[i] : ' '; };
+  std::string out;
+  for (size_t i = 0; i < width; ++i) {
+    char c = at(i);
+    if (i > 0 && separators.find(at(i - 1)) == std::string_view::npos && c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+    out += c;
+    if (i + 2 < width && at(i + 1) == ' ' && at(i + 2) == ' ') break;
+  }
+  return out;
+}
+
+// The entry's speed as shown: of its first five characters, those before
+// the first blank after the first; a blank in front is not shown.
+std::string speed_text(const ConstCallerEntry& e) {
+  std::string chars = e.caller_speed_chars();
+  std::string s;
+  if (chars[0] != ' ') s += chars[0];
+  for (size_t i = 1; i < 5 && chars[i] != ' '; ++i) s += chars[i];
+  return s;
+}
+
+struct EntryLine {
+  std::string head;  // number and arrow, with colour codes
+  std::string name;  // the raw fields, cased as they are shown
+  std::string city;
+  std::string tail;  // " at " and the speed, the E mark and the node, "."
+};
+
+EntryLine entry_line(Door& d, const ConstCallerEntry& e) {
+  EntryLine line;
+  line.head = "@X08[@X0F" + std::to_string(e.call_number()) + "@X08]@X03 " + kArrow + " @X09";
+  line.name = e.caller_name();
+  line.city = e.caller_city();
+  std::string speed = speed_text(e);
+  bool local = !speed.empty() && speed[0] == 'L';
+  line.tail = " at " + speed;
+  if (e.caller_corrected() != 0 && !local) line.tail += "E";
+  if (d.host.pcb.multi_node && !local) line.tail += " on Node " + std::to_string(e.caller_node());
+  return line;
+}
+
+// The number of the first end_mark after entry 1, or one past the last
+// entry when there is none.
+int end_of_list(const CallerList& list) {
+  int k = 2;
+  while (k <= CallerList::kEntries && !list.entry(k).is_end_mark()) ++k;
+  return k;
+}
+
+// callers_shown as the list can hold it: an end_mark must follow the last
+// caller shown, and the newest caller is always kept.
+int shown_limit(const DoorConfig& config) {
+  return std::clamp<int>(config.callers_shown(), 1, CallerList::kEntries - 1);
+}
+
+bool is_local_call(const Door& d) {
+  const std::string& t = d.host.connect_text;
+  return !t.empty() && (t[0] == 'L' || t[0] == 'l');
+}
+
+void enter_caller(Door& d, CallerList& list, int32_t call_number) {
+  int k = end_of_list(list);
+  // Last one first; with no end_mark the 20th entry falls off the end.
+  for (int j = std::min(k - 1, CallerList::kEntries - 1); j >= 1; --j) list.copy_entry(j, j + 1);
+  CallerEntry first = list.entry(1);
+  const DoorFile& door_file = d.host.door_file;
+  first.set_caller_name(d.host.user.user_name());
+  first.set_caller_city(d.host.user.city());
+  first.set_caller_speed(door_file.connect_speed());
+  first.set_caller_corrected(door_file.flag_is_minus_one(DoorFile::kErrorCorrected) ? 1 : 0);
+  first.set_caller_node(door_file.node());
+  first.set_call_number(call_number);
+}
+
+// Enters the caller (unless the call is local and local calls are not
+// wanted, or this call is already entry 1), cuts the list at callers_shown
+// and saves it. Under the file's lock the list is read afresh first, so a
+// caller another node entered meanwhile is kept and seen by the test.
+void save_caller_list(Door& d) {
+  const int32_t call_number = total_calls(d);
+  CallerList& list = d.app.callers.list;
+
+  platform::AtomicFile file;
+  if (int e = file.open(list_path(d))) runtime_error_exit(d, e);
+  CallerList current;
+  long size = read_all(file, current.bytes());
+  if (size < 0) runtime_error_exit(d, kRuntimeReadError);
+  // An empty file is one that no run has saved yet: the list in memory stands.
+  if (size >= static_cast<long>(CallerList::kSize))
+    list = current;
+  else if (size > 0)
+    runtime_error_exit(d, kRuntimeReadError);
+
+  bool enter = !(is_local_call(d) && !d.app.config.show_local_callers()) &&
+               call_number != list.entry(1).call_number();
+  int count = end_of_list(list) - 1;
+  if (enter) {
+    enter_caller(d, list, call_number);
+    count = std::min(count + 1, CallerList::kEntries);
+  }
+  int limit = shown_limit(d.app.config);
+  if (count > limit) list.entry(limit + 1).set_call_number(end_mark);
+
+  auto bytes = list.bytes();
+  file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (file.commit()) runtime_error_exit(d, kRuntimeWriteError);
+}
+
+const std::string& bulletin_box(int line) {
+  static const std::string lines[3] = {
+      cp437(" @X7F┌───────────────────────@X78┐@X08"),
+      cp437(" @X7F│@X71 ∙ Last Few Callers ∙  @X78│@X08"),
+      cp437(" @X7F└@X78───────────────────────┘@X08"),
+  };
+  return lines[line];
+}
+
+}  // namespace
+
+void open_caller_list(Door& d) {
+  CallerList& list = d.app.callers.list;
+  d.app.callers.loaded = true;
+  if (file_exists(d, kCallerListFileName)) {
+    int handle = -1;
+    if (int e = platform::file_open(kCallerListFileName, 0, handle)) runtime_error_exit(d, e);
+    size_t got = 0;
+    int e = platform::file_read(handle, list.bytes(), got);
+    platform::file_close(handle);
+    if (e) runtime_error_exit(d, e);
+    if (got == list.bytes().size()) return;
+    // No run has saved into an empty file yet (or the one that made it
+    // stopped first): a fresh list, as for a missing one.
+    if (got > 0) runtime_error_exit(d, kRuntimeReadError);
+    seed_list(d, list);
+    return;
+  }
+  // Created empty under the lock, unless another node made it meanwhile.
+  platform::AtomicFile file;
+  if (int e = file.open(list_path(d))) runtime_error_exit(d, e);
+  long size = read_all(file, list.bytes());
+  if (size < 0) runtime_error_exit(d, kRuntimeReadError);
+  if (size >= static_cast<long>(CallerList::kSize)) return;  // abandoned: the file stays
+  if (size > 0) runtime_error_exit(d, kRuntimeReadError);
+  list = CallerList{};
+  seed_list(d, list);
+  if (file.commit()) runtime_error_exit(d, kRuntimeWriteError);
+}
+
+void show_last_callers(Door& d) {
+  if (!d.app.callers.loaded) open_caller_list(d);
+  const CallerList& list = d.app.callers.list;
+
+  platform::AtomicFile bulletin;
+  const bool make_bulletin = d.app.config.make_bulletin();
+  if (make_bulletin) {
+    platform::ResolvedPath where = platform::resolve_dos_path(d.app.config.bulletin_file());
+    if (where.error) runtime_error_exit(d, where.error);
+    if (int e = bulletin.open(where.path)) runtime_error_exit(d, e);
+  }
+  auto bulletin_line = [&](std::string_view text) {
+    if (make_bulletin) bulletin.write(std::string(text) + "\r\n");
+  };
+
+  display_text(d, "@X01");
+  if (d.host.graphics_on) {
+    static const std::string heading = cp437("@X0F───@X03─@X09────@X01─── @X0FLast Few Callers");
+    display_line(d, heading);
+    for (int i = 0; i < 3; ++i) bulletin_line(bulletin_box(i));
+  }
+  new_line(d);
+  bulletin_line("");
+
+  for (int k = 1;;) {
+    EntryLine line = entry_line(d, list.entry(k));
+    display_text(d, line.head);
+    proper_case(d, line.name, CallerEntry::kNameWidth, name_separators);
+    display_text(d, " from ");
+    proper_case(d, line.city, CallerEntry::kCityWidth, city_separators);
+    display_text(d, line.tail);
+    display_line(d, ".");
+    bulletin_line(line.head + cased_field(line.name, CallerEntry::kNameWidth, name_separators) + " from " +
+                  cased_field(line.city, CallerEntry::kCityWidth, city_separators) + line.tail + ".");
+    ++k;
+    if (k > CallerList::kEntries || list.entry(k).is_end_mark()) break;
+  }
+
+  if (make_bulletin && bulletin.commit()) runtime_error_exit(d, kRuntimeWriteError);
+  save_caller_list(d);
+  new_line(d);
+  new_line(d);
+}
+
+}  // namespace wn

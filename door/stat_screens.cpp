@@ -1,0 +1,72 @@
+#include "door/stat_screens.h"
+
+#include <string>
+
+#include "door/stat_designs.h"
+#include "serial/serial_port.h"
+#include "terminal/keys.h"
+#include "terminal/line_input.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+#include "util/door.h"
+
+namespace wn {
+namespace {
+
+// The caller's cursor only; the local cursor is placed separately.
+void position_remote_cursor(Door& d, int row, int column) {
+  send_remote(d, "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "f");
+}
+
+bool output_stopped(Door& d) { return more_check(d) || d.host.call_ending; }
+
+void place_values(Door& d, const StatDesign& design) {
+  if (design.opening_blank) {
+    position_cursor(d, 4, 3);
+    place_local_cursor(d, 54, 4);
+    send_remote(d, " ");
+  }
+  for (const StatField& f : design.fields) {
+    position_remote_cursor(d, f.row, f.column);
+    place_local_cursor(d, f.column, f.local_row());
+    display_text(d, f.text);
+  }
+  place_local_cursor(d, 1, 22);
+  position_remote_cursor(d, 23, 1);
+}
+
+}  // namespace
+
+void stats_prompt(Door& d) {
+  if (d.host.call_ending) return;
+  display_text(d, "@X0BPress @X09[@X0DReturn@X09]@X0B to Continue or, @X09[@X0DA@X09]@X0B");
+  display_text(d, " to advance past stats@X04: ");
+  input_command(d, 0);
+  if (d.host.call_ending) return;
+  next_input_word(d);
+  bool skip = !d.in.input_word.empty() && d.in.input_word[0] == 'A';
+  if (!skip) show_stat_screen(d);
+  display_line(d, "@X09Conference [@X08" + d.host.conference.name() + "@X09] has been joined.");
+  // A key pressed while the line settles is swallowed.
+  get_key_within(d, skip ? 300 : 110);
+}
+
+void show_stat_screen(Door& d) {
+  if (!d.host.graphics_on) return;
+  clear_screen(d);
+  if (d.host.call_ending) return;
+  display_text(d, "$NONSTOP$");
+  clear_screen(d);
+  if (const StatDesign* design = stat_design(d.app.config.stats_design())) {
+    for (const std::string& line : design->artwork) display_line(d, line);
+    if (design->check_after_artwork && output_stopped(d)) return;
+    place_values(d, *design);
+  }
+  if (output_stopped(d)) return;
+  display_text(d, "@X0BPress @X09[@X0DEnter@X09]@X04:");
+  input_command(d, 0);
+  d.in.command_buffer.clear();
+  new_line(d);
+}
+
+}  // namespace wn
