@@ -57,6 +57,7 @@ struct HostState {
   std::string system_dir;     // at most 50
   std::string home_dir;       // at most 50
   std::string version_text;   // for the fatal-error record
+  int32_t start_seconds = 0;  // seconds since midnight at program start
 
   // Names built at program start (upper case, at most 50).
   std::string door_bat_name;   // $DOOR.BAT in system_dir

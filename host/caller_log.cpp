@@ -1,0 +1,56 @@
+#include "host/caller_log.h"
+
+#include <string>
+
+#include "terminal/macros.h"
+#include "terminal/output.h"
+#include "util/door.h"
+#include "util/dos_file_layer.h"
+#include "util/strings.h"
+#include "util/text_file.h"
+
+namespace wn {
+namespace {
+
+constexpr size_t kLogWidth = 62;
+
+}  // namespace
+
+void write_log(Door& d, std::string_view text) {
+  std::string line(text.substr(0, 255));
+  expand_macros(d, line);
+  if (d.host.door_file.printer()) {
+    print_text(d, line);
+    // A time-out above switched the printer off; no line end after it then.
+    if (d.host.door_file.printer()) print_text(d, "\r\n");
+  }
+  const std::string& log = d.host.pcb.caller_log;
+  if (log.empty()) return;
+  // The host creates its log; an entry for a log that is not there is lost.
+  if (!dos_file_exists(d, log)) return;
+  TextFile f;
+  assign_text_file(d, f, log);
+  if (open_text_append(d, f) != 0) return;
+  write_text_line(d, f, pad_field(line, static_cast<int>(kLogWidth)));
+  close_text(d, f);
+}
+
+void log_line(Door& d, std::string_view text, bool show) {
+  std::string t(text.substr(0, 128));
+  if (show) display_line(d, "$WHITE$" + t);
+  write_log(d, "      " + t);
+}
+
+void print_text(Door& d, std::string_view text) {
+  int number = d.host.pcb.printer_number;
+  if (number == 0) return;
+  for (char c : text.substr(0, 128)) {
+    if (!d.printer.print_char(number, static_cast<uint8_t>(c))) {
+      d.host.door_file.set_printer(false);
+      d.host.printer_echo = false;
+      return;
+    }
+  }
+}
+
+}  // namespace wn

@@ -1,0 +1,24 @@
+#include "host/command_file.h"
+
+#include <string>
+
+#include "terminal/text_reader.h"
+#include "util/door.h"
+#include "util/dos_file_layer.h"
+
+namespace wn {
+
+void read_command_file(Door& d) {
+  d.in.command_buffer.clear();
+  const std::string& name = d.host.command_file;
+  if (!dos_file_exists(d, name)) return;
+  openfile(d, name);
+  if (!d.reader.openfile_ok) return;
+  std::string line = read_line(d, 255);
+  closefile(d);
+  dos_delete(d, name);
+  // An empty file has no first line: its end-of-file mark is no command.
+  if (line != "\x1a") d.in.command_buffer = line;
+}
+
+}  // namespace wn

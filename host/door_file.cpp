@@ -1,0 +1,101 @@
+#include "host/door_file.h"
+
+#include <algorithm>
+#include <string>
+
+#include "util/dates.h"
+#include "util/door.h"
+#include "util/dos_file_layer.h"
+#include "util/fatal_error.h"
+#include "util/strings.h"
+
+namespace wn {
+namespace {
+
+constexpr uint16_t kDoorFileOpenCode = 9990;
+constexpr uint16_t kDoorFileCreateCode = 112;
+
+// A fixed field as a working value: trailing blanks and control characters
+// removed, then cut.
+std::string working_text(const std::string& field, size_t max) {
+  std::string s = field;
+  trim_right(s);
+  if (s.size() > max) s.resize(max);
+  return s;
+}
+
+bool names_no_caller(const DoorFile& f) {
+  uint8_t r0 = f.primary[DoorFile::kUserRecordNumber];
+  uint8_t r1 = f.primary[DoorFile::kUserRecordNumber + 1];
+  bool blank_number = (r0 == ' ' && r1 == ' ') || (r0 == '-' && r1 == '1');
+  return f.primary[DoorFile::kFullName] <= 32 || blank_number;
+}
+
+}  // namespace
+
+void read_door_file(Door& d) {
+  DoorFile& f = d.host.door_file;
+  std::fill(f.primary.begin(), f.primary.end(), uint8_t{0});
+  int h = open_or_fail(d, d.host.door_sys_name, 0, kDoorFileOpenCode);
+  int n = dos_read(d, h, f.primary);
+  f.door_file_count = n > 0 ? static_cast<size_t>(n) : 0;
+  n = dos_read(d, h, f.extension);
+  f.door_file_ext_count = n > 0 ? static_cast<size_t>(n) : 0;
+  dos_close(d, h);
+}
+
+void check_door_file(Door& d) {
+  read_door_file(d);
+  HostState& h = d.host;
+  DoorFile& f = h.door_file;
+  if (names_no_caller(f)) {
+    if (h.door_mode == '-' || h.door_mode == 'N' || h.door_mode == 'R') dos_delete(d, h.door_bat_name);
+    d.out.params.p6w = get_u16(f.primary, DoorFile::kUserRecordNumber);
+    fatal_error(d, "Not Logged In or Invalid User Number in PCBOARD.SYS! U=$6W$");
+  }
+  h.local_connection = f.primary[DoorFile::kConnectSpeed] == 'L';
+  h.connect_text = working_text(f.connect_speed(), 8);
+  h.graphics_on = f.graphics() == 'Y';
+  h.caller_first_name = working_text(f.first_name(), 20);
+  h.caller_language = working_text(f.language(), 4);
+}
+
+void save_door_file(Door& d) {
+  DoorFile& f = d.host.door_file;
+  const UserRecord& u = d.host.user;
+  f.set_conference(u.last_conference());
+  f.set_conference_number(u.last_conference_word());
+  int h = dos_create(d, d.host.door_sys_name);
+  if (h < 0) cant_open_error(d, kDoorFileCreateCode);
+  write_checked(d, h, std::span<const uint8_t>(f.primary.data(), f.door_file_count));
+  write_checked(d, h, std::span<const uint8_t>(f.extension.data(), f.door_file_ext_count));
+  dos_close(d, h);
+}
+
+void release_door_file(Door& d) {
+  auto& p = d.host.door_file.primary;
+  std::fill(p.begin() + DoorFile::kErrorCorrected, p.begin() + DoorFile::kHostLayoutSize, uint8_t{' '});
+  save_door_file(d);
+}
+
+void make_local_door_file(Door& d) {
+  HostState& h = d.host;
+  DoorFile& f = h.door_file;
+  h.door_mode = 'K';
+  h.connect_text = "Local";
+  h.caller_full_name = "SYSOP";
+  h.caller_first_name = "SYSOP";
+  f.set_logon_time(time_text(d));
+  f.set_caller_alarm(true);
+  f.set_user_record_number(1);
+  h.graphics_on = false;
+  f.set_logon_minute(minutes_since_midnight(d));
+  f.set_minutes_allowed(120);
+  f.set_conference_minutes(0);
+  f.set_credit_minutes(0);
+  f.set_prior_minutes(0);
+  f.set_graphics('N');
+  f.set_full_name("SYSOP");
+}
+
+}  // namespace wn

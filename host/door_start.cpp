@@ -1,0 +1,188 @@
+#include "host/door_start.h"
+
+#include <string>
+
+#include "console/status_line.h"
+#include "host/caller_log.h"
+#include "host/door_file.h"
+#include "host/host_config.h"
+#include "host/hooks.h"
+#include "host/logoff.h"
+#include "host/user_record.h"
+#include "host/work_files.h"
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "serial/serial_port.h"
+#include "terminal/call_clock.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
+#include "util/capture.h"
+#include "util/dates.h"
+#include "util/door.h"
+#include "util/dos_file_layer.h"
+#include "util/fatal_error.h"
+#include "util/paths.h"
+#include "util/process_exit.h"
+#include "util/strings.h"
+#include "util/text_file.h"
+
+namespace wn {
+namespace {
+
+constexpr const char* kVersionText = "3.44 of 06-17-92";
+constexpr uint16_t kConfigOpenCode = 10000;
+constexpr size_t kMaxName = 50;
+constexpr uint8_t kBrightWhite = 0x0F;
+
+std::string cut(std::string s, size_t n) {
+  if (s.size() > n) s.resize(n);
+  return s;
+}
+
+std::string upper(std::string s) {
+  upper_case(s);
+  return cut(std::move(s), kMaxName);
+}
+
+std::string env_or(const char* name, const char* fallback) {
+  auto v = platform::get_env(name);
+  return v ? *v : std::string(fallback);
+}
+
+// The configuration file must be readable for the door's own serial driver
+// to be chosen; only its first line is read.
+void choose_serial_interface(Door& d) {
+  HostState& h = d.host;
+  h.serial_via_bios = true;
+  if (h.config_name == "NONE") return;
+  TextFile f;
+  assign_text_file(d, f, h.config_name);
+  if (open_text_read(d, f) != 0) cant_open_error(d, kConfigOpenCode);
+  read_text_line(d, f, 255);
+  close_text(d, f);
+  h.serial_via_bios = false;
+}
+
+void start_local(Door& d) {
+  HostState& h = d.host;
+  h.door_mode = 'K';
+  h.home_dir = cut(platform::dos_current_directory(), kMaxName);
+  make_local_door_file(d);
+  read_pcboard_dat(d);
+  load_user(d);
+  if (h.pcb.local_graphics) {
+    h.graphics_on = true;
+    h.door_file.set_graphics('Y');
+  }
+  write_log(d, std::string("@SYSDATE@ (@SYSTIME@) ") + (h.pcb.multi_node ? "($NODE$)" : "") + " SYSOP (Local) " +
+                   h.program_name);
+}
+
+void start_remote(Door& d) {
+  HostState& h = d.host;
+  check_door_file(d);
+  read_pcboard_dat(d);
+  h.home_dir = cut(platform::dos_current_directory(), kMaxName);
+  choose_serial_interface(d);
+  load_user(d);
+}
+
+}  // namespace
+
+void door_init(Door& d, const std::vector<std::string>& args) {
+  HostState& h = d.host;
+  h.version_text = kVersionText;
+  h.door_file = DoorFile{};
+  std::fill(h.door_file.primary.begin(), h.door_file.primary.end(), uint8_t{' '});
+  h.user = UserRecord{};
+  h.pcb = PcbConfig{};
+  h.conference = ConferenceRecord{};
+  h.caller_first_name.clear();
+  h.caller_full_name.clear();
+  h.connect_text.clear();
+  h.home_dir.clear();
+  d.in.command_buffer.clear();
+  d.out.params.p2.clear();
+  d.out.params.p3.clear();
+  d.out.params.p4.clear();
+  d.out.key_stash.clear();
+
+  h.door_file.set_display(true);
+  h.door_file.set_connect_speed("Local");
+  h.door_file.set_dte_speed("19200");
+  d.out.line_count = 0;
+
+  h.start_seconds = seconds_since_midnight(d);
+  init_file_layer(d);
+  read_debug_switch(d);
+
+  h.config_name = args.size() > 0 ? cut(args[0], kMaxName) : std::string();
+  h.system_dir = args.size() > 1 ? cut(args[1], kMaxName) : std::string();
+  // A drive root such as D:\ loses its backslash; names are joined with one.
+  if (h.system_dir.size() == 3) h.system_dir.pop_back();
+  if (args.size() > 2 && !args[2].empty()) {
+    h.door_mode = args[2][0];
+    h.no_pause = args[2].size() == 2 && args[2][1] == 'G';
+  }
+
+  h.pcb.caller_log.clear();
+  h.door_bat_name = path_join(h.system_dir, "$DOOR.BAT");
+  h.door_sys_name = path_join(h.system_dir, "PCBOARD.SYS");
+  // A Linux command interpreter is named case for case: not upper-cased.
+  h.comspec = cut(env_or("COMSPEC", ""), kMaxName);
+  h.ext_user_name = upper(env_or("EXTUSER", "EXTUSER"));
+  h.confinfo_name = upper(env_or("CONFINFO", "CONFINFO"));
+}
+
+void door_start(Door& d, const std::vector<std::string>& args) {
+  HostState& h = d.host;
+  h.program_name = cut(args.empty() ? std::string() : path_base_name(args[0]), 20);
+  install_hooks(d);
+
+  if (args.size() < 2) {
+    write_local_line(d, "");
+    write_local_line(d, "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]");
+    write_local_line(d, "Example: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL");
+    error_exit(d, " Invalid command parameters");
+  }
+
+  h.local_mode = args.back() == "LOCAL";
+  if (h.local_mode) start_local(d);
+  else start_remote(d);
+
+  d.screen.set_attribute(kBrightWhite);
+  open_port(d);
+  if (!h.local_mode) check_carrier(d);
+  open_status_line(d);
+  make_file_names(d);
+  note_fault_context(d);
+
+  if (d.util.debug_on) {
+    open_capture(d);
+    if (d.out.capture_on)
+      write_capture(d, date_text(d) + " " + time_text(d) + " (" + h.connect_text + ") " + h.caller_full_name + "\r\n");
+  }
+
+  d.in.command_buffer.clear();
+  d.in.input_word.clear();
+  d.in.flag_choice = false;
+  apply_event_limit(d, 1);
+}
+
+void door_exit(Door& d) {
+  HostState& h = d.host;
+  if (!h.local_mode && h.call_ending) {
+    log_off_caller(d);
+    drop_carrier(d);
+    if (h.event_ran || h.pcb.off_hook_after_caller) go_off_hook(d);
+  }
+  save_user(d);
+  if (h.local_mode) close_status_line(d);
+  else if (h.call_ending) release_door_file(d);
+  else save_door_file(d);
+  close_port(d);
+  close_capture(d);
+  throw ProcessExit{0};
+}
+
+}  // namespace wn

@@ -1,0 +1,234 @@
+#include "host/hooks.h"
+
+#include <cstdlib>
+#include <ios>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "platform/fault_signals.h"
+#include "util/door.h"
+#include "util/fatal_error.h"
+#include "util/numbers.h"
+#include "util/process_exit.h"
+#include "util/strings.h"
+
+namespace wn {
+namespace {
+
+// What the fault handler writes, copied out of the door's state ahead of
+// time: inside a signal nothing may allocate or take a lock, so these are
+// fixed buffers. They are a copy, never the call's state.
+struct FaultContext {
+  char err_path[1024] = {};
+  char log_path[1024] = {};
+  char node[64] = {};
+  bool node_known = false;  // PCBOARD.DAT read: else "$NODE$" stays as written
+  char user[32] = {};
+  char program[32] = {};
+  char version[32] = {};
+};
+FaultContext g_fault;
+// The door whose fatal stop an escaping exception runs.
+Door* g_door = nullptr;
+
+void copy_to(char* dst, size_t size, const std::string& s) {
+  size_t n = std::min(size - 1, s.size());
+  s.copy(dst, n);
+  dst[n] = 0;
+}
+
+// Appends to a fixed buffer without allocating.
+struct Builder {
+  char buf[256];
+  size_t len = 0;
+  void add(const char* s) {
+    while (*s && len < sizeof buf) buf[len++] = *s++;
+  }
+  void add(char c) {
+    if (len < sizeof buf) buf[len++] = c;
+  }
+  void two(int n) {
+    add(static_cast<char>('0' + n / 10 % 10));
+    add(static_cast<char>('0' + n % 10));
+  }
+  void number(int n) {
+    char digits[12];
+    int k = 0;
+    do digits[k++] = static_cast<char>('0' + n % 10), n /= 10;
+    while (n > 0 && k < 12);
+    while (k > 0) add(digits[--k]);
+  }
+  void hex4(unsigned v) {
+    for (int shift = 12; shift >= 0; shift -= 4) add("0123456789ABCDEF"[(v >> shift) & 0xF]);
+  }
+};
+
+void add_runtime_text(Builder& b, int code, bool known, uint32_t address) {
+  b.add("Runtime error: ");
+  b.number(code);
+  b.add(" PC=");
+  b.hex4(known ? address >> 16 : 0);
+  b.add(':');
+  b.hex4(known ? address & 0xFFFF : 0);
+}
+
+int fault_code(platform::FaultKind kind) {
+  switch (kind) {
+    case platform::FaultKind::divide_by_zero: return kRuntimeDivisionByZero;
+    case platform::FaultKind::integer_overflow: return kRuntimeArithmeticOverflow;
+    case platform::FaultKind::float_overflow: return kRuntimeFloatOverflow;
+    case platform::FaultKind::float_underflow: return kRuntimeFloatUnderflow;
+    case platform::FaultKind::float_invalid: return kRuntimeFloatInvalid;
+    case platform::FaultKind::aborted: return kRuntimeInvalidPointer;
+    case platform::FaultKind::bad_access:
+    case platform::FaultKind::illegal: break;
+  }
+  return kRuntimeProtectionFault;
+}
+
+// The fatal stop as far as a signal allows: the "$door.err" record and the
+// caller-log line, then exit code 99.
+void write_fault_record(int code, bool known, uint32_t address) {
+  Builder header;
+  auto now = platform::fault_local_time();
+  header.two(now.month);
+  header.add('-');
+  header.two(now.day);
+  header.add('-');
+  header.two(now.year - 1900);
+  header.add(' ');
+  header.two(now.hour);
+  header.add(':');
+  header.two(now.minute);
+  header.add(" (");
+  header.add(g_fault.node_known ? g_fault.node : "$NODE$");
+  header.add(") ");
+  header.add(g_fault.user);
+  header.add(" in ");
+  header.add(g_fault.program);
+  header.add(' ');
+  header.add(g_fault.version);
+  header.add("\r\n");
+
+  Builder message;
+  message.add(' ');
+  add_runtime_text(message, code, known, address);
+  message.add("\r\n");
+
+  if (g_fault.err_path[0]) {
+    int fd = platform::fault_open_append(g_fault.err_path, true);
+    if (fd >= 0) {
+      platform::fault_write(fd, header.buf, header.len);
+      platform::fault_write(fd, message.buf, message.len);
+      platform::fault_close(fd);
+    }
+  }
+  if (g_fault.log_path[0]) {
+    int fd = platform::fault_open_append(g_fault.log_path, false);
+    if (fd >= 0) {
+      Builder line;
+      line.add("      ");
+      add_runtime_text(line, code, known, address);
+      while (line.len < 62) line.add(' ');
+      line.len = 62;
+      line.add("\r\n");
+      platform::fault_write(fd, line.buf, line.len);
+      platform::fault_close(fd);
+    }
+  }
+}
+
+void on_fault(const platform::Fault& f) {
+  write_fault_record(fault_code(f.kind), f.code_known, f.code_offset);
+  platform::fault_exit(99);
+}
+
+[[noreturn]] void on_terminate() {
+  std::exception_ptr e = std::current_exception();
+  try {
+    if (e) std::rethrow_exception(e);
+  } catch (const ProcessExit& exit) {
+    std::exit(exit.code);  // an exit that could not reach main is still that exit
+  } catch (...) {
+  }
+  int code = runtime_error_code(e);
+  if (g_door) {
+    try {
+      runtime_error_exit(*g_door, code);
+    } catch (const ProcessExit& exit) {
+      std::exit(exit.code);
+    } catch (...) {
+    }
+  }
+  write_fault_record(code, false, 0);
+  platform::fault_exit(99);
+}
+
+std::string absolute(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  return platform::current_directory() + "/" + path;
+}
+
+}  // namespace
+
+std::string runtime_error_text(int code, std::optional<uint32_t> address) {
+  Builder b;
+  add_runtime_text(b, code, address.has_value(), address.value_or(0));
+  return std::string(b.buf, b.len).substr(0, 128);
+}
+
+void runtime_error_exit(Door& d, int code, std::optional<uint32_t> address) {
+  fatal_error(d, runtime_error_text(code, address));
+}
+
+int runtime_error_code(std::exception_ptr e) {
+  try {
+    if (e) std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    return kRuntimeHeapOverflow;
+  } catch (const std::invalid_argument&) {
+    return kRuntimeBadNumber;
+  } catch (const std::out_of_range&) {
+    return kRuntimeRangeCheck;
+  } catch (const std::length_error&) {
+    return kRuntimeRangeCheck;
+  } catch (const std::ios_base::failure&) {
+    return kRuntimeReadError;
+  } catch (...) {
+  }
+  return kRuntimeUnhandled;
+}
+
+void note_fault_context(Door& d) {
+  const HostState& h = d.host;
+  auto err = platform::resolve_dos_path("$door.err");
+  copy_to(g_fault.err_path, sizeof g_fault.err_path, err.error ? std::string() : absolute(err.path));
+  std::string log;
+  if (!h.pcb.caller_log.empty()) {
+    auto r = platform::resolve_dos_path(h.pcb.caller_log);
+    if (!r.error) log = absolute(r.path);
+  }
+  copy_to(g_fault.log_path, sizeof g_fault.log_path, log);
+  std::string node = h.pcb.node_text;
+  trim_right(node);
+  copy_to(g_fault.node, sizeof g_fault.node, node);
+  g_fault.node_known = h.pcboard_read;
+  copy_to(g_fault.user, sizeof g_fault.user, h.caller_full_name);
+  copy_to(g_fault.program, sizeof g_fault.program, h.program_name);
+  copy_to(g_fault.version, sizeof g_fault.version, h.version_text);
+  platform::capture_local_offset();
+}
+
+void install_hooks(Door& d) {
+  // Ctrl-C, Ctrl-\ (and a terminal's break) do nothing.
+  platform::ignore_break_keys();
+  g_door = &d;
+  note_fault_context(d);
+  std::set_terminate(on_terminate);
+  platform::install_fault_handler(on_fault);
+}
+
+}  // namespace wn

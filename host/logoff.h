@@ -1,0 +1,26 @@
+#pragma once
+// What the host would do when a caller leaves the system from the door:
+// the logoff bookkeeping and log lines, the scheduled event, the hang-up
+// and, when asked, taking the modem off-hook.
+
+#include <cstdint>
+#include <string>
+
+namespace wn {
+struct Door;
+
+// The caller's statistics, the logoff screen and lines, the event run,
+// ENDPCB; nothing at all when PCB-G is set.
+void log_off_caller(Door& d);
+// "Minutes Used: n" and the "... Off Automatically/Abnormally" line.
+void logoff_message(Door& d, int16_t used);
+// Drains the output and lowers DTR, with the waits a modem needs.
+void drop_carrier(Door& d);
+// Sends the off-hook command (PCBOARD.DAT line 56) until the modem answers
+// OK or stays silent; at most six attempts.
+void go_off_hook(Door& d);
+// One line from the modem, "?" after 5 seconds without one; also echoed
+// locally and kept in command_buffer.
+std::string read_modem_response(Door& d);
+
+}  // namespace wn

@@ -1,0 +1,58 @@
+#include "host/user_record.h"
+
+#include <string>
+
+#include "terminal/call_clock.h"
+#include "util/dates.h"
+#include "util/door.h"
+#include "util/dos_file_layer.h"
+#include "util/mbf.h"
+#include "util/strings.h"
+
+namespace wn {
+namespace {
+
+// The record's place in the user file; a record number of 0 or below gives
+// a place past any file, which the record read reports.
+uint16_t record_index(const Door& d) {
+  return static_cast<uint16_t>(d.host.door_file.user_record_number() - 1);
+}
+
+}  // namespace
+
+void load_user(Door& d) {
+  HostState& h = d.host;
+  UserRecord& u = h.user;
+  read_record_at(d, h.pcb.user_file, record_index(d), u.bytes);
+
+  std::string expiry = u.expiry_date();
+  bool expired = h.pcb.subscription_check && expiry[0] != '0' && expiry < date_yymmdd(d);
+  h.security = expired ? u.expired_security() : u.security_level();
+
+  uint8_t last = u.last_conference();
+  h.current_conference = (last != 0 && last != 255) ? int16_t{last} : u.last_conference_word();
+
+  std::string full = h.door_file.full_name();
+  trim_right(full);
+  h.caller_full_name = full.substr(0, 30);
+}
+
+void save_user(Door& d) {
+  settle_time_charge(d);
+  write_record_at(d, d.host.pcb.user_file, record_index(d), d.host.user.bytes);
+}
+
+int32_t k_bytes_left(Door& d) {
+  const HostState& h = d.host;
+  int16_t k_allowed = h.door_file.k_allowed();
+  auto day_mbf = h.user.day_bytes();
+  int32_t day = k_allowed == 32767 ? 0 : mbf_double_to_long(day_mbf);
+  // 32-bit arithmetic as the figure was always formed: wraps, never traps.
+  uint32_t total = (static_cast<uint32_t>(int32_t{k_allowed}) + h.user.earned_k()) * 1024u;
+  int32_t left = static_cast<int32_t>(total - static_cast<uint32_t>(day)) / 1024;
+  if (left < 0) return 0;
+  if (left >= 65535) return 65535;
+  return left;
+}
+
+}  // namespace wn

@@ -1,0 +1,12 @@
+#pragma once
+// The names of the small files the door shares with the host and with the
+// programs started from it, built once at start-up after the host files
+// are read: $SCRATCH$/$MAIL$, the result file $DOOR.RES ($R$), the debug
+// capture file and $DOOR.CMD.
+
+namespace wn {
+struct Door;
+
+void make_file_names(Door& d);
+
+}  // namespace wn
