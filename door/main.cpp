@@ -1,8 +1,32 @@
+// wallnote CONFIG_FILE SYSTEM_DIR [mode word] [LOCAL]: the door the host
+// starts for one caller.
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/main_sequence.h"
+#include "host/door_start.h"
+#include "host/hooks.h"
 #include "util/door.h"
 #include "util/process_exit.h"
 
-int main() {
-  wn::Door door;
-  (void)door;
-  return 0;
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // The door's state is large (screen model, records, rings): not on the stack.
+  auto door = std::make_unique<wn::Door>();
+  try {
+    try {
+      wn::door_init(*door, args);
+      wn::main_sequence(*door, args);
+    } catch (const wn::ProcessExit&) {
+      throw;
+    } catch (...) {
+      // Anything else that escapes is a run-time error: the fatal stop.
+      wn::runtime_error_exit(*door, wn::runtime_error_code(std::current_exception()));
+    }
+  } catch (const wn::ProcessExit& exit) {
+    return exit.code;
+  }
 }

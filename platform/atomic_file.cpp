@@ -1,5 +1,7 @@
 #include "platform/atomic_file.h"
 
+#include "platform/dos_files.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,18 +11,7 @@
 namespace wn::platform {
 namespace {
 
-int dos_code(int err) {
-  switch (err) {
-    case 0: return 0;
-    case ENOENT: return 2;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return 3;
-    case EMFILE: case ENFILE: return 4;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ETXTBSY: return 5;
-    case ENOSPC: case EDQUOT: case EFBIG: return 29;
-    case EIO: return 30;
-    default: return 31;  // general failure
-  }
-}
+int dos_code(int err) { return dos_error_from_errno(err); }
 
 std::string directory_of(const std::string& path) {
   auto slash = path.rfind('/');
@@ -56,9 +47,16 @@ int AtomicFile::open(const std::string& path) {
     if (fd < 0 && errno == ENOENT) {
       fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0 && errno == EEXIST) continue;
+      // Not even creatable for want of its directory.
+      if (fd < 0 && errno == ENOENT) return error_ = kDosPathNotFound;
       created = fd >= 0;
     }
     if (fd < 0) return error_ = dos_code(errno);
+    struct stat kind {};
+    if (::fstat(fd, &kind) == 0 && S_ISDIR(kind.st_mode)) {
+      ::close(fd);
+      return error_ = kDosAccessDenied;
+    }
     int r;
     do r = ::flock(fd, LOCK_EX); while (r < 0 && errno == EINTR);
     if (r < 0) {
@@ -100,7 +98,7 @@ int AtomicFile::open(const std::string& path) {
 
 long AtomicFile::read(char* buf, size_t n) {
   if (fd_ < 0) {
-    error_ = 6;  // invalid handle
+    error_ = kDosInvalidHandle;
     return -1;
   }
   for (;;) {
@@ -113,14 +111,14 @@ long AtomicFile::read(char* buf, size_t n) {
 }
 
 int AtomicFile::rewind() {
-  if (fd_ < 0) return error_ = 6;
+  if (fd_ < 0) return error_ = kDosInvalidHandle;
   if (::lseek(fd_, 0, SEEK_SET) < 0) return error_ = dos_code(errno);
   return 0;
 }
 
 int AtomicFile::write(std::string_view bytes) {
   if (error_) return error_;
-  if (temp_fd_ < 0) return error_ = 6;
+  if (temp_fd_ < 0) return error_ = kDosInvalidHandle;
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -136,7 +134,7 @@ int AtomicFile::write(std::string_view bytes) {
 }
 
 int AtomicFile::commit() {
-  if (temp_fd_ < 0 && !error_) error_ = 6;
+  if (temp_fd_ < 0 && !error_) error_ = kDosInvalidHandle;
   if (!error_ && ::fsync(temp_fd_) < 0) error_ = dos_code(errno);
   if (!error_) {
     int fd = temp_fd_;

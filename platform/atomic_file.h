@@ -16,9 +16,9 @@
 //   if (int e = f.commit()) ...;
 // Forgetting commit() (or an error) abandons the new contents.
 //
-// Results are DOS error codes: 0 success, 2 file not found, 3 path not found,
-// 4 too many open files, 5 access denied, 29 write fault (disk full), 30 read
-// fault. `path` is a host path: resolve DOS names first.
+// Results are DOS error codes as platform/dos_files gives them (0 success,
+// 3 path not found, 5 access denied, 39 disk full, ...). `path` is a host
+// path: resolve DOS names first.
 
 #include <cstddef>
 #include <string>

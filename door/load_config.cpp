@@ -1,0 +1,59 @@
+#include "door/load_config.h"
+
+#include <cstdint>
+#include <random>
+
+#include "door/caller_list.h"
+#include "host/conference.h"
+#include "host/hooks.h"
+#include "platform/dos_files.h"
+#include "terminal/output.h"
+#include "util/door.h"
+
+namespace wn {
+namespace {
+
+// The record with the plain file operations: one read of the whole record.
+void read_config_record(Door& d) {
+  int handle = -1;
+  if (int e = platform::file_open(kConfigFileName, 0, handle)) runtime_error_exit(d, e);
+  auto bytes = d.app.config.bytes();
+  size_t got = 0;
+  int e = platform::file_read(handle, bytes, got);
+  platform::file_close(handle);
+  if (e) runtime_error_exit(d, e);
+  if (got < bytes.size()) runtime_error_exit(d, kRuntimeReadError);
+}
+
+}  // namespace
+
+void load_config(Door& d) {
+  build_confinfo(d);
+  read_conference(d, 0);
+  d.host.message_base = d.host.conference.message_base();
+
+  read_config_record(d);
+  DoorConfig& config = d.app.config;
+
+  if (config.force_graphics() && !d.host.graphics_on) {
+    new_line(d);
+    display_line(d, "The SysOp requires that Ansi be used.");
+    d.host.door_file.set_graphics('Y');
+    d.host.graphics_on = true;
+    display_line(d, "@X09Ansi graphics enabled.");
+  }
+
+  if (config.show_callers()) open_caller_list(d);
+
+  if (config.stats_design() == 5 || config.header_type() == 4) {
+    platform::DosDateTime t = d.clock.now();
+    std::mt19937 random(static_cast<uint32_t>(
+        ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths));
+    if (config.stats_design() == 5)
+      config.set_stats_design(static_cast<int16_t>(std::uniform_int_distribution<int>(1, 4)(random)));
+    if (config.header_type() == 4)
+      config.set_header_type(static_cast<int16_t>(std::uniform_int_distribution<int>(1, 3)(random)));
+  }
+}
+
+}  // namespace wn

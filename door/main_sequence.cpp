@@ -1,0 +1,126 @@
+#include "door/main_sequence.h"
+
+#include "common/cp437.h"
+#include "door/caller_list.h"
+#include "door/load_config.h"
+#include "door/new_users.h"
+#include "door/node_panel.h"
+#include "door/proper_case.h"
+#include "door/stat_screens.h"
+#include "door/wall.h"
+#include "door/wall_entry.h"
+#include "host/door_start.h"
+#include "terminal/function_table.h"
+#include "terminal/keys.h"
+#include "terminal/line_input.h"
+#include "terminal/output.h"
+#include "util/dates.h"
+#include "util/door.h"
+
+namespace wn {
+
+void main_sequence(Door& d, const std::vector<std::string>& args) {
+  door_start(d, args);
+  d.host.program_name = "Wallnote";
+  new_line(d);
+  load_config(d);
+  const DoorConfig& config = d.app.config;
+
+  if (d.host.security <= config.new_user_security() && config.ask_unvalidated() &&
+      d.host.user.times_on() > 1)
+    unvalidated_prompt(d);
+  // Below the door's level: back to the host without a word.
+  if (d.host.security < config.min_security()) end_door(d);
+
+  load_wall(d);
+  if (config.show_stats()) stats_prompt(d);
+
+  display_text(d, "@X08[KVZ] Wallnotes");
+  display_line(d, " Door v1.7f (10-5-92)");
+  new_line(d);
+
+  if (config.show_wall()) {
+    display_wall(d);
+    if (ask_add_wallnote(d)) {
+      enter_wallnote(d);
+      save_wall(d);
+    }
+  }
+
+  greet_caller(d);
+  if (config.show_callers()) show_last_callers(d);
+  if (d.host.security >= config.new_user_list_security() && config.show_new_users())
+    list_new_users(d);
+  if (config.pause_after_lists()) pause_prompt(d);
+  sysop_presence(d);
+  // Asked first, on single-node systems too.
+  if (security_allows(d, 62) && d.host.pcb.multi_node) node_status_panel(d);
+  new_line(d);
+  end_door(d);
+}
+
+void greet_caller(Door& d) {
+  new_line(d);
+  int16_t minutes = minutes_since_midnight(d);
+  display_text(d, "@X04");
+  if (minutes < 720)
+    display_text(d, "Good morning, ");
+  else if (minutes < 1080)
+    display_text(d, "Good afternoon, ");
+  else
+    display_text(d, "Good evening, ");
+  proper_case(d, d.host.user.user_name(), 25, name_separators);
+  display_line(d, ".");
+  new_line(d);
+}
+
+void unvalidated_prompt(Door& d) {
+  static const std::string box_top = cp437("@X0F┌──────────────┐");
+  static const std::string box_middle = cp437("@X07│@X1F ∙ New User ∙ @X07│");
+  static const std::string box_bottom = cp437("@X08└──────────────┘");
+  static const std::string staff = cp437("@X09The Sta⌠⌠ of ");
+  static const std::string question =
+      cp437("@X09Do you want to continue logging on? @X05[@X0DN@X05]@X0A » ");
+
+  clear_screen(d);
+  display_line(d, "@X08[KVZ] Wallnotes Door v1.7f (10-5-92)");
+  new_line(d);
+  display_line(d, box_top);
+  display_line(d, box_middle);
+  display_line(d, box_bottom);
+  new_line(d);
+  display_text(d, "@X0CTime Left: @TIMELEFT@ @X04" + cp437("∙") + "@X0C Last on: @LASTDATEON@ ");
+  display_line(d, "at @LASTTIMEON@ @X04" + cp437("∙") + " @X0CSecurity Level: @SECURITY@");
+  new_line(d);
+  display_line(d, staff + d.app.config.bbs_name() + " has not yet finished evaluating");
+  display_line(d, "@X09your completed application. Be patient. If you want to logoff now");
+  display_line(d, "simply hit @X0AN@X09, to continue to logon to the system to leave a");
+  display_line(d, "comment to SysOp or something, hit @X0AY@X09.");
+  new_line(d);
+  display_text(d, question);
+
+  // One key decides; a sysop key (255) or the end of the call decides no.
+  int key = 0;
+  while (key == 0 && !d.host.call_ending) key = get_key(d);
+  if (key == 'Y' || key == 'y') {
+    display_line(d, "@X1FY@X08");
+    return;
+  }
+  display_line(d, "@X1FN@X08");
+  d.host.call_ending = true;
+  d.host.door_mode = 'G';
+  end_door(d);
+}
+
+void pause_prompt(Door& d) {
+  new_line(d);
+  if (d.host.call_ending) return;
+  display_text(d, "@X0BPress @X09[@X0DEnter@X09]@X04:");
+  input_command(d, 0);
+  d.in.command_buffer.clear();
+  new_line(d);
+}
+
+void end_door(Door& d) { door_exit(d); }
+
+}  // namespace wn

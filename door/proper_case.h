@@ -1,0 +1,19 @@
+#pragma once
+// Names and cities from the host's fixed-width fields, shown with the first
+// letter of each word kept and the rest lowered.
+
+#include <cstddef>
+#include <string_view>
+
+namespace wn {
+struct Door;
+
+inline constexpr std::string_view name_separators = " -";
+inline constexpr std::string_view city_separators = " ,-.";
+
+// Shows `field` (space padded, `width` characters) one character at a time
+// through display_text, so an "@" or "$" in a name never starts a code. Two
+// spaces in a row end the field; a blank field shows one space.
+void proper_case(Door& d, std::string_view field, size_t width, std::string_view separators);
+
+}  // namespace wn

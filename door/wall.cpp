@@ -1,0 +1,148 @@
+#include "door/wall.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/cp437.h"
+#include "host/hooks.h"
+#include "terminal/output.h"
+#include "util/door.h"
+#include "util/dos_file_layer.h"
+#include "util/text_file.h"
+
+namespace wn {
+namespace {
+
+// Streams the file from its current position through a splitter, calling
+// on_line for each line; a failed read is the run-time I/O error stop.
+template <class OnLine>
+void scan_wall_lines(Door& d, int handle, std::vector<uint8_t>& buffer, OnLine&& on_line) {
+  WallLineSplitter splitter;
+  for (;;) {
+    int got = dos_read(d, handle, buffer);
+    if (got < 0) {
+      dos_close(d, handle);
+      runtime_error_exit(d, kRuntimeReadError);
+    }
+    if (got == 0) break;
+    std::string_view bytes(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
+    if (!splitter.feed(bytes, on_line)) return;
+  }
+  splitter.finish(on_line);
+}
+
+}  // namespace
+
+int wall_limit(const DoorConfig& config) {
+  return std::clamp<int>(config.wall_size(), 0, AppState::kWallSlots - 1);
+}
+
+bool file_exists(Door& d, std::string_view name) {
+  if (name.empty()) return false;
+  TextFile f;
+  assign_text_file(d, f, name);
+  if (open_text_read(d, f) != 0) return false;
+  close_text(d, f);
+  return true;
+}
+
+void load_wall(Door& d) {
+  AppState& app = d.app;
+  app.wall_count = 0;
+  if (!file_exists(d, kWallFileName)) return;
+  const int limit = wall_limit(app.config);
+
+  int handle = dos_open(d, kWallFileName, 0);
+  if (handle < 0) runtime_error_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound);
+  // Streamed in large reads: the file may be far longer than the wall.
+  std::vector<uint8_t> buffer(64 * 1024);
+
+  // First pass: count the lines, keeping them while they fit.
+  long count = 0;
+  scan_wall_lines(d, handle, buffer, [&](std::string_view line) {
+    if (count < limit) app.wall[static_cast<size_t>(count)] = line;
+    ++count;
+  });
+  if (count < limit) {
+    app.wall_count = static_cast<int>(count);
+    dos_close(d, handle);
+    return;
+  }
+
+  // Second pass over the same open file (another node may replace the
+  // name meanwhile): skip to the newest `limit` lines.
+  dos_seek(d, handle, 0, 0);
+  long skip = count - limit;
+  scan_wall_lines(d, handle, buffer, [&](std::string_view line) {
+    if (skip > 0) {
+      --skip;
+    } else if (app.wall_count < limit) {
+      app.wall[static_cast<size_t>(app.wall_count++)] = line;
+    }
+  });
+  dos_close(d, handle);
+}
+
+void display_wall(Door& d) {
+  const std::string name = d.app.config.bbs_name();
+  if (d.host.graphics_on) {
+    static const std::string lower = cp437("▄");
+    static const std::string upper = cp437("▀");
+    std::string bar;
+    for (size_t i = 0; i < 26 + name.size(); ++i) bar += lower;
+    new_line(d);
+    display_text(d, "  @X0F" + bar);
+    new_line(d);
+    display_text(d, "  @X71      " + name);
+    display_line(d, " - Wallnotes        @X08");
+    bar.clear();
+    for (size_t i = 0; i < 26 + name.size(); ++i) bar += upper;
+    display_text(d, "  @X08" + bar);
+  } else {
+    static const std::string top = cp437("┌─────────────┐");
+    static const std::string middle = cp437("│  WALLNOTES  │");
+    static const std::string bottom = cp437("└─────────────┘");
+    send_line(d, top);
+    send_line(d, middle);
+    send_line(d, bottom);
+  }
+  new_line(d);
+
+  if (d.app.wall_count == 0) {
+    display_line(d, "@X03\"@X0BThere are no wallnotes... Write one NOW!@X03\"");
+    return;
+  }
+  for (int slot = 0; slot < d.app.wall_count; ++slot) {
+    display_text(d, " @X03\"@X0B");
+    display_text(d, pipe_codes(d.app.wall[static_cast<size_t>(slot)]));
+    display_line(d, "@X03\" ");
+  }
+}
+
+std::string hex_pair(int n) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  return {digits[(n >> 4) & 15], digits[n & 15]};
+}
+
+std::string pipe_codes(std::string_view text) {
+  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::string out;
+  out.reserve(text.size() + 16);
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '|' && i + 1 < text.size() && is_digit(text[i + 1])) {
+      int n = text[i + 1] - '0';
+      i += 2;
+      if (i < text.size() && is_digit(text[i])) n = n * 10 + (text[i++] - '0');
+      out += "@X" + hex_pair(n);
+    } else {
+      out += text[i++];
+    }
+  }
+  if (out.size() > 255) out.resize(255);
+  return out;
+}
+
+}  // namespace wn

@@ -1,0 +1,82 @@
+#pragma once
+// The wall: WALLNOTE.DAT, one wallnote a line (CR LF), oldest first; the
+// table of the newest wall_size of them held for this call; the wall screen
+// and the "|" colour shorthand wallnotes may use.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace wn {
+struct Door;
+class DoorConfig;
+
+inline constexpr std::string_view kWallFileName = "WALLNOTE.DAT";
+// A wallnote line is read up to this many characters; the rest is dropped.
+inline constexpr size_t kWallLineMax = 255;
+
+// wall_size as the table can hold it: below 0 counts as 0, above 39 as 39
+// (one slot must stay free for a new wallnote).
+int wall_limit(const DoorConfig& config);
+
+// True when the name is not empty and the file opens for reading through
+// the shared-file layer (opened and closed at once; a missing file is not
+// reported).
+bool file_exists(Door& d, std::string_view name);
+
+// Reads the newest wall_limit lines of WALLNOTE.DAT into the wall, oldest
+// first, and sets wall_count. A missing file is an empty wall; a failure to
+// open or read it is the run-time I/O error stop.
+void load_wall(Door& d);
+
+// The heading (block bars around the board's name, or a plain box for
+// callers without graphics) and every wallnote in quotes, or the empty-wall
+// line.
+void display_wall(Door& d);
+
+// Every "|" followed by one or two decimal digits becomes the "@X" code of
+// that attribute number (|9 -> @X09, |31 -> @X1F); the result is cut at 255.
+std::string pipe_codes(std::string_view text);
+
+// n as two upper-case hexadecimal digits (the low byte of n).
+std::string hex_pair(int n);
+
+// Splits the bytes of a wall file into lines the way the door reads them:
+// LF ends a line, CR is dropped, Ctrl-Z ends the file, a line keeps its
+// first 255 characters, and a last line without a line end still counts.
+class WallLineSplitter {
+ public:
+  // Calls on_line(std::string_view) for each line completed by `bytes`.
+  // Returns false once the end of the text (Ctrl-Z) is reached.
+  template <class OnLine>
+  bool feed(std::string_view bytes, OnLine&& on_line) {
+    for (char c : bytes) {
+      if (ended_) return false;
+      if (c == '\n') {
+        on_line(std::string_view(line_));
+        line_.clear();
+        open_ = false;
+      } else if (c == '\x1a') {
+        ended_ = true;
+      } else if (c != '\r') {
+        open_ = true;
+        if (line_.size() < kWallLineMax) line_.push_back(c);
+      }
+    }
+    return !ended_;
+  }
+  // The end of the file: a line in progress is the last one.
+  template <class OnLine>
+  void finish(OnLine&& on_line) {
+    if (open_) on_line(std::string_view(line_));
+    line_.clear();
+    open_ = false;
+  }
+
+ private:
+  std::string line_;
+  bool open_ = false;  // characters of an unfinished line have been seen
+  bool ended_ = false;
+};
+
+}  // namespace wn

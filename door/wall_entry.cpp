@@ -1,0 +1,146 @@
+#include "door/wall_entry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/cp437.h"
+#include "door/wall.h"
+#include "host/caller_log.h"
+#include "host/hooks.h"
+#include "platform/atomic_file.h"
+#include "platform/dos_path.h"
+#include "terminal/call_clock.h"
+#include "terminal/line_input.h"
+#include "terminal/output.h"
+#include "util/door.h"
+#include "util/dos_file_layer.h"
+
+namespace wn {
+namespace {
+
+constexpr size_t kWallnoteMax = 75;
+
+// The entry screen's title and colour legend, sent as they are: their
+// colour codes show as text, each in the colour of the sequence before it.
+const std::vector<std::string>& entry_title() {
+  static const std::vector<std::string> lines = {
+      cp437("\x1b[19C\x1b[0;1m    ┬ ┬┌─┐┬  ┬  ┌┐┌┌─┐┌┬┐┌─┐┌─┐"),
+      cp437("\x1b[20C\x1b[36m   │││├─┤│  │  │││││ │ │ ├┤ └─┐"),
+      cp437("\x1b[20C\x1b[34m   └┴┘┴ ┴┴─┘┴─┘┘└┘└─┘ ┴ └─┘└─┘"),
+      cp437("\x1b[20C\x1b[0;34m│\x1b[32C│"),
+  };
+  return lines;
+}
+
+const std::vector<std::string>& colour_legend() {
+  static const std::vector<std::string> lines = {
+      "\x1b[3C\x1b[0;34m@X01 - Dark Blue\x1b[7C\x1b[33m@X06 - Puke Brown"
+      "\x1b[7C\x1b[1;36m@X0B - Bright Cyan",
+      "   \x1b[0;32m@X02 - Dark Green\x1b[6C\x1b[37m@X07 - Light Grey"
+      "\x1b[7C\x1b[1;31m@X0C - Bright Red",
+      "   \x1b[0;36m@X03 - Dark Cyan\x1b[7C\x1b[1;30m@X08 - Dark Grey"
+      "\x1b[8C\x1b[35m@X0D - Bright Magenta",
+      "   \x1b[0;31m@X04 - Dark Red\x1b[8C\x1b[1;34m@X09 - Bright Blue"
+      "\x1b[6C\x1b[33m@X0E - Bright Yellow",
+      "   \x1b[0;35m@X05 - Dark Magenta    \x1b[1;32m@X0A - Bright Green"
+      "\x1b[5C\x1b[37m@X0F - Bright White\x1b[0m",
+  };
+  return lines;
+}
+
+// A failed DOS call on the wall file: the layer's one-line report, then the
+// run-time I/O error stop.
+[[noreturn]] void wall_file_failed(Door& d, int dos_error, int operation, int runtime_code) {
+  d.util.current_file_name = std::string(kWallFileName);
+  d.util.last_dos_error = static_cast<uint16_t>(dos_error);
+  dos_error_report(d, operation);
+  runtime_error_exit(d, runtime_code);
+}
+
+}  // namespace
+
+bool ask_add_wallnote(Door& d) {
+  new_line(d);
+  display_text(d, "@X09Would you like to");
+  display_text(d, " add a Wallnote? ");
+  display_text(d, "@X08[@X0FNo@X08]@X07: ");
+  input_command(d, 0);
+  if (d.host.call_ending) return false;
+  next_input_word(d);
+  return !d.in.input_word.empty() && (d.in.input_word[0] == 'Y' || d.in.input_word[0] == 'y');
+}
+
+void enter_wallnote(Door& d) {
+  clear_screen(d);
+  for (const std::string& line : entry_title()) send_line(d, line);
+  new_line(d);
+  for (const std::string& line : colour_legend()) send_line(d, line);
+  new_line(d);
+  display_text(d, "@X0FEnter your wallnote now. 75 characters max. ");
+  send_line(d, "Use @X variables for color.");
+  static const std::string ruler = [] {
+    std::string r = "@X09(";
+    for (int i = 0; i < 74; ++i) r += cp437("─");
+    return r + "-)@X0B";
+  }();
+  display_line(d, ruler);
+  // The 75 input positions, columns 2 to 76, lie under the ruler.
+  position_cursor(d, 2, d.screen.cursor_row());
+
+  std::string& slot = d.app.wall[static_cast<size_t>(d.app.wall_count)];
+  input_line_plain(d, slot, kWallnoteMax);
+  // An input cut short by the end of the call holds no wallnote.
+  if (d.host.call_ending) slot.clear();
+  new_line(d);
+  new_line(d);
+  if (slot.empty()) {
+    display_line(d, "@X0CAborted.");
+    return;
+  }
+  // In 32 bits: a large setting must not wrap round into a loss of time.
+  add_time_credit(d, 60 * static_cast<int32_t>(d.app.config.entry_minutes()));
+  display_line(d, "@X0CYour wallnote has been added! ");
+  log_line(d, "@X09Wallnote Added!", false);
+  log_line(d, ">" + slot, false);
+}
+
+void save_wall(Door& d) {
+  platform::ResolvedPath where = platform::resolve_dos_path(kWallFileName);
+  if (where.error) wall_file_failed(d, where.error, kOpCreate, where.error);
+
+  platform::AtomicFile file;
+  if (int e = file.open(where.path)) wall_file_failed(d, e, kOpCreate, e);
+
+  // Under the lock: the newest lines of the file as it is now, which may
+  // hold wallnotes other nodes added since this caller's wall was read.
+  const int limit = wall_limit(d.app.config);
+  std::vector<std::string> newest(static_cast<size_t>(limit));
+  long count = 0;
+  auto keep = [&](std::string_view line) {
+    if (limit > 0) newest[static_cast<size_t>(count % limit)] = line;
+    ++count;
+  };
+  WallLineSplitter splitter;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    long got = file.read(buffer.data(), buffer.size());
+    if (got < 0) wall_file_failed(d, file.error(), kOpRead, kRuntimeReadError);
+    if (got == 0) {
+      splitter.finish(keep);
+      break;
+    }
+    if (!splitter.feed(std::string_view(buffer.data(), static_cast<size_t>(got)), keep)) break;
+  }
+
+  long first = count > limit ? count - limit : 0;
+  for (long i = first; i < count; ++i) {
+    const std::string& line = newest[static_cast<size_t>(i % limit)];
+    if (!line.empty()) file.write(line + "\r\n");
+  }
+  const std::string& added = d.app.wall[static_cast<size_t>(d.app.wall_count)];
+  if (!added.empty()) file.write(added + "\r\n");
+  if (int e = file.commit()) wall_file_failed(d, e, kOpWrite, kRuntimeWriteError);
+}
+
+}  // namespace wn
