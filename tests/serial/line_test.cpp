@@ -1,0 +1,158 @@
+// The caller's line itself: a pty named by path, the settings it finds and
+// puts back, and a COMDEV that names nothing.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <termios.h>
+#include <unistd.h>
+
+#include "serial/serial_port.h"
+#include "tests/support/virtual_caller.h"
+#include "util/door.h"
+#include "util/process_exit.h"
+
+namespace wn {
+namespace {
+
+using namespace std::chrono_literals;
+using test::VirtualCaller;
+
+TEST(Line, PtyNamedByPathWorksLikeASocket) {
+  VirtualCaller caller(VirtualCaller::Kind::pty);
+  ASSERT_EQ(caller.comdev().rfind("/dev/pts/", 0), 0u) << caller.comdev();
+  Door d;
+  caller.attach(d);  // opens the pty by its path
+  EXPECT_TRUE(carrier_present(d));
+
+  // Bytes pass untouched both ways: no line-end translation, no echo, and
+  // Ctrl-S, Ctrl-C and Ctrl-K reach the driver rather than the tty.
+  send_remote(d, "line\n\x03\x13");
+  drain_output(d);
+  EXPECT_EQ(caller.read_until("\x13"), "line\n\x03\x13");
+  caller.send("a\r\n\x03");
+  while (d.port.receive.count < 4 && byte_waiting(d)) {
+  }
+  for (char c : std::string("a\r\n\x03")) EXPECT_EQ(receive_byte(d), static_cast<uint8_t>(c));
+  caller.send("\x13");
+  send_remote(d, "held");
+  byte_waiting(d);
+  EXPECT_TRUE(d.port.held);
+  EXPECT_EQ(caller.read_available(200ms), "");
+
+  caller.hang_up();
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (carrier_present(d) && std::chrono::steady_clock::now() < deadline) byte_waiting(d);
+  EXPECT_FALSE(carrier_present(d));
+  EXPECT_EQ(receive_byte(d), 227);
+  drain_output(d);  // returns: output to a dead line is lost
+  EXPECT_EQ(d.port.transmit.count, 0);
+}
+
+TEST(Line, TtySettingsArePutBackAtClose) {
+  VirtualCaller caller(VirtualCaller::Kind::pty);
+  termios cooked{};
+  ASSERT_EQ(tcgetattr(caller.door_fd(), &cooked), 0);
+  cooked.c_lflag |= ICANON | ECHO | ISIG;
+  cooked.c_iflag |= IXON | ICRNL;
+  cooked.c_oflag |= OPOST;
+  ASSERT_EQ(tcsetattr(caller.door_fd(), TCSANOW, &cooked), 0);
+  ASSERT_EQ(tcgetattr(caller.door_fd(), &cooked), 0);
+  speed_t speed = cfgetospeed(&cooked);
+
+  Door d;
+  caller.attach(d);
+  termios raw{};
+  ASSERT_EQ(tcgetattr(caller.door_fd(), &raw), 0);
+  EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+  EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+  EXPECT_EQ(cfgetospeed(&raw), speed) << "the speed is left as found";
+  EXPECT_EQ(raw.c_cflag & (CSIZE | PARENB), cooked.c_cflag & (CSIZE | PARENB));
+
+  close_port(d);
+  termios after{};
+  ASSERT_EQ(tcgetattr(caller.door_fd(), &after), 0);
+  EXPECT_EQ(after.c_lflag, cooked.c_lflag);
+  EXPECT_EQ(after.c_iflag, cooked.c_iflag);
+  EXPECT_EQ(after.c_oflag, cooked.c_oflag);
+}
+
+TEST(Line, InheritedDescriptorKeepsItsFlagsAndStaysOpen) {
+  VirtualCaller caller;
+  int flags = fcntl(caller.door_fd(), F_GETFL);
+  {
+    Door d;
+    caller.attach(d);
+    EXPECT_NE(fcntl(caller.door_fd(), F_GETFL) & O_NONBLOCK, 0);
+    close_port(d);
+    // The host's descriptor: put back as found, not closed.
+    EXPECT_EQ(fcntl(caller.door_fd(), F_GETFL), flags);
+    setenv("COMDEV", caller.comdev().c_str(), 1);
+    open_port(d);  // as after an external program
+    unsetenv("COMDEV");
+    ASSERT_TRUE(d.line.is_open());
+    send_remote(d, "again");
+    drain_output(d);
+  }
+  EXPECT_EQ(caller.read_until("again"), "again");
+}
+
+// A COMDEV that cannot be opened is a fatal stop that names it.
+TEST(Line, UnopenableComdevIsAFatalStopNamingIt) {
+  auto dir = std::filesystem::temp_directory_path() /
+             ("wn-line-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  auto old_dir = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  struct Case {
+    const char* comdev;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"fd:99", "[6] Can't open: fd:99"},
+      {"/dev/wallnote-no-such-tty", "[2] Can't open: /dev/wallnote-no-such-tty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comdev);
+    std::filesystem::remove(dir / "$door.err");
+    setenv("COMDEV", c.comdev, 1);
+    Door d;
+    d.clock.set(platform::DosDateTime{1992, 6, 17, 12, 0, 0, 0, 3});  // the pause passes at once
+    d.host.local_connection = false;
+    d.host.serial_via_bios = false;
+    d.port.port_number = 1;
+    int code = -1;
+    try {
+      open_port(d);
+    } catch (const ProcessExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, 99);
+    std::ifstream err(dir / "$door.err");
+    std::stringstream text;
+    text << err.rdbuf();
+    EXPECT_NE(text.str().find(c.report), std::string::npos) << text.str();
+  }
+  unsetenv("COMDEV");
+  std::filesystem::current_path(old_dir);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Line, LocalCallerNeedsNoLine) {
+  setenv("COMDEV", "/dev/wallnote-no-such-tty", 1);
+  Door d;
+  d.port.port_number = 1;
+  d.host.local_mode = true;
+  open_port(d);  // no stop: nothing would use the line
+  EXPECT_FALSE(d.line.is_open());
+  EXPECT_EQ(d.port.port_number, 1);
+  unsetenv("COMDEV");
+}
+
+}  // namespace
+}  // namespace wn

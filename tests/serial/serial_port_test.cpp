@@ -1,0 +1,393 @@
+// The serial driver over a socket pair: the caller's flow control and
+// Ctrl-K, the receive ring's rules, the port tables, carrier and back-pressure.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "serial/serial_port.h"
+#include "tests/support/virtual_caller.h"
+#include "util/door.h"
+
+namespace wn {
+namespace {
+
+using namespace std::chrono_literals;
+using test::VirtualCaller;
+
+// Sets (or unsets) an environment variable for one test.
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~EnvSetting() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Lets the driver take everything the caller has sent so far.
+void take_in(Door& d) {
+  for (int i = 0; i < 20; ++i) byte_waiting(d);
+}
+
+std::string received_by_door(Door& d) {
+  std::string s;
+  while (d.port.receive.count > 0) s += static_cast<char>(receive_byte(d));
+  return s;
+}
+
+// Queues output until the line has stopped taking it (the caller is not
+// reading), so that bytes stay in the transmit ring.
+void fill_line(Door& d) {
+  std::string chunk(255, 'o');
+  for (int i = 0; i < 10000 && d.port.transmit.count < 1000; ++i) {
+    send_remote(d, chunk);
+    byte_waiting(d);
+  }
+  ASSERT_GE(d.port.transmit.count, 1000);
+}
+
+TEST(SerialPort, CtrlSHoldsOutputAndTheNextKeyReleasesItUnseen) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d);
+
+  caller.send("\x13");
+  send_remote(d, "held text");
+  EXPECT_FALSE(byte_waiting(d));
+  EXPECT_TRUE(d.port.held);
+  EXPECT_EQ(caller.read_available(200ms), "");
+  EXPECT_EQ(d.port.transmit.count, 9);
+
+  caller.send("x");
+  EXPECT_FALSE(byte_waiting(d)) << "the releasing key must not reach the door";
+  EXPECT_FALSE(d.port.held);
+  EXPECT_EQ(caller.read_until("held text"), "held text");
+}
+
+TEST(SerialPort, HeldOutputWaitsInSendRemoteUntilTheCallerTypes) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d);
+  caller.send("\x13");
+  byte_waiting(d);
+  ASSERT_TRUE(d.port.held);
+
+  // The door queues more than the ring may hold: send_remote has to wait.
+  std::atomic<bool> done{false};
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += std::string(99, static_cast<char>('A' + i % 26)) + "\n";
+  text += "<<end>>";
+  std::thread door([&] {
+    for (size_t at = 0; at < text.size(); at += 200) send_remote(d, text.substr(at, 200));
+    drain_output(d);
+    done = true;
+  });
+  EXPECT_EQ(caller.read_available(300ms), "");
+  EXPECT_FALSE(done);
+  caller.send(" ");
+  std::string got = caller.read_until("<<end>>");
+  door.join();
+  EXPECT_TRUE(done);
+  EXPECT_EQ(got, text);
+  EXPECT_EQ(d.port.receive.count, 0);
+}
+
+// The receive step, byte by byte: what is kept and what holds output.
+TEST(SerialPort, ReceiveStepRules) {
+  struct Case {
+    const char* what;
+    uint8_t hold_char;
+    std::string sent;
+    std::string kept;
+    bool held;
+  };
+  const Case cases[] = {
+      {"Ctrl-S while sending holds", 19, "\x13", "", true},
+      {"the next key releases and is dropped", 19, "\x13x", "", false},
+      {"Ctrl-S while waiting is a key", 255, "\x13", "\x13", false},
+      {"255 while waiting is no hold", 255, "\xff", "\xff", false},
+      {"227 is discarded", 19, "a\xe3" "b", "ab", false},
+      {"ordinary bytes are kept in order", 19, "Hello\r", "Hello\r", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VirtualCaller caller;
+    Door d;
+    caller.attach(d);
+    d.port.hold_char = c.hold_char;
+    caller.send(c.sent);
+    take_in(d);
+    EXPECT_EQ(d.port.held, c.held);
+    EXPECT_EQ(received_by_door(d), c.kept);
+  }
+}
+
+TEST(SerialPort, CtrlKEmptiesBothRingsAndKeepsWhatFollows) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d);
+  fill_line(d);
+  d.out.key_stash = "YN";
+
+  caller.send("ab\x0b" "cd");
+  take_in(d);
+  EXPECT_EQ(d.port.transmit.count, 0);
+  EXPECT_EQ(d.out.line_count, 9000);
+  EXPECT_EQ(d.out.key_stash, "");
+  EXPECT_EQ(received_by_door(d), "cd");
+}
+
+TEST(SerialPort, FullReceiveRingDropsFurtherBytes) {
+  for (bool via_bios : {false, true}) {
+    SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
+    VirtualCaller caller;
+    Door d;
+    caller.attach(d, via_bios);
+    std::string sent;
+    for (int i = 0; i < 3100; ++i) sent += static_cast<char>('a' + i % 26);
+    caller.send(sent);
+    for (int i = 0; i < 4000; ++i) byte_waiting(d);
+    EXPECT_EQ(d.port.receive.count, 3000);
+    EXPECT_EQ(received_by_door(d), sent.substr(0, 3000));
+    caller.send("z");
+    EXPECT_TRUE(byte_waiting(d)) << "room again once the door has taken bytes";
+    EXPECT_EQ(receive_byte(d), 'z');
+  }
+}
+
+TEST(SerialPort, SevenBitMaskingOnTheDriverPathOnly) {
+  for (bool via_bios : {false, true}) {
+    SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
+    VirtualCaller caller;
+    Door d;
+    caller.attach(d, via_bios);
+    d.port.seven_bit = true;
+    caller.send("\xc1");
+    ASSERT_TRUE(byte_waiting(d));
+    EXPECT_EQ(receive_byte(d), via_bios ? 0xC1 : 0x41);
+  }
+}
+
+TEST(SerialPort, PolledPathHasNoHoldCharacterAndNoCtrlK) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d, /*via_bios=*/true);
+  d.out.line_count = 5;
+  caller.send("\x13\x0b");
+  take_in(d);
+  send_remote(d, "still flowing");
+  EXPECT_EQ(caller.read_until("still flowing"), "still flowing");
+  EXPECT_EQ(d.out.line_count, 5);
+  EXPECT_EQ(received_by_door(d), "\x13\x0b");
+}
+
+TEST(SerialPort, SelectPortTablesAndOverrides) {
+  struct Case {
+    int16_t port;
+    std::optional<std::string> combase, comirq;
+    int16_t port_after;
+    uint16_t base, irq;
+  };
+  const Case cases[] = {
+      {1, {}, {}, 1, 1016, 4},
+      {2, {}, {}, 2, 760, 3},
+      {4, {}, {}, 4, 744, 3},
+      {8, {}, {}, 8, 1000, 5},
+      {5, {}, {}, 0, 0, 0},               // no table entry
+      {5, "1016", {}, 0, 1016, 0},        // a base but still no IRQ
+      {5, "1016", "4", 5, 1016, 4},
+      {1, "3F8", {}, 1, 38, 4},           // letters are ignored: decimal only
+      {1, "none", "0", 1, 1016, 4},       // no digits, or 0: the table entry
+      {1, {}, "9", 0, 1016, 9},           // beyond the first interrupt controller
+      {9, {}, {}, 0, 65535, 65535},       // beyond the tables
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("port " + std::to_string(c.port) + " COMBASE=" + c.combase.value_or("-") +
+                 " COMIRQ=" + c.comirq.value_or("-"));
+    EnvSetting base("COMBASE", c.combase);
+    EnvSetting irq("COMIRQ", c.comirq);
+    Door d;
+    d.port.port_number = c.port;
+    d.port.held = true;
+    d.port.receive.count = 7;
+    select_port(d);
+    EXPECT_EQ(d.port.port_number, c.port_after);
+    if (c.port_after != 0 || c.base != 0) {
+      EXPECT_EQ(d.port.port_base, c.base);
+    }
+    if (c.port_after != 0 || c.irq != 0) {
+      EXPECT_EQ(d.port.port_irq, c.irq);
+    }
+    EXPECT_FALSE(d.port.held);
+    EXPECT_EQ(d.port.receive.count, 0);
+  }
+}
+
+TEST(SerialPort, NoPortMeansNothingHappens) {
+  EnvSetting nocd("NOCD", std::nullopt);
+  Door d;
+  d.host.local_connection = false;
+  open_port(d);  // port_number 0
+  send_remote(d, "lost");
+  EXPECT_EQ(d.port.transmit.count, 0);
+  EXPECT_FALSE(byte_waiting(d));
+  EXPECT_EQ(receive_byte(d), 227);
+  EXPECT_FALSE(carrier_present(d));
+  drain_output(d);
+  close_port(d);
+}
+
+TEST(SerialPort, HangUpIsCarrierLossUnlessNocd) {
+  for (bool nocd : {false, true}) {
+    SCOPED_TRACE(nocd ? "NOCD set" : "NOCD unset");
+    EnvSetting setting("NOCD", nocd ? std::optional<std::string>("") : std::nullopt);
+    VirtualCaller caller;
+    Door d;
+    caller.attach(d);
+    EXPECT_TRUE(carrier_present(d));
+    caller.hang_up();
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (carrier_present(d) && !nocd && std::chrono::steady_clock::now() < deadline) {
+      byte_waiting(d);
+    }
+    EXPECT_EQ(carrier_present(d), nocd);
+    // receive_byte tests the line itself, whatever NOCD says.
+    EXPECT_EQ(receive_byte(d), 227);
+  }
+}
+
+TEST(SerialPort, HangUpInTheMiddleOfOutputLosesTheRestWithoutWaiting) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d);
+  fill_line(d);
+  caller.hang_up();
+  std::string chunk(255, 'x');
+  for (int i = 0; i < 4000; ++i) send_remote(d, chunk);  // 1 MB to nobody
+  drain_output(d);
+  EXPECT_EQ(d.port.transmit.count, 0);
+  EXPECT_FALSE(carrier_present(d));
+}
+
+TEST(SerialPort, FloodingCallerNeverStopsTheDoorSending) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d);
+  std::string out;
+  for (int i = 0; i < 200'000; ++i) out += static_cast<char>('0' + i % 10);
+  out += "<<end>>";
+
+  // The caller sends 1 MB before it reads anything.
+  std::string got;
+  std::atomic<size_t> flooded{0};
+  std::thread flood([&] {
+    std::string junk(1 << 20, 'j');
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (flooded < junk.size() && std::chrono::steady_clock::now() < deadline) {
+      ssize_t n = ::send(caller.caller_fd(), junk.data() + flooded, junk.size() - flooded,
+                         MSG_NOSIGNAL);
+      if (n > 0) flooded += static_cast<size_t>(n);
+      pollfd room{caller.caller_fd(), POLLOUT, 0};
+      if (n < 0) poll(&room, 1, 100);  // full: wait for the door to read
+    }
+    got = caller.read_until("<<end>>", 30s);
+  });
+  for (size_t at = 0; at < out.size(); at += 255) send_remote(d, out.substr(at, 255));
+  drain_output(d);
+  flood.join();
+  EXPECT_EQ(flooded, size_t{1} << 20);
+  EXPECT_EQ(got.size(), out.size());
+  EXPECT_TRUE(got == out);
+  take_in(d);
+  EXPECT_EQ(d.port.receive.count, 3000);
+}
+
+TEST(SerialPort, CallerWhoStopsReadingCountsAsGoneAfterTheStallLimit) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d);
+  d.line.set_stall_limit_ms(300);
+  std::string chunk(255, 's');
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 8000 && carrier_present(d); ++i) send_remote(d, chunk);
+  drain_output(d);
+  EXPECT_FALSE(carrier_present(d));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST(SerialPort, LowerDtrHangsUpASocket) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d);
+  send_remote(d, "bye");
+  drain_output(d);
+  lower_dtr(d);
+  EXPECT_TRUE(caller.wait_for_hang_up());
+  EXPECT_EQ(caller.transcript(), "bye");
+  EXPECT_FALSE(carrier_present(d));
+}
+
+TEST(SerialPort, CloseDrainsOnTheDriverAndLeavesThePolledLineAlone) {
+  {
+    VirtualCaller caller;
+    Door d;
+    caller.attach(d);
+    send_remote(d, "last words");
+    close_port(d);
+    EXPECT_EQ(caller.read_until("last words"), "last words");
+    EXPECT_FALSE(d.line.is_open());
+    EXPECT_EQ(d.port.port_base, 65535);
+  }
+  {
+    VirtualCaller caller;
+    Door d;
+    caller.attach(d, /*via_bios=*/true);
+    close_port(d);
+    EXPECT_TRUE(d.line.is_open());
+    send_remote(d, "still there");
+    EXPECT_EQ(caller.read_until("still there"), "still there");
+  }
+}
+
+TEST(SerialPort, LongOutputArrivesIntactThroughTheRing) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d);
+  std::string text;
+  for (int i = 0; i < 100'000; ++i) text += static_cast<char>(i * 7 % 256);
+  text += "\n--end--\n";  // consecutive bytes above always differ by 7
+  std::string got;
+  std::thread reader([&] { got = caller.read_until("\n--end--\n"); });
+  for (size_t at = 0; at < text.size(); at += 255) {
+    send_remote(d, text.substr(at, 255));
+    EXPECT_LE(d.port.transmit.count, 2700 + 255);
+  }
+  drain_output(d);
+  reader.join();
+  EXPECT_TRUE(got == text) << "got " << got.size() << " of " << text.size() << " bytes";
+}
+
+}  // namespace
+}  // namespace wn
