@@ -1,0 +1,261 @@
+#include "platform/keyboard.h"
+
+#include <cerrno>
+#include <string_view>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "common/cp437.h"
+
+namespace wn::platform {
+namespace {
+
+constexpr size_t kLongestSequence = 16;
+
+// PC scan codes.
+constexpr uint8_t kF1 = 59, kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
+constexpr uint8_t kF11 = 133, kF12 = 134;
+constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79;
+constexpr uint8_t kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
+constexpr uint8_t kCtrlLeft = 115, kCtrlRight = 116;
+
+// Alt with a letter or digit: the scan code of that key.
+uint8_t alt_scan(uint8_t c) {
+  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr uint8_t kFirst[] = {16, 30, 44};
+  if (c >= 'A' && c <= 'Z') c = static_cast<uint8_t>(c - 'A' + 'a');
+  for (size_t r = 0; r < 3; ++r) {
+    size_t at = kRows[r].find(static_cast<char>(c));
+    if (at != std::string_view::npos) return static_cast<uint8_t>(kFirst[r] + at);
+  }
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+  if (c == '0') return 129;
+  if (c == '-') return 130;
+  if (c == '=') return 131;
+  return 0;
+}
+
+// A function key 1..12 with the xterm modifier number (1 none, 2 shift,
+// 3 alt, 5 ctrl).
+uint8_t function_key(int n, int modifier) {
+  if (n < 1 || n > 12) return 0;
+  if (n > 10) return n == 11 ? kF11 : kF12;
+  const auto k = static_cast<uint8_t>(n - 1);
+  switch (modifier) {
+    case 2: return static_cast<uint8_t>(kShiftF1 + k);
+    case 3: return static_cast<uint8_t>(kAltF1 + k);
+    case 5: return static_cast<uint8_t>(kCtrlF1 + k);
+    default: return static_cast<uint8_t>(kF1 + k);
+  }
+}
+
+uint8_t cursor_key(char final_byte, int modifier) {
+  switch (final_byte) {
+    case 'A': return kUp;
+    case 'B': return kDown;
+    case 'C': return modifier == 5 ? kCtrlRight : kRight;
+    case 'D': return modifier == 5 ? kCtrlLeft : kLeft;
+    case 'H': return kHome;
+    case 'F': return kEnd;
+    case 'P': return function_key(1, modifier);
+    case 'Q': return function_key(2, modifier);
+    case 'R': return function_key(3, modifier);
+    case 'S': return function_key(4, modifier);
+    default: return 0;
+  }
+}
+
+// ESC [ n ~ keys of xterm, vt220 and the linux console.
+uint8_t tilde_key(int n, int modifier) {
+  switch (n) {
+    case 1: case 7: return kHome;
+    case 2: return kIns;
+    case 3: return kDel;
+    case 4: case 8: return kEnd;
+    case 5: return kPgUp;
+    case 6: return kPgDn;
+    case 11: case 12: case 13: case 14: case 15: return function_key(n - 10, modifier);
+    case 17: case 18: case 19: case 20: case 21: return function_key(n - 11, modifier);
+    case 23: case 24: return function_key(n - 12, modifier);
+    default: return 0;
+  }
+}
+
+// The key of a complete escape sequence (without its ESC), 0 when unknown.
+uint8_t sequence_key(std::string_view seq) {
+  if (seq.size() == 3 && seq[0] == '[' && seq[1] == '[') {
+    // linux console F1..F5: ESC [ [ A..E
+    return seq[2] >= 'A' && seq[2] <= 'E' ? function_key(seq[2] - 'A' + 1, 1) : 0;
+  }
+  if (seq.size() == 2 && seq[0] == 'O') return cursor_key(seq[1], 1);
+  if (seq.empty() || seq[0] != '[') return 0;
+  // CSI parameters separated by ';', then the final byte.
+  int params[2] = {0, 1};
+  int count = 0, value = 0;
+  bool any = false;
+  for (size_t i = 1; i + 1 < seq.size(); ++i) {
+    char c = seq[i];
+    if (c >= '0' && c <= '9') {
+      value = value * 10 + (c - '0');
+      if (value > 999) return 0;
+      any = true;
+    } else if (c == ';') {
+      if (count < 2) params[count] = value;
+      ++count, value = 0, any = false;
+    } else {
+      return 0;
+    }
+  }
+  if (any && count < 2) params[count] = value;
+  const char final_byte = seq.back();
+  const int modifier = params[1] == 0 ? 1 : params[1];
+  if (final_byte == '~') return tilde_key(params[0], modifier);
+  return cursor_key(final_byte, modifier);
+}
+
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void KeyDecoder::flush(std::deque<uint8_t>& out) {
+  // A sequence given up: a lone ESC, or ESC and one character as Alt.
+  if (buf_.size() == 2 && buf_[0] == '\x1b') {
+    if (uint8_t scan = alt_scan(static_cast<uint8_t>(buf_[1])); scan != 0) {
+      out.push_back(0);
+      out.push_back(scan);
+      buf_.clear();
+      return;
+    }
+  }
+  if (!buf_.empty() && buf_[0] != '\x1b') {
+    // An unfinished UTF-8 character is dropped.
+    buf_.clear();
+    return;
+  }
+  for (char c : buf_) out.push_back(static_cast<uint8_t>(c));
+  buf_.clear();
+}
+
+void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
+  if (buf_.empty()) {
+    since_ = now;
+    if (b == 0x1b || b >= 0xC0) {
+      buf_ += static_cast<char>(b);
+    } else if (b >= 0x80) {
+      // A stray continuation byte.
+    } else {
+      out.push_back(b == 0x7F ? 8 : b);  // the PC's Backspace is 8
+    }
+    return;
+  }
+  if (buf_[0] != '\x1b') {
+    // Inside a UTF-8 character.
+    if ((b & 0xC0) != 0x80) {
+      buf_.clear();
+      feed(b, now, out);
+      return;
+    }
+    buf_ += static_cast<char>(b);
+    const auto lead = static_cast<uint8_t>(buf_[0]);
+    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (buf_.size() == need) {
+      out.push_back(static_cast<uint8_t>(cp437(buf_)[0]));
+      buf_.clear();
+    }
+    return;
+  }
+  // Inside an escape sequence.
+  if (buf_.size() == 1) {
+    if (b == '[' || b == 'O') {
+      buf_ += static_cast<char>(b);
+      return;
+    }
+    if (b == 0x1b) {
+      out.push_back(27);
+      since_ = now;
+      return;
+    }
+    buf_ += static_cast<char>(b);
+    flush(out);  // Alt and a key
+    return;
+  }
+  buf_ += static_cast<char>(b);
+  const std::string_view seq = std::string_view(buf_).substr(1);
+  bool complete = false;
+  if (seq[0] == 'O') {
+    complete = seq.size() == 2;
+  } else if (seq.size() == 2 && b == '[') {
+    complete = false;  // ESC [ [ : the console's function keys follow
+  } else if (seq.size() >= 2 && b >= 0x40 && b <= 0x7E) {
+    complete = true;
+  }
+  if (complete) {
+    if (uint8_t scan = sequence_key(seq); scan != 0) {
+      out.push_back(0);
+      out.push_back(scan);
+    }
+    buf_.clear();
+  } else if (buf_.size() >= kLongestSequence) {
+    buf_.clear();  // no key is this long
+  }
+}
+
+void KeyDecoder::expire(int64_t now, std::deque<uint8_t>& out) {
+  if (!buf_.empty() && now - since_ >= kEscapeDelayMs) flush(out);
+}
+
+void Keyboard::attach(int fd) { fd_ = fd; }
+
+void Keyboard::pump(int timeout_ms) {
+  if (fd_ < 0) return;
+  pollfd p{fd_, POLLIN, 0};
+  int r = ::poll(&p, 1, timeout_ms);
+  if (r > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+    uint8_t buf[256];
+    ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) {
+      const int64_t now = now_ms();
+      for (ssize_t i = 0; i < n; ++i) decoder_.feed(buf[i], now, queue_);
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+      fd_ = -1;  // the terminal went away: the door goes on headless
+    }
+  }
+  decoder_.expire(now_ms(), queue_);
+}
+
+bool Keyboard::key_waiting() {
+  if (queue_.empty()) pump(0);
+  return !queue_.empty();
+}
+
+bool Keyboard::wait_key(int timeout_ms) {
+  const int64_t end = now_ms() + std::max(0, timeout_ms);
+  while (queue_.empty() && fd_ >= 0) {
+    int64_t now = now_ms();
+    if (now >= end) break;
+    int64_t wait = end - now;
+    if (decoder_.pending()) wait = std::min<int64_t>(wait, std::max<int64_t>(0, decoder_.deadline() - now));
+    pump(static_cast<int>(wait));
+  }
+  if (queue_.empty()) pump(0);
+  return !queue_.empty();
+}
+
+uint8_t Keyboard::read_key() {
+  while (queue_.empty()) {
+    if (fd_ < 0) return 255;
+    int wait = -1;
+    if (decoder_.pending()) wait = static_cast<int>(std::max<int64_t>(0, decoder_.deadline() - now_ms()));
+    pump(wait);
+  }
+  uint8_t k = queue_.front();
+  queue_.pop_front();
+  return k;
+}
+
+}  // namespace wn::platform

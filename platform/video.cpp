@@ -1,0 +1,276 @@
+#include "platform/video.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cwchar>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+#include "common/cp437.h"
+
+namespace wn::platform {
+
+// The ncursesw session on the controlling terminal, and what it last showed.
+struct Screen::Painter {
+  int fd = -1;
+  FILE* out = nullptr;
+  FILE* in = nullptr;
+  SCREEN* term = nullptr;
+  bool colour = false;
+  bool sixteen = false;  // the terminal has bright colours of its own
+  std::array<Cell, kColumns * kRows> shown{};
+  bool first = true;
+  int bells = 0;
+  int cursor_state = -1;
+};
+
+namespace {
+
+// PC colour number (0..7) to the curses colour of the same hue.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+Cell blank() { return Cell{' ', 0x07}; }
+
+}  // namespace
+
+Screen::Screen() { cells_.fill(blank()); }
+
+Screen::~Screen() { detach(); }
+
+Cell Screen::cell(int column, int row) const {
+  if (column < 1 || column > kColumns || row < 1 || row > kRows) return blank();
+  return cells_[static_cast<size_t>((row - 1) * kColumns + (column - 1))];
+}
+
+void Screen::put_cell(int column, int row, Cell c) {
+  if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
+  at(column, row) = c;
+  dirty_ = true;
+}
+
+std::string Screen::row_text(int row) const {
+  std::string s;
+  s.reserve(kColumns);
+  for (int c = 1; c <= kColumns; ++c) s += static_cast<char>(cell(c, row).ch);
+  return s;
+}
+
+std::string Screen::row_trimmed(int row) const {
+  std::string s = row_text(row);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void Screen::move_cursor(int column, int row) {
+  column_ = std::clamp(column, 1, kColumns);
+  row_ = std::clamp(row, 1, kRows);
+  dirty_ = true;
+}
+
+void Screen::show_cursor(bool shown) {
+  cursor_shown_ = shown;
+  dirty_ = true;
+}
+
+void Screen::set_window(int top, int bottom) {
+  top = std::clamp(top, 1, kRows);
+  bottom = std::clamp(bottom, 1, kRows);
+  if (top > bottom) return;
+  top_ = top;
+  bottom_ = bottom;
+}
+
+void Screen::scroll_region(int top, int bottom, int n) {
+  int height = bottom - top + 1;
+  n = std::clamp(n, 0, height);
+  if (n == 0) return;
+  auto row_begin = [&](int r) { return cells_.begin() + (r - 1) * kColumns; };
+  std::copy(row_begin(top + n), row_begin(bottom + 1), row_begin(top));
+  std::fill(row_begin(bottom - n + 1), row_begin(bottom + 1), Cell{' ', attribute_});
+  dirty_ = true;
+}
+
+void Screen::scroll_up(int n) { scroll_region(top_, bottom_, n); }
+
+void Screen::line_feed() {
+  if (row_ == bottom_) {
+    scroll_up(1);
+  } else if (row_ < kRows) {
+    ++row_;
+  } else {
+    scroll_region(1, kRows, 1);
+  }
+}
+
+void Screen::write_char(uint8_t b) {
+  dirty_ = true;
+  switch (b) {
+    case 7:
+      ++bells_;
+      return;
+    case 8:
+      if (column_ > 1) --column_;
+      return;
+    case 10:
+      line_feed();
+      return;
+    case 13:
+      column_ = 1;
+      return;
+    default:
+      at(column_, row_) = Cell{b, attribute_};
+      if (column_ < kColumns) {
+        ++column_;
+      } else {
+        column_ = 1;
+        line_feed();
+      }
+  }
+}
+
+void Screen::write(std::string_view bytes) {
+  for (char c : bytes) write_char(static_cast<uint8_t>(c));
+}
+
+void Screen::clear_window() {
+  std::fill(cells_.begin() + (top_ - 1) * kColumns, cells_.begin() + bottom_ * kColumns,
+            Cell{' ', attribute_});
+  column_ = 1;
+  row_ = top_;
+  dirty_ = true;
+}
+
+void Screen::clear_to_eol() {
+  for (int c = column_; c <= kColumns; ++c) at(c, row_) = Cell{' ', attribute_};
+  dirty_ = true;
+}
+
+// --- painting ---
+
+bool Screen::attach(int caller_fd) {
+  if (painter_) return true;
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat tty{}, line{};
+  if (!isatty(fd) || fstat(fd, &tty) != 0 ||
+      (caller_fd >= 0 && fstat(caller_fd, &line) == 0 && S_ISCHR(line.st_mode) &&
+       line.st_rdev == tty.st_rdev)) {
+    ::close(fd);
+    return false;
+  }
+  const char* term_name = std::getenv("TERM");
+  if (!term_name || !*term_name) {
+    ::close(fd);
+    return false;
+  }
+  auto p = std::make_unique<Painter>();
+  p->fd = fd;
+  int fd_in = dup(fd);
+  p->out = fdopen(fd, "w");
+  p->in = fd_in >= 0 ? fdopen(fd_in, "r") : nullptr;
+  if (!p->out || !p->in) {
+    if (p->out) fclose(p->out); else ::close(fd);
+    if (p->in) fclose(p->in); else if (fd_in >= 0) ::close(fd_in);
+    return false;
+  }
+  std::setlocale(LC_CTYPE, "");
+  p->term = newterm(term_name, p->out, p->in);
+  if (!p->term) {
+    fclose(p->out);
+    fclose(p->in);
+    return false;
+  }
+  set_term(p->term);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  if (has_colors() && start_color() == OK) {
+    p->colour = true;
+    p->sixteen = COLORS >= 16 && COLOR_PAIRS >= 1 + 8 * 16;
+    int per_bg = p->sixteen ? 16 : 8;
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < per_bg; ++fg) {
+        int pair = 1 + bg * per_bg + fg;
+        if (pair >= COLOR_PAIRS) continue;
+        short f = static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0));
+        init_pair(static_cast<short>(pair), f, kCursesColour[bg]);
+      }
+    }
+  }
+  p->bells = bells_;
+  painter_ = std::move(p);
+  dirty_ = true;
+  paint();
+  return true;
+}
+
+void Screen::detach() {
+  if (!painter_) return;
+  set_term(painter_->term);
+  curs_set(1);
+  endwin();
+  delscreen(painter_->term);
+  fclose(painter_->out);
+  fclose(painter_->in);
+  painter_.reset();
+}
+
+int Screen::terminal_fd() const { return painter_ ? painter_->fd : -1; }
+
+void Screen::paint() {
+  if (!painter_ || !dirty_) return;
+  Painter& p = *painter_;
+  set_term(p.term);
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kColumns; ++c) {
+      size_t i = static_cast<size_t>((r - 1) * kColumns + (c - 1));
+      const Cell cell = cells_[i];
+      if (!p.first && p.shown[i] == cell) continue;
+      p.shown[i] = cell;
+      int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;
+      attr_t attrs = A_NORMAL;
+      short pair = 0;
+      if (p.colour) {
+        int per_bg = p.sixteen ? 16 : 8;
+        int f = p.sixteen ? fg : (fg & 7);
+        int n = 1 + bg * per_bg + f;
+        if (n < COLOR_PAIRS) pair = static_cast<short>(n);
+        if (!p.sixteen && fg >= 8) attrs |= A_BOLD;
+      } else {
+        if (fg >= 8) attrs |= A_BOLD;
+        if (bg != 0) attrs |= A_REVERSE;
+      }
+      if (cell.attr & 0x80) attrs |= A_BLINK;
+      wchar_t w[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), L'\0'};
+      cchar_t cc;
+      setcchar(&cc, w, attrs, pair, nullptr);
+      mvadd_wch(r - 1, c - 1, &cc);
+    }
+  }
+  p.first = false;
+  int want = cursor_shown_ ? 1 : 0;
+  if (want != p.cursor_state) {
+    curs_set(want);
+    p.cursor_state = want;
+  }
+  move(row_ - 1, column_ - 1);
+  if (bells_ != p.bells) {
+    beep();
+    p.bells = bells_;
+  }
+  refresh();
+  dirty_ = false;
+}
+
+}  // namespace wn::platform

@@ -1,0 +1,251 @@
+#include "terminal/macros.h"
+
+#include <optional>
+#include <span>
+
+#include "host/conference.h"
+#include "host/user_record.h"
+#include "terminal/colour.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+#include "terminal/call_clock.h"
+#include "util/dates.h"
+#include "util/door.h"
+#include "util/mbf.h"
+#include "util/numbers.h"
+#include "util/strings.h"
+
+namespace wn {
+
+const std::array<std::string_view, kMacroCount> kMacroNames = {
+    "$DISP-",      "$2$",         "$3$",          "$4$",          "$5W$",        "$6W$",
+    "$7L$",        "$8S$",        "$C$",          "$B$",          "$N$",         "$R$",
+    "$@$",         "$FIRST$",     "$SCRATCH$",    "$MAIL$",       "$SYSOP$",     "$NAME$",
+    "$CONF$",      "$TIME$",      "$NODE$",       "$CONFNUM$",    "@BOARDNAME@", "@BYTELIMIT@",
+    "@BYTESLEFT@", "@CITY@",      "@DATAPHONE@",  "@DAYBYTES@",   "@DLBYTES@",   "@DLFILES@",
+    "@EXPDATE@",   "@FIRST@",     "@HOMEPHONE@",  "@INCONF@",     "@LASTDATEON@", "@LASTTIMEON@",
+    "@NUMCALLS@",  "@NUMTIMESON@", "@SECURITY@",  "@SYSDATE@",    "@SYSTIME@",   "@TIMELEFT@",
+    "@TIMELIMIT@", "@TIMEUSED@",  "@UPBYTES@",    "@UPFILES@",    "@USER@",      "$LASTMSGNO$",
+    "$MSGCOUNT$",  "$YES$",       "$NO$",         "@EVENT@",      "$RED$",       "$GREEN$",
+    "$YELLOW$",    "$BLUE$",      "$MAGENTA$",    "$CYAN$",       "$WHITE$",     "$GRAY$",
+    "$DEFAULT$",   "@CLS@",       "$CLREOL$",     "$NONSTOP$",    "@MORE@",      "@WAIT@",
+    "$IFMEMBER-",  "$PLAY$",      "@X",           "@BEEP@",       "@BPS@",
+};
+
+namespace {
+
+constexpr size_t kMaxText = 255;
+constexpr size_t kMaxValue = 128;
+constexpr int kMaxRestarts = 20;
+
+enum Entry : int {
+  kDisp = 0, kP2, kP3, kP4, kP5W, kP6W, kP7L, kP8S, kC, kB, kN, kR, kAt, kDollarFirst,
+  kScratch, kMail, kSysop, kName, kConf, kTime, kNode, kConfNum, kBoardName, kByteLimit,
+  kBytesLeft, kCity, kDataPhone, kDayBytes, kDlBytes, kDlFiles, kExpDate, kAtFirst,
+  kHomePhone, kInConf, kLastDateOn, kLastTimeOn, kNumCalls, kNumTimesOn, kSecurity,
+  kSysDate, kSysTime, kTimeLeft, kTimeLimit, kTimeUsed, kUpBytes, kUpFiles, kUser,
+  kLastMsgNo, kMsgCount, kYes, kNo, kEvent, kRed, kGreen, kYellow, kBlue, kMagenta, kCyan,
+  kWhite, kGray, kDefault, kCls, kClrEol, kNonStop, kMore, kWait, kIfMember, kPlay,
+  kColourCode, kBeep, kBps,
+};
+static_assert(kBps == kMacroCount - 1);
+
+std::string trimmed(std::string s) {
+  trim_right(s);
+  return s;
+}
+std::string number(int16_t n) { return insert_commas(int_to_text(n)); }
+std::string long_number(int32_t n) { return insert_commas(long_to_text(n)); }
+std::string kilobytes(const std::array<uint8_t, 8>& mbf) {
+  return insert_commas(kilobytes_text(std::span<const uint8_t, 8>(mbf)));
+}
+
+// The handler of a macro whose value is a text: nullopt leaves the macro in
+// the text as written.
+std::optional<std::string> value_of(Door& d, int entry) {
+  const DoorFile& df = d.host.door_file;
+  const UserRecord& u = d.host.user;
+  const MessageParams& p = d.out.params;
+  switch (entry) {
+    case kP2: return p.p2;
+    case kP3: return p.p3;
+    case kP4: return p.p4;
+    case kP5W: return insert_commas(word_to_text(p.p5w));
+    case kP6W: return insert_commas(word_to_text(p.p6w));
+    case kP7L: return long_number(p.p7l);
+    case kP8S: return insert_commas(mbf_single_to_text(std::span<const uint8_t, 4>(p.p8s)));
+    case kC: return trimmed(df.connect_speed());
+    case kB: return trimmed(df.dte_speed());
+    case kN: return number(static_cast<int16_t>(d.port.port_number));
+    case kR: return d.host.result_file;
+    case kAt: return "@" + d.host.system_dir + "\\$DOOR.NAM";
+    case kDollarFirst: return d.host.caller_first_name;
+    case kScratch: return d.host.scratch_name;
+    case kMail: return d.host.mail_name;
+    case kSysop:
+      if (!d.host.pcboard_read) return std::nullopt;
+      return trimmed(d.host.pcb.sysop_name);
+    case kName: return d.host.caller_full_name;
+    case kConf: return number(u.conf_shown());
+    case kTime: return number(df.minutes_left());
+    case kNode:
+      if (!d.host.pcboard_read) return std::nullopt;
+      return trimmed(d.host.pcb.node_text);
+    case kConfNum: return number(d.host.current_conference);
+    case kBoardName:
+      if (!d.host.pcboard_read) return std::nullopt;
+      return trimmed(d.host.pcb.board_name);
+    case kByteLimit:
+      if (df.k_allowed() == 32767) return "Unlimited";
+      return insert_commas(long_to_text(df.k_allowed()) + "k");
+    case kBytesLeft:
+      if (df.k_allowed() == 32767) return "Unlimited";
+      return insert_commas(word_to_text(static_cast<uint16_t>(k_bytes_left(d))) + "k");
+    case kCity: return trimmed(u.city());
+    case kDataPhone: return trimmed(u.data_phone());
+    case kDayBytes: return kilobytes(u.day_bytes());
+    case kDlBytes: return kilobytes(u.total_dl_bytes());
+    case kDlFiles: return number(u.downloads());
+    case kExpDate: return yymmdd_to_date_text(u.expiry_date());
+    case kAtFirst: return d.host.caller_first_name;
+    case kHomePhone: return trimmed(u.home_phone());
+    case kInConf: return d.host.conference.name();
+    case kLastDateOn: return yymmdd_to_date_text(u.last_date_on());
+    case kLastTimeOn: return u.last_time_on();
+    case kNumCalls: return long_number(total_calls(d));
+    case kNumTimesOn: return number(u.times_on());
+    case kSecurity: return number(d.host.security);
+    case kSysDate: return date_text(d);
+    case kSysTime: return time_text(d);
+    case kTimeLeft: return number(df.minutes_left());
+    case kTimeLimit: return number(df.minutes_allowed());
+    case kTimeUsed: return number(minutes_used(d));
+    case kUpBytes: return kilobytes(u.total_ul_bytes());
+    case kUpFiles: return number(u.uploads());
+    case kUser: return d.host.caller_full_name;
+    case kLastMsgNo: return long_number(0);
+    case kMsgCount:
+      return insert_commas(
+          mbf_single_to_text(std::span<const uint8_t, 4>(d.host.message_header.data() + 8, 4)));
+    case kYes: return "YES";
+    case kNo: return "NO";
+    case kEvent: return d.host.pcb.event_time;
+    case kRed: return named_colour(d, 1);
+    case kGreen: return named_colour(d, 2);
+    case kYellow: return named_colour(d, 3);
+    case kBlue: return named_colour(d, 4);
+    case kMagenta: return named_colour(d, 5);
+    case kCyan: return named_colour(d, 6);
+    case kWhite: return named_colour(d, 7);
+    case kGray: return named_colour(d, 8);
+    case kDefault: return named_colour(d, 0);
+    case kCls: return std::string("\x1b[2J\f\r \r");
+    case kClrEol: return std::string("\x1b[K");
+    case kPlay: return d.host.home_dir;
+    case kBps: return trimmed(df.connect_speed());
+    default: return std::nullopt;
+  }
+}
+
+// Membership of conference n: the top bit of the first byte of its entry in
+// the caller's extended record. Without that record the caller is no member.
+bool is_member(const Door& d, int32_t n) {
+  const size_t at = 119 + 5 * static_cast<size_t>(n);
+  return at < d.host.ext_record.size() && (d.host.ext_record[at] & 0x80) != 0;
+}
+
+// $IFMEMBER-<number><closing character>: the number and the closing
+// character leave the text; the name becomes "YES" or "NO ". Out of range
+// the name stays; false then.
+bool if_member(Door& d, std::string& work, size_t pos) {
+  const std::string_view name = kMacroNames[kIfMember];
+  const size_t after = pos + name.size();
+  int32_t n = 0;
+  while (after < work.size() && work[after] >= '0' && work[after] <= '9') {
+    if (n <= 99999) n = n * 10 + (work[after] - '0');
+    work.erase(after, 1);
+  }
+  if (after < work.size()) work.erase(after, 1);
+  if (n < 0 || n > d.host.highest_conference) return false;
+  // Only this occurrence: the others keep their own numbers.
+  work.replace(pos, name.size(), is_member(d, n) ? "YES" : "NO ");
+  if (work.size() > kMaxText) work.resize(kMaxText);
+  return true;
+}
+
+// The first $IFMEMBER- after the `skip` that were left standing.
+size_t find_if_member(const std::string& work, int skip) {
+  const std::string_view name = kMacroNames[kIfMember];
+  size_t pos = work.find(name);
+  for (; skip > 0 && pos != std::string::npos; --skip) pos = work.find(name, pos + 1);
+  return pos;
+}
+
+void remove_all(std::string& work, std::string_view name) {
+  while (work.find(name) != std::string::npos) replace_text(work, name, "");
+}
+
+// Runs the handler of the entry found at pos.
+void run_entry(Door& d, std::string& work, int entry, size_t pos, int& if_member_left) {
+  const std::string_view name = kMacroNames[static_cast<size_t>(entry)];
+  switch (entry) {
+    case kNonStop:
+      d.out.line_count = -30000;
+      break;
+    case kMore:
+      force_more(d);
+      break;
+    case kWait:
+      press_enter(d);
+      break;
+    case kBeep:
+      beep(d);
+      break;
+    case kIfMember:
+      if (!if_member(d, work, pos)) ++if_member_left;
+      return;
+    case kColourCode:
+      convert_colour_codes(d, work, pos);
+      return;
+    default: {
+      std::optional<std::string> value = value_of(d, entry);
+      if (!value) return;
+      if (value->size() > kMaxValue) value->resize(kMaxValue);
+      replace_text(work, name, *value);
+      if (entry == kCls) d.out.line_count = 1;
+      if (entry == kCls || entry == kClrEol) remove_all(work, name);
+      return;
+    }
+  }
+  remove_all(work, name);
+}
+
+}  // namespace
+
+void expand_macros(Door& d, std::string& s) {
+  if (s.find_first_of("$@") == std::string::npos) return;
+  // Trace lines go to the capture file as they are.
+  if (d.out.capture_on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
+    return;
+
+  std::string work = s.substr(0, kMaxText);
+  int restarts = 1;
+  // An out-of-range $IFMEMBER- stays as written; the restarts pass over it
+  // rather than reading the text after it as another number.
+  int if_member_left = 0;
+  auto step = [&](int& i) {
+    const size_t pos = i == kIfMember ? find_if_member(work, if_member_left)
+                                      : work.find(kMacroNames[static_cast<size_t>(i)]);
+    if (pos == std::string::npos) return;
+    run_entry(d, work, i, pos, if_member_left);
+    if (i > 4 && restarts < kMaxRestarts) {
+      ++restarts;
+      i = 3;
+    }
+  };
+  for (int i = 4; i < kMacroCount; ++i) step(i);
+  for (int i = 0; i <= 3; ++i) step(i);
+  s = std::move(work);
+}
+
+}  // namespace wn

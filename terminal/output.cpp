@@ -1,0 +1,182 @@
+#include "terminal/output.h"
+
+#include <string>
+
+#include "console/sysop_keys.h"
+#include "host/caller_log.h"
+#include "serial/serial_port.h"
+#include "terminal/ansi_console.h"
+#include "terminal/colour.h"
+#include "terminal/keys.h"
+#include "terminal/macros.h"
+#include "util/capture.h"
+#include "util/dates.h"
+#include "util/door.h"
+#include "util/strings.h"
+
+namespace wn {
+namespace {
+
+constexpr size_t kMaxText = 255;
+constexpr int16_t kAbortPending = 9000;
+constexpr int16_t kAborted = 2000;
+constexpr int kTransmitBacklog = 2400;
+
+// The local console, painted at once when a terminal shows it.
+void console_write(Door& d, std::string_view text) {
+  ansi_console_write(d.out.console, d.screen, text, d.out.cursor_moved);
+  d.screen.paint();
+}
+
+// One look at the local keyboard between strings: the sysop's extended keys
+// act now, Ctrl-K aborts, other keys wait in key_stash for get_key.
+void poll_local_keyboard(Door& d) {
+  if (!d.keyboard.key_waiting()) return;
+  const uint8_t key = d.keyboard.read_key();
+  switch (key) {
+    case 0:
+      sysop_key(d, d.keyboard.read_key());
+      break;
+    case 11:
+      abort_output(d);
+      break;
+    case 227:
+      break;
+    default:
+      // A full stash keeps its oldest keys: they were typed first.
+      if (d.out.key_stash.size() < kMaxText) d.out.key_stash += static_cast<char>(key);
+  }
+}
+
+}  // namespace
+
+void display_text(Door& d, std::string_view text) {
+  std::string s(text.substr(0, kMaxText));
+  translate_text(d, s);
+  expand_macros(d, s);
+  send_raw(d, s);
+}
+
+void display_line(Door& d, std::string_view text) {
+  display_text(d, text);
+  new_line(d);
+}
+
+void send_text(Door& d, std::string_view text) {
+  std::string s(text.substr(0, kMaxText));
+  translate_text(d, s);
+  send_raw(d, s);
+}
+
+void send_line(Door& d, std::string_view text) {
+  send_text(d, text);
+  new_line(d);
+}
+
+void send_raw(Door& d, std::string_view text) {
+  std::string_view s = text.substr(0, kMaxText);
+
+  if (d.out.line_count > 8000) {
+    d.out.line_count = kAborted;
+    display_line(d, "^K");
+  }
+
+  poll_local_keyboard(d);
+  if (s.empty()) return;
+
+  if (!d.host.local_connection) send_remote(d, s);
+  if (d.out.capture_on) write_capture(d, s);
+  if (d.host.printer_echo) print_text(d, s);
+
+  // With the caller alarm off a bell sent on its own is not sounded here.
+  if (s.front() == '\a' && d.host.door_file.primary[DoorFile::kCallerAlarm] == ' ') {
+    s.remove_prefix(1);
+    if (s.empty()) return;
+  }
+
+  if (s.front() == '\r') {
+    d.out.current_line.clear();
+  } else {
+    size_t room = kMaxText - std::min(kMaxText, d.out.current_line.size());
+    d.out.current_line.append(s.substr(0, room));
+  }
+
+  if (d.host.door_file.primary[DoorFile::kDisplay] == '-') console_write(d, s);
+}
+
+void send_char(Door& d, char c) { send_raw(d, std::string_view(&c, 1)); }
+
+void beep(Door& d) { send_char(d, '\a'); }
+
+void send_spaces(Door& d, uint8_t count) {
+  if (count == 0) return;
+  send_raw(d, std::string(count, ' '));
+}
+
+void send_space(Door& d) { send_spaces(d, 1); }
+
+void new_line(Door& d) {
+  while (d.port.transmit.count > kTransmitBacklog) {
+    kick(d);
+    release_time_slice(d);
+  }
+  check_carrier(d);
+  send_raw(d, "\r");
+  send_raw(d, "\n");
+  ++d.out.line_count;
+}
+
+void erase_input_line(Door& d, int16_t extra) {
+  if (d.host.printer_echo) print_text(d, "\n");
+  const auto k = static_cast<int>(d.out.current_line.size());
+  if (d.host.graphics_on) {
+    send_text(d, "\r\x1b[K");
+  } else {
+    send_char(d, '\r');
+    send_spaces(d, static_cast<uint8_t>((extra + k) & 0xFF));
+    send_char(d, '\r');
+  }
+  send_default_colour(d);
+}
+
+void position_cursor(Door& d, int column, int row) {
+  std::string s = "\x1b[";
+  s += std::to_string(static_cast<uint8_t>(row));
+  s += ';';
+  s += std::to_string(static_cast<uint8_t>(column));
+  s += 'f';
+  send_raw(d, s);
+}
+
+void clear_screen(Door& d) { send_raw(d, "\x1b[2J"); }
+
+void clear_to_eol(Door& d) { send_raw(d, "\x1b[K"); }
+
+void place_local_cursor(Door& d, int column, int row) {
+  d.screen.move_cursor(column, row);
+  d.screen.paint();
+}
+
+void translate_text(Door& d, std::string& text) {
+  if (text.size() < 3) return;
+  if (env_flag_on("PROTRNS")) {
+    send_raw(d, "{" + text + "}");
+    new_line(d);
+  }
+}
+
+void abort_output(Door& d) {
+  clear_rings(d);
+  d.out.line_count = kAbortPending;
+  d.out.key_stash.clear();
+  d.in.command_buffer.clear();
+}
+
+void write_local(Door& d, std::string_view text) { console_write(d, text); }
+
+void write_local_line(Door& d, std::string_view text) {
+  console_write(d, text);
+  console_write(d, "\r\n");
+}
+
+}  // namespace wn

@@ -1,0 +1,246 @@
+// The output pipeline as the caller and the sysop see it: the bytes on the
+// caller's line, the local screen, current_line, line_count and key_stash.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "serial/serial_port.h"
+#include "terminal/colour.h"
+#include "terminal/output.h"
+#include "util/capture.h"
+#include "tests/support/virtual_caller.h"
+#include "util/door.h"
+
+namespace wn {
+namespace {
+
+class Output : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    d = std::make_unique<Door>();
+    Door& x = *d;
+    caller.attach(x);
+    x.host.local_connection = false;
+    x.host.door_mode = '-';
+    x.host.graphics_on = true;
+    x.host.caller_full_name = "JOHN DOE";
+    x.host.door_file.set_display(true);
+    x.host.door_file.set_caller_alarm(true);
+    x.out.line_count = 1;
+    x.screen.set_window(1, 23);
+    platform::DosDateTime t;
+    t.year = 1992, t.month = 6, t.day = 17, t.hour = 12;
+    x.clock.set(t);
+  }
+  void TearDown() override { d.reset(); }
+
+  // Exactly `want` is what the caller received since the last look.
+  void expect_received(const std::string& want) {
+    drain_output(*d);
+    EXPECT_EQ(caller.read_until(want), want);
+  }
+
+  test::VirtualCaller caller;  // before the door: the door lets go of the line first
+  std::unique_ptr<Door> d;
+};
+
+TEST_F(Output, DisplayTextExpandsAndReachesBothScreens) {
+  display_line(*d, "@X0FHi @USER@");
+  expect_received("\x1b[0;1mHi JOHN DOE\r\n");
+  EXPECT_EQ(d->screen.row_trimmed(1), "Hi JOHN DOE");
+  EXPECT_EQ(d->screen.cell(1, 1).attr, 0x0F);
+  EXPECT_EQ(d->out.line_count, 2);
+  // send_text passes macros and codes unchanged.
+  send_line(*d, "@X0FHi @USER@");
+  expect_received("@X0FHi @USER@\r\n");
+}
+
+TEST_F(Output, AbortedOutputShowsControlKOnALineOfItsOwn) {
+  d->out.line_count = 9000;
+  display_line(*d, "text");
+  expect_received("^K\r\ntext\r\n");
+  EXPECT_EQ(d->out.line_count, 2002);
+  EXPECT_EQ(d->screen.row_trimmed(1), "^K");
+  EXPECT_EQ(d->screen.row_trimmed(2), "text");
+  // An empty string still shows it.
+  d->out.line_count = 9000;
+  send_raw(*d, "");
+  expect_received("^K\r\n");
+  EXPECT_EQ(d->out.line_count, 2001);
+}
+
+TEST_F(Output, LocalKeysArePolledOncePerString) {
+  d->keyboard.push_keys("ab");
+  send_raw(*d, "");
+  EXPECT_EQ(d->out.key_stash, "a");
+  send_raw(*d, "x");
+  EXPECT_EQ(d->out.key_stash, "ab");
+
+  // 227 is no key.
+  d->keyboard.push_key(227);
+  send_raw(*d, "");
+  EXPECT_EQ(d->out.key_stash, "ab");
+  EXPECT_FALSE(d->keyboard.key_waiting());
+
+  // The sysop's extended keys never land in the stash.
+  d->keyboard.push_extended(68);  // F10: nothing in a door without chat
+  send_raw(*d, "");
+  EXPECT_EQ(d->out.key_stash, "ab");
+  EXPECT_FALSE(d->keyboard.key_waiting());
+
+  // A full stash keeps the keys typed first.
+  d->out.key_stash = std::string(255, 'k');
+  d->keyboard.push_key('z');
+  send_raw(*d, "");
+  EXPECT_EQ(d->out.key_stash, std::string(255, 'k'));
+}
+
+TEST_F(Output, LocalControlKAbortsOutput) {
+  d->out.key_stash = "abc";
+  d->in.command_buffer = "Y;NS";
+  d->port.transmit.count = 0;
+  d->keyboard.push_key(11);
+  send_raw(*d, "lost");
+  EXPECT_EQ(d->out.line_count, 9000);
+  EXPECT_EQ(d->out.key_stash, "");
+  EXPECT_EQ(d->in.command_buffer, "");
+  send_raw(*d, "after");
+  expect_received("lost^K\r\nafter");
+}
+
+TEST_F(Output, LeadingBellWithTheCallerAlarmOff) {
+  d->host.door_file.set_caller_alarm(false);
+  send_raw(*d, "\aHi");
+  expect_received("\aHi");
+  EXPECT_EQ(d->screen.bell_count(), 0);
+  EXPECT_EQ(d->out.current_line, "Hi");
+  EXPECT_EQ(d->screen.row_trimmed(1), "Hi");
+  // A bell on its own still reaches the caller and nothing else.
+  send_raw(*d, "\a");
+  expect_received("\a");
+  EXPECT_EQ(d->out.current_line, "Hi");
+  // Inside a string it always rings.
+  send_raw(*d, "a\ab");
+  expect_received("a\ab");
+  EXPECT_EQ(d->screen.bell_count(), 1);
+  // With the alarm on a leading bell rings too.
+  d->host.door_file.set_caller_alarm(true);
+  send_raw(*d, "\a");
+  EXPECT_EQ(d->screen.bell_count(), 2);
+}
+
+TEST_F(Output, CurrentLineFollowsTheLastLineStart) {
+  send_raw(*d, "Name? ");
+  send_raw(*d, "Joe");
+  EXPECT_EQ(d->out.current_line, "Name? Joe");
+  new_line(*d);
+  EXPECT_EQ(d->out.current_line, "\n");
+  send_raw(*d, "abc");
+  send_raw(*d, "\rdef");
+  EXPECT_EQ(d->out.current_line, "");
+  for (int i = 0; i < 3; ++i) send_raw(*d, std::string(100, 'x'));
+  EXPECT_EQ(d->out.current_line, std::string(255, 'x'));
+}
+
+TEST_F(Output, LocalDisplayOffLeavesTheScreenAlone) {
+  d->host.door_file.set_display(false);
+  send_line(*d, "unseen");
+  expect_received("unseen\r\n");
+  EXPECT_EQ(d->screen.row_trimmed(1), "");
+  write_local_line(*d, "sysop only");
+  EXPECT_EQ(d->screen.row_trimmed(1), "sysop only");
+  send_raw(*d, "end");
+  expect_received("end");
+}
+
+TEST_F(Output, SequencesForTheCallersScreen) {
+  position_cursor(*d, 300, 5);  // taken as 8-bit: column 44
+  clear_screen(*d);
+  clear_to_eol(*d);
+  send_spaces(*d, 0);
+  send_spaces(*d, 3);
+  expect_received("\x1b[5;44f\x1b[2J\x1b[K   ");
+  EXPECT_EQ(d->screen.cursor_column(), 4);
+  EXPECT_EQ(d->screen.cursor_row(), 1);
+  EXPECT_TRUE(d->out.cursor_moved);
+
+  d->out.cursor_moved = false;
+  place_local_cursor(*d, 54, 4);
+  send_raw(*d, "!");
+  expect_received("!");
+  EXPECT_EQ(d->screen.cell(54, 4).ch, '!');
+  EXPECT_FALSE(d->out.cursor_moved);
+}
+
+TEST_F(Output, EraseInputLine) {
+  d->host.graphics_on = false;
+  send_raw(*d, "Name? Joe");  // 9 characters
+  erase_input_line(*d, 250);  // (250 + 9) mod 256 = 3 blanks
+  expect_received("Name? Joe\r   \r");
+  d->host.graphics_on = true;
+  send_raw(*d, "Name? Joe");
+  erase_input_line(*d, 250);
+  expect_received("Name? Joe\r\x1b[K\x1b[0m");
+}
+
+TEST_F(Output, TraceOfLongerStringsWhenProtrnsIsOn) {
+  setenv("PROTRNS", "ON", 1);
+  send_text(*d, "ab");
+  send_text(*d, "abc");
+  unsetenv("PROTRNS");
+  send_text(*d, "xyz");
+  expect_received("ab{abc}\r\nabcxyz");
+}
+
+TEST_F(Output, NewLineWaitsForTheBacklog) {
+  const std::string chunk(250, '.');
+  for (int i = 0; i < 11; ++i) send_raw(*d, chunk);
+  new_line(*d);
+  EXPECT_LE(d->port.transmit.count, 2402);
+  drain_output(*d);
+  EXPECT_EQ(caller.read_until("\r\n").size(), 11 * 250 + 2);
+}
+
+TEST_F(Output, NewLineNoticesALostCarrier) {
+  caller.hang_up();
+  new_line(*d);
+  EXPECT_TRUE(d->host.call_ending);
+}
+
+TEST_F(Output, CopiesGoToTheCaptureFileAndThePrinterBeforeTheBellIsDropped) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("wn-output-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path printer = dir / "printer.out";
+  setenv("LPT1", printer.c_str(), 1);
+  d->host.pcb.printer_number = 1;
+  d->host.printer_echo = true;
+  d->host.door_file.set_printer(true);
+  d->host.capture_file = (dir / "CAPTURE.OUT").string();
+  open_capture(*d);
+  ASSERT_TRUE(d->out.capture_on);
+  d->host.door_file.set_caller_alarm(false);
+  send_raw(*d, "\aHi");
+  close_capture(*d);
+  d->printer.close_all();
+  unsetenv("LPT1");
+  auto contents = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(contents(printer), "\aHi");
+  EXPECT_EQ(contents(dir / "CAPTURE.OUT"), "\aHi");
+  EXPECT_EQ(d->screen.bell_count(), 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace wn
