@@ -1,0 +1,293 @@
+#include "util/dos_file_layer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "tests/util/scratch_dir.h"
+#include "util/door.h"
+#include "util/process_exit.h"
+#include "util/text_file.h"
+
+namespace wn {
+namespace {
+
+using test::count_of;
+using test::read_file;
+using test::screen_text;
+using test::write_file;
+
+class DosFileLayer : public ::testing::Test {
+ protected:
+  DosFileLayer() {
+    setenv("DOSDRIVE_C", dir.path().c_str(), 1);
+    unsetenv("RETRY_COUNT");
+    test::set_test_clock(d);
+  }
+  ~DosFileLayer() override { unsetenv("DOSDRIVE_C"); }
+
+  // Milliseconds the set clock moved: the reports' pauses.
+  int32_t paused_ms() { return msec_since_midnight() - 12 * 3600000; }
+  int32_t msec_since_midnight() {
+    auto t = d.clock.now();
+    return t.hour * 3600000 + t.minute * 60000 + t.second * 1000 + t.hundredths * 10;
+  }
+
+  // Runs a fatal stop and returns what it wrote to "$door.err".
+  template <typename F>
+  std::string fatal_record(F f) {
+    try {
+      f();
+    } catch (const ProcessExit& e) {
+      EXPECT_EQ(e.code, 99);
+      return read_file("$door.err");
+    }
+    ADD_FAILURE() << "no fatal stop";
+    return {};
+  }
+
+  test::ScratchDir dir;
+  Door d;
+};
+
+TEST_F(DosFileLayer, MissingFileIsNotReportedNorRetried) {
+  EXPECT_EQ(dos_open(d, "C:\\NOFILE.DAT", 0), -1);
+  EXPECT_EQ(d.util.last_dos_error, 2);
+  EXPECT_EQ(count_of(screen_text(d), "DOS error"), 0u);
+  EXPECT_EQ(paused_ms(), 0);
+}
+
+TEST_F(DosFileLayer, MissingDirectoryIsReportedOnceAndPauses) {
+  EXPECT_EQ(dos_open(d, "C:\\NODIR\\FILE.DAT", 0), -1);
+  const std::string screen = screen_text(d);
+  EXPECT_EQ(count_of(screen, " DOS error [DIR NOT FOUND] on file [C:\\NODIR\\FILE.DAT] during [OPEN]"), 1u)
+      << screen;
+  EXPECT_GE(paused_ms(), 3000);
+  EXPECT_LT(paused_ms(), 3100);
+}
+
+TEST_F(DosFileLayer, UnmappedDriveIsAMissingDirectory) {
+  unsetenv("DOSDRIVE_Q");
+  EXPECT_EQ(dos_open(d, "Q:\\FILE.DAT", 0), -1);
+  EXPECT_EQ(count_of(screen_text(d), "[DIR NOT FOUND]"), 1u);
+}
+
+TEST_F(DosFileLayer, AccessDeniedIsRetriedRetryCountTimes) {
+  std::filesystem::create_directory("SUBDIR");  // a directory cannot be opened as a file
+  setenv("RETRY_COUNT", "2", 1);
+  init_file_layer(d);
+  EXPECT_EQ(d.util.retry_count, 2);
+  EXPECT_EQ(dos_open(d, "SUBDIR", 2), -1);
+  EXPECT_EQ(count_of(screen_text(d), " DOS error [ACCESS DENIED] on file [SUBDIR] during [OPEN]"), 2u);
+  EXPECT_GE(paused_ms(), 6000);
+}
+
+TEST_F(DosFileLayer, RetryCountFromTheEnvironment) {
+  struct Case {
+    const char* value;
+    int retries;
+  } cases[] = {{"3", 3}, {"0", 5}, {"", 5}, {"many", 5}, {"70000", 5}, {"-1", -1}};
+  for (const auto& c : cases) {
+    setenv("RETRY_COUNT", c.value, 1);
+    init_file_layer(d);
+    EXPECT_EQ(d.util.retry_count, c.retries) << c.value;
+  }
+  // Below 1: opens fail at once.
+  write_file("A.DAT", "abc");
+  EXPECT_EQ(dos_open(d, "A.DAT", 0), -1);
+}
+
+TEST_F(DosFileLayer, NamesAreCutTrimmedAndRememberedByHandle) {
+  write_file("USERS", "x");
+  const int h = dos_open(d, "users  \r", 0);
+  ASSERT_NE(h, -1);
+  EXPECT_EQ(d.util.current_file_name, "users");
+  EXPECT_FALSE(dos_file_exists(d, "OTHER"));
+  EXPECT_EQ(d.util.current_file_name, "OTHER");
+  if (h <= 10) {
+    EXPECT_EQ(handle_file_name(d, h), "users");
+  }
+  dos_close(d, h);
+
+  EXPECT_EQ(dos_open(d, std::string(300, 'N'), 0), -1);
+  EXPECT_EQ(d.util.current_file_name.size(), 64u);
+  EXPECT_EQ(dos_open(d, "   ", 0), -1);
+}
+
+TEST_F(DosFileLayer, CreateWriteSeekRead) {
+  const int h = dos_create(d, "C:\\NEW.DAT");
+  ASSERT_NE(h, -1);
+  const uint8_t data[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  dos_write(d, h, data);
+  EXPECT_FALSE(d.util.write_failed);
+  dos_seek_record(d, h, 2, 3, 0);
+  EXPECT_EQ(dos_file_position(d), 6);
+  uint8_t buf[8] = {};
+  EXPECT_EQ(dos_read(d, h, buf), 4);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "6789");
+  dos_seek(d, h, -3, 2);
+  EXPECT_EQ(dos_file_position(d), 7);
+  dos_close(d, h);
+  EXPECT_EQ(read_file("NEW.DAT"), "0123456789");
+  EXPECT_TRUE(dos_file_exists(d, "c:\\new.dat"));
+  dos_delete(d, "NEW.DAT");
+  EXPECT_FALSE(dos_file_exists(d, "NEW.DAT"));
+}
+
+TEST_F(DosFileLayer, FailedWriteIsReportedAndFlagged) {
+  write_file("RO.DAT", "x");
+  const int h = dos_open(d, "RO.DAT", 0);
+  ASSERT_NE(h, -1);
+  const uint8_t data[] = {1, 2, 3};
+  dos_write(d, h, data);
+  EXPECT_TRUE(d.util.write_failed);
+  EXPECT_EQ(count_of(screen_text(d), "] on file [RO.DAT] during [WRITE]"), 1u);
+  dos_close(d, h);
+}
+
+TEST_F(DosFileLayer, SeekTextEndFindsTheCtrlZOfTheLastBlock) {
+  struct Case {
+    std::string bytes;
+    int32_t position;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"abc\x1a", 3},
+      {std::string(200, 'x') + "\x1a\x1a", 200},
+      {"\x1a" + std::string(200, 'x'), 201},  // a Ctrl-Z outside the last block does not count
+  };
+  for (const auto& c : cases) {
+    write_file("T.TXT", c.bytes);
+    const int h = dos_open(d, "T.TXT", 2);
+    ASSERT_NE(h, -1);
+    dos_seek_text_end(d, h);
+    EXPECT_EQ(dos_file_position(d), c.position) << c.bytes.size();
+    dos_close(d, h);
+  }
+}
+
+TEST_F(DosFileLayer, RecordReadBeyondTheEndStops) {
+  write_file("REC.DAT", std::string(30, 'r'));  // 3 records of 10
+  uint8_t rec[10];
+  const std::string record = fatal_record([&] { read_record_at(d, "REC.DAT", 5, rec); });
+  EXPECT_NE(record.find("ATTEMPTED READ BEYOND EOF, FN=REC.DAT N=5 EOF=3"), std::string::npos) << record;
+}
+
+TEST_F(DosFileLayer, RecordReadAtTheEndIsAReadFailure) {
+  write_file("REC.DAT", std::string(30, 'r'));
+  uint8_t rec[10];
+  const std::string record = fatal_record([&] { read_record_at(d, "REC.DAT", 3, rec); });
+  EXPECT_NE(record.find("READ FAILURE, FN=REC.DAT B=10 N=0 P=30"), std::string::npos) << record;
+}
+
+TEST_F(DosFileLayer, RecordReadAndWriteInPlace) {
+  write_file("REC.DAT", "aaaaabbbbbccccc");
+  uint8_t rec[5];
+  read_record_at(d, "REC.DAT", 1, rec);
+  EXPECT_EQ(std::string(rec, rec + 5), "bbbbb");
+  const uint8_t x[5] = {'x', 'x', 'x', 'x', 'x'};
+  write_record_at(d, "REC.DAT", 1, x);
+  write_record_at(d, "REC.DAT", 3, x);  // one past the end: appended
+  EXPECT_EQ(read_file("REC.DAT"), "aaaaaxxxxxcccccxxxxx");
+  const std::string record = fatal_record([&] { write_record_at(d, "REC.DAT", 6, x); });
+  EXPECT_NE(record.find("ATTEMPTED WRITE BEYOND EOF, FN=REC.DAT N=6 EOF=4"), std::string::npos) << record;
+}
+
+TEST_F(DosFileLayer, MissingRecordFileCannotBeOpened) {
+  uint8_t rec[4];
+  const std::string record = fatal_record([&] { read_record_at(d, "NONE.DAT", 0, rec); });
+  EXPECT_NE(record.find("[9,999] Can't open: NONE.DAT"), std::string::npos) << record;
+}
+
+// --- text files ---
+
+TEST_F(DosFileLayer, AppendWritesOverATrailingCtrlZ) {
+  write_file("LOG.TXT", "one\r\n\x1a");
+  TextFile f;
+  assign_text_file(d, f, "LOG.TXT");
+  ASSERT_EQ(open_text_append(d, f), 0);
+  write_text_line(d, f, "two");
+  close_text(d, f);
+  EXPECT_EQ(read_file("LOG.TXT"), "one\r\ntwo\r\n");
+
+  write_file("EMPTY.TXT", "");
+  assign_text_file(d, f, "EMPTY.TXT");
+  ASSERT_EQ(open_text_append(d, f), 0);
+  write_text(d, f, "x");
+  close_text(d, f);
+  EXPECT_EQ(read_file("EMPTY.TXT"), "x");
+
+  assign_text_file(d, f, "NEW.TXT");  // missing: created
+  ASSERT_EQ(open_text_append(d, f), 0);
+  write_text(d, f, std::string(300, 'y'));  // crosses the 128-byte buffer twice
+  close_text(d, f);
+  EXPECT_EQ(read_file("NEW.TXT"), std::string(300, 'y'));
+}
+
+TEST_F(DosFileLayer, TextOpenResults) {
+  TextFile f;
+  assign_text_file(d, f, "MISSING.TXT");
+  EXPECT_EQ(open_text_read(d, f), 2);
+  EXPECT_EQ(f.mode, TextMode::closed);
+  assign_text_file(d, f, "C:\\NODIR\\X.TXT");
+  EXPECT_EQ(open_text_write(d, f), 3);
+  write_file("Z.TXT", "z");
+  assign_text_file(d, f, std::string("Z.TXT\0junk", 10));  // the name ends at a zero byte
+  EXPECT_EQ(open_text_read(d, f), 0);
+  close_text(d, f);
+}
+
+TEST_F(DosFileLayer, ReadTextLine) {
+  write_file("T.TXT", "AB\r\nC\x1a");
+  TextFile f;
+  assign_text_file(d, f, "T.TXT");
+  ASSERT_EQ(open_text_read(d, f), 0);
+  EXPECT_EQ(read_text_line(d, f, 255), "AB");
+  EXPECT_EQ(read_text_line(d, f, 255), "C");
+  EXPECT_EQ(read_text_line(d, f, 255), "\x1a");
+  EXPECT_EQ(read_text_line(d, f, 255), "\x1a");
+  close_text(d, f);
+}
+
+TEST_F(DosFileLayer, ReadTextLineOverOddInput) {
+  struct Case {
+    std::string bytes;
+    size_t limit;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"no line end", 255, {"no line end", "\x1a"}},
+      {"a\nb\n", 255, {"a", "b", "\x1a"}},
+      {"\x01\x02\xff\r\r\n", 255, {"\x01\x02\xff", "\x1a"}},
+      {"abcdef\r\n", 4, {"abcd", "ef", "\x1a"}},         // the rest comes next
+      {"abcd\r\nef\r\n", 4, {"abcd", "ef", "\x1a"}},      // exactly the limit: no empty line
+      {"\x1a" "after", 255, {"\x1a", "after", "\x1a"}},
+      {"", 255, {"\x1a"}},
+  };
+  for (const auto& c : cases) {
+    write_file("T.TXT", c.bytes);
+    TextFile f;
+    assign_text_file(d, f, "T.TXT");
+    ASSERT_EQ(open_text_read(d, f), 0);
+    for (const auto& want : c.lines) EXPECT_EQ(read_text_line(d, f, c.limit), want) << c.bytes;
+    close_text(d, f);
+  }
+
+  // A 100 000-character line comes out in pieces of the limit, nothing lost.
+  write_file("LONG.TXT", std::string(100000, 'q') + "\r\nend\r\n");
+  TextFile f;
+  assign_text_file(d, f, "LONG.TXT");
+  ASSERT_EQ(open_text_read(d, f), 0);
+  size_t total = 0;
+  std::string line;
+  while ((line = read_text_line(d, f, 255)) != "end") {
+    ASSERT_LE(line.size(), 255u);
+    ASSERT_EQ(line, std::string(line.size(), 'q'));
+    total += line.size();
+  }
+  EXPECT_EQ(total, 100000u);
+  close_text(d, f);
+}
+
+}  // namespace
+}  // namespace wn

@@ -1,0 +1,49 @@
+#include "util/memory_blocks.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/util/scratch_dir.h"
+#include "util/door.h"
+#include "util/process_exit.h"
+
+namespace wn {
+namespace {
+
+TEST(MemoryBlocks, ZeroFilledWholeParagraphs) {
+  Door d;
+  const uint32_t free0 = dos_largest_block(d);
+  EXPECT_EQ(free0 % 16, 0u);
+  uint8_t* p = nullptr;
+  dos_getmem(d, p, 8704);
+  ASSERT_NE(p, nullptr);
+  for (int i = 0; i < 8704; ++i) ASSERT_EQ(p[i], 0) << i;
+  // 544 paragraphs and one for the block's control block.
+  EXPECT_EQ(dos_largest_block(d), free0 - 8704 - 16);
+  dos_freemem(d, p);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(dos_largest_block(d), free0);
+  dos_freemem(d, p);  // null: nothing
+}
+
+TEST(MemoryBlocks, ExhaustionShowsTheSizesAndEnds99) {
+  Door d;
+  d.memory = platform::MemoryArena(100 * 1024);
+  uint8_t* a = nullptr;
+  dos_getmem(d, a, 65520);
+  const uint32_t largest = dos_largest_block(d);
+  uint8_t* b = nullptr;
+  try {
+    dos_getmem(d, b, 65520);
+    FAIL() << "no stop";
+  } catch (const ProcessExit& e) {
+    EXPECT_EQ(e.code, 99);
+  }
+  const std::string screen = test::screen_text(d);
+  EXPECT_NE(screen.find("dos_getmem: Can't allocate 65520 bytes."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("Largest available block is " + std::to_string(largest) + " bytes."),
+            std::string::npos)
+      << screen;
+}
+
+}  // namespace
+}  // namespace wn
