@@ -28,7 +28,7 @@ constexpr uint8_t kHoldNothing = 255;     // hold_char while the door waits for 
 // Output leaves in batches: a kick sends once this much has gathered, or
 // once the oldest queued byte has waited kTransmitLingerMs. Every poll and
 // wait sends whatever is queued.
-constexpr int16_t kTransmitBatch = 1024;
+constexpr int16_t kTransmitBatch = 2400;
 constexpr int64_t kTransmitLingerMs = 20;
 // Bytes taken from the line in one receive step.
 constexpr size_t kReceiveChunk = 512;
