@@ -142,6 +142,11 @@ void KeyDecoder::flush(std::deque<uint8_t>& out) {
 }
 
 void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
+  if (discarding_) {
+    since_ = now;
+    if (b >= 0x40 && b <= 0x7E) discarding_ = false;
+    return;
+  }
   if (buf_.empty()) {
     since_ = now;
     if (b == 0x1b || b >= 0xC0) {
@@ -201,12 +206,16 @@ void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
     }
     buf_.clear();
   } else if (buf_.size() >= kLongestSequence) {
-    buf_.clear();  // no key is this long
+    // No key is this long: the rest of it up to its final byte goes too.
+    buf_.clear();
+    discarding_ = true;
   }
 }
 
 void KeyDecoder::expire(int64_t now, std::deque<uint8_t>& out) {
-  if (!buf_.empty() && now - since_ >= kEscapeDelayMs) flush(out);
+  if (now - since_ < kEscapeDelayMs) return;
+  discarding_ = false;
+  if (!buf_.empty()) flush(out);
 }
 
 void Keyboard::attach(int fd) { fd_ = fd; }

@@ -24,7 +24,7 @@ class KeyDecoder {
   void feed(uint8_t b, int64_t now_ms, std::deque<uint8_t>& out);
   // Ends a partial sequence that has waited kEscapeDelayMs or longer.
   void expire(int64_t now_ms, std::deque<uint8_t>& out);
-  bool pending() const { return !buf_.empty(); }
+  bool pending() const { return !buf_.empty() || discarding_; }
   // When a pending sequence will be given up, in ms since the epoch of now_ms.
   int64_t deadline() const { return since_ + kEscapeDelayMs; }
 
@@ -32,6 +32,7 @@ class KeyDecoder {
   void flush(std::deque<uint8_t>& out);
   std::string buf_;
   int64_t since_ = 0;
+  bool discarding_ = false;  // the rest of an overlong sequence
 };
 
 class Keyboard {

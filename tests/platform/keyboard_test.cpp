@@ -1,0 +1,104 @@
+// Terminal bytes to the keys a PC keyboard gives.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/keyboard.h"
+
+namespace wn::platform {
+namespace {
+
+std::vector<uint8_t> decode(std::string_view bytes, int64_t then_ms = 1000) {
+  KeyDecoder dec;
+  std::deque<uint8_t> out;
+  for (char c : bytes) dec.feed(static_cast<uint8_t>(c), 0, out);
+  dec.expire(then_ms, out);
+  return {out.begin(), out.end()};
+}
+
+TEST(KeyDecoder, BytesToPcKeys) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<uint8_t> keys;
+  } cases[] = {
+      {"plain keys", "aZ\r", {'a', 'Z', 13}},
+      {"DEL is the PC's backspace", "\x7f\x08", {8, 8}},
+      {"Ctrl-K", "\x0b", {11}},
+      {"a lone ESC", "\x1b", {27}},
+      {"two ESCs", "\x1b\x1b", {27, 27}},
+      {"xterm F1 and F10", "\x1bOP\x1b[21~", {0, 59, 0, 68}},
+      {"vt220 F1..F5", "\x1b[11~\x1b[15~", {0, 59, 0, 63}},
+      {"linux console F1 and F5", "\x1b[[A\x1b[[E", {0, 59, 0, 63}},
+      {"Shift-F1, Ctrl-F2, Alt-F3", "\x1b[1;2P\x1b[1;5Q\x1b[1;3R", {0, 84, 0, 95, 0, 106}},
+      {"Shift-F10", "\x1b[21;2~", {0, 93}},
+      {"arrows", "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA", {0, 72, 0, 80, 0, 77, 0, 75, 0, 72}},
+      {"home, end, page keys", "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[5~\x1b[6~", {0, 71, 0, 79, 0, 71, 0, 79, 0, 73, 0, 81}},
+      {"insert and delete", "\x1b[2~\x1b[3~", {0, 82, 0, 83}},
+      {"Alt-letters", "\x1bx\x1b" "C\x1bj", {0, 45, 0, 46, 0, 36}},
+      {"Alt-O after the delay", "\x1bO", {0, 24}},
+      {"unknown sequences vanish", "\x1b[99~\x1b[1;2Za", {'a'}},
+      {"UTF-8 to code page 437", "\xc3\xa9\xe2\x96\x91", {0x82, 0xB0}},
+      {"a broken UTF-8 character is dropped", "\xc3" "a\x80", {'a'}},
+      {"an overlong sequence is dropped whole", "\x1b[" + std::string(40, '1') + "xy", {'y'}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
+  KeyDecoder dec;
+  std::deque<uint8_t> out;
+  dec.feed(0x1b, 0, out);
+  dec.expire(KeyDecoder::kEscapeDelayMs - 1, out);
+  EXPECT_TRUE(out.empty());
+  dec.feed('[', 10, out);
+  dec.feed('A', 20, out);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), (std::vector<uint8_t>{0, 72}));
+  out.clear();
+  dec.feed(0x1b, 100, out);
+  dec.expire(100 + KeyDecoder::kEscapeDelayMs, out);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), (std::vector<uint8_t>{27}));
+}
+
+TEST(Keyboard, ReadsTheTerminalAndGivesExtendedKeysInTwoReads) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  Keyboard kb;
+  kb.attach(fds[0]);
+  EXPECT_FALSE(kb.key_waiting());
+  ASSERT_EQ(write(fds[1], "q\x1b[24~", 6), 6);  // q, F12
+  EXPECT_TRUE(kb.wait_key(10000));
+  EXPECT_EQ(kb.read_key(), 'q');
+  EXPECT_EQ(kb.read_key(), 0);
+  EXPECT_EQ(kb.read_key(), 134);
+  // A lone ESC arrives once the escape delay has passed.
+  ASSERT_EQ(write(fds[1], "\x1b", 1), 1);
+  EXPECT_TRUE(kb.wait_key(10000));
+  EXPECT_EQ(kb.read_key(), 27);
+  // The terminal going away leaves a headless keyboard.
+  close(fds[1]);
+  EXPECT_FALSE(kb.wait_key(10000));
+  EXPECT_EQ(kb.fd(), -1);
+  EXPECT_EQ(kb.read_key(), 255);
+  close(fds[0]);
+}
+
+TEST(Keyboard, PushedKeysComeFirstInOrder) {
+  Keyboard kb;
+  kb.push_keys("ab");
+  kb.push_extended(59);
+  EXPECT_TRUE(kb.key_waiting());
+  std::string got;
+  while (kb.key_waiting()) got += static_cast<char>(kb.read_key());
+  EXPECT_EQ(got, std::string("ab\0;", 4));
+}
+
+}  // namespace
+}  // namespace wn::platform
