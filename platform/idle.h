@@ -14,7 +14,9 @@ inline constexpr int kTimeSliceMs = 10;
 // ignored. Returns true when one of them is ready.
 bool wait_readable(std::span<const int> fds, int timeout_ms);
 
-// One time slice: wait_readable on `wake_fds` for at most kTimeSliceMs.
+// One time slice: at most kTimeSliceMs, ended early by new input on one of
+// `wake_fds`. Input already waiting when the slice starts does not end it,
+// so a loop that leaves input unread still sleeps instead of spinning.
 void release_time_slice(std::span<const int> wake_fds);
 
 }  // namespace wn::platform

@@ -60,7 +60,8 @@ void release_time_slice(Door& d) {
     d.clock.advance_ms(platform::kTimeSliceMs);
     return;
   }
-  platform::release_time_slice(d.util.wake_fds);
+  const int fds[] = {d.line.fd(), d.keyboard.fd(), d.util.wake_fds[0], d.util.wake_fds[1]};
+  platform::release_time_slice(fds);
 }
 
 }  // namespace wn

@@ -20,8 +20,8 @@ int16_t minutes_since_midnight(Door& d);
 
 // Waits n milliseconds, releasing time slices; ends early when midnight passes.
 void delay_msec(Door& d, int32_t n);
-// Gives up the processor for one short slice, waking at once on input from
-// the caller's line or the local keyboard (d.util.wake_fds). While the clock
+// Gives up the processor for one short slice, waking at once on new input
+// from the caller's line or the local keyboard. While the clock
 // is set (tests), nothing sleeps: the set clock moves on by one slice.
 void release_time_slice(Door& d);
 

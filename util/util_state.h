@@ -19,9 +19,8 @@ struct UtilState {
   int32_t file_position = 0;             // returned by the last seek
   std::array<std::string, 11> handle_names;  // by DOS handle, 2..10 recorded
 
-  // The descriptors that end a released time slice early: the caller's line
-  // and the local keyboard set theirs here when they open (-1 when none), so
-  // a door waiting for either wakes at once on input.
+  // More descriptors that end a released time slice early (-1 when none);
+  // the caller's line and the local keyboard are always watched.
   std::array<int, 2> wake_fds{-1, -1};
 };
 

@@ -41,5 +41,20 @@ TEST(Idle, TimeSlicesCostNoProcessorTime) {
   EXPECT_LT(cpu_seconds() - cpu0, duration<double>(waited).count() / 4);
 }
 
+TEST(Idle, UnreadInputDoesNotTurnSlicesIntoASpin) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);  // waiting, and never read
+  const int watched[] = {fds[0]};
+  const double cpu0 = cpu_seconds();
+  const auto start = steady_clock::now();
+  for (int i = 0; i < 30; ++i) release_time_slice(watched);
+  const auto waited = steady_clock::now() - start;
+  EXPECT_GE(waited, milliseconds(30 * kTimeSliceMs * 8 / 10));
+  EXPECT_LT(cpu_seconds() - cpu0, duration<double>(waited).count() / 4);
+  close(fds[0]);
+  close(fds[1]);
+}
+
 }  // namespace
 }  // namespace wn::platform
