@@ -18,21 +18,21 @@ constexpr int kLightBlue = 9;
 constexpr int kLightCyan = 11;
 constexpr int kWhite = 15;
 
-[[noreturn]] void run_time_error(Setup& s, int number) {
+[[noreturn]] void run_time_error(SetupRun& s, int number) {
   stop_setup(s, number, "Runtime error " + std::to_string(number));
 }
 
 // The two forms of question.
-void question_line(Setup& s, std::string_view text) {
+void question_line(SetupRun& s, std::string_view text) {
   write_line(s, text);
   write_text(s, "> ");
 }
-void same_line_question(Setup& s, std::string_view text) { write_text(s, text); }
+void same_line_question(SetupRun& s, std::string_view text) { write_text(s, text); }
 
-bool yes_no(Setup& s) { return yes_answer(read_line(s)); }
+bool yes_no(SetupRun& s) { return yes_answer(read_line(s)); }
 
 // Empty lines are passed over without asking again.
-int16_t number(Setup& s) {
+int16_t number(SetupRun& s) {
   for (;;) {
     NumberAnswer a = number_answer(read_line(s));
     if (a.kind == NumberKind::kBad) run_time_error(s, kBadNumber);
@@ -40,7 +40,7 @@ int16_t number(Setup& s) {
   }
 }
 
-void stats_design_menu(Setup& s) {
+void stats_design_menu(SetupRun& s) {
   // Our four stat-screen designs: artist, then title.
   static const std::string dot = cp437("∙");
   static const char* const kDesigns[4][2] = {
@@ -63,7 +63,7 @@ void stats_design_menu(Setup& s) {
   s.config.set_stats_design(number(s));
 }
 
-void last_callers(Setup& s) {
+void last_callers(SetupRun& s) {
   DoorConfig& c = s.config;
   same_line_question(s, "Show last callers? [Y/N]: ");
   c.set_show_callers(yes_no(s));
@@ -81,7 +81,7 @@ void last_callers(Setup& s) {
 
 }  // namespace
 
-void run_dialogue(Setup& s) {
+void run_dialogue(SetupRun& s) {
   DoorConfig& c = s.config;
   c = DoorConfig{};
 

@@ -14,6 +14,6 @@ inline constexpr int kBadNumber = 106;
 // end (a bad number, a file that cannot be written, the answers running
 // out) throws ProcessExit with the exit code, the message in
 // s.stop_message.
-void run_dialogue(Setup& s);
+void run_dialogue(SetupRun& s);
 
 }  // namespace wn::setup

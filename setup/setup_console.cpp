@@ -16,12 +16,12 @@ namespace {
 using platform::Cell;
 using platform::Screen;
 
-void echo(Setup& s, std::string_view text) {
+void echo(SetupRun& s, std::string_view text) {
   if (s.transcript) *s.transcript << cp437_to_utf8(text);
 }
 
 // Removes the last echoed character, across a wrapped row too.
-void erase_last(Setup& s) {
+void erase_last(SetupRun& s) {
   int column = s.screen.cursor_column();
   int row = s.screen.cursor_row();
   if (column > 1) {
@@ -36,7 +36,7 @@ void erase_last(Setup& s) {
   s.screen.move_cursor(column, row);
 }
 
-std::string read_typed_line(Setup& s) {
+std::string read_typed_line(SetupRun& s) {
   ConsoleEditor editor;
   for (;;) {
     s.screen.paint();
@@ -62,7 +62,7 @@ std::string read_typed_line(Setup& s) {
 
 // Answers from a script: CR, LF or CR LF end a line; the last line may lack
 // its line end. Keys reach the same editor as at the keyboard.
-std::string read_script_line(Setup& s) {
+std::string read_script_line(SetupRun& s) {
   if (s.transcript) s.transcript->flush();
   ConsoleEditor editor;
   for (;;) {
@@ -89,24 +89,24 @@ std::string read_script_line(Setup& s) {
 
 }  // namespace
 
-void text_colour(Setup& s, int colour) {
+void text_colour(SetupRun& s, int colour) {
   s.screen.set_attribute(static_cast<uint8_t>((s.screen.attribute() & 0x70) | (colour & 0x0F)));
 }
 
-void clear_screen(Setup& s) { s.screen.clear_window(); }
+void clear_screen(SetupRun& s) { s.screen.clear_window(); }
 
-void write_text(Setup& s, std::string_view text) {
+void write_text(SetupRun& s, std::string_view text) {
   s.screen.write(text);
   echo(s, text);
 }
 
-void write_line(Setup& s, std::string_view text) {
+void write_line(SetupRun& s, std::string_view text) {
   write_text(s, text);
   s.screen.write("\r\n");
   echo(s, "\n");
 }
 
-void draw_picture(Setup& s, std::span<const uint8_t> picture, int line_ends) {
+void draw_picture(SetupRun& s, std::span<const uint8_t> picture, int line_ends) {
   std::array<uint8_t, Screen::kColumns * Screen::kRows * 2> video{};
   for (int row = 1; row <= Screen::kRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
@@ -126,17 +126,17 @@ void draw_picture(Setup& s, std::span<const uint8_t> picture, int line_ends) {
   for (int k = 0; k < line_ends; ++k) s.screen.write("\r\n");
 }
 
-std::string read_line(Setup& s) { return s.at_terminal ? read_typed_line(s) : read_script_line(s); }
+std::string read_line(SetupRun& s) { return s.at_terminal ? read_typed_line(s) : read_script_line(s); }
 
-void load_custom_font(Setup& s) { s.font.load(custom_glyphs()); }
+void load_custom_font(SetupRun& s) { s.font.load(custom_glyphs()); }
 
-void restore_stock_font(Setup& s) {
+void restore_stock_font(SetupRun& s) {
   // A console keeps its own font, which may not be the stock set: put that
   // back when there is one.
   if (!s.font.restore()) s.font.load(stock_glyphs());
 }
 
-void stop_setup(Setup& s, int code, std::string message) {
+void stop_setup(SetupRun& s, int code, std::string message) {
   s.stop_message = std::move(message);
   throw ProcessExit{code};
 }

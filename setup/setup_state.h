@@ -1,7 +1,7 @@
 #pragma once
 // The setup program's whole state for one run: the PC stand-ins it talks to,
 // the record being filled and the two answers that are not part of it. A
-// test builds a fresh Setup, gives it answers and looks at the result.
+// test builds a fresh SetupRun, gives it answers and looks at the result.
 
 #include <iosfwd>
 #include <string>
@@ -13,7 +13,7 @@
 
 namespace wn::setup {
 
-struct Setup {
+struct SetupRun {
   // The local console. The screen always holds what the sysop would see;
   // it is painted only at a terminal.
   platform::Screen screen;

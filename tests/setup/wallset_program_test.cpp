@@ -1,0 +1,193 @@
+// The built wallset as the sysop runs it: answers piped from a script, or
+// typed at a terminal (a pty here).
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "setup/setup_console.h"
+#include "tests/setup/setup_test_support.h"
+
+namespace wn::setup {
+namespace {
+
+using test::lines;
+using test::read_file;
+using test::Scratch;
+namespace fs = std::filesystem;
+
+const std::string kWallset = std::string(WN_BUILD_DIR) + "/wallset";
+
+std::string no_answers(const std::string& file) {
+  return lines({"n", file, "Piped BBS", "10", "5", "y", "2", "n", "n", "n", "n", "away", "home", "n", "n"});
+}
+
+struct Finished {
+  int exit_code = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs wallset in `dir` with `answers` on its standard input; bounded so a
+// program that waits for ever fails the test instead of hanging it.
+Finished run_piped(const Scratch& dir, const std::string& answers) {
+  { std::ofstream(dir.file("answers"), std::ios::binary) << answers; }
+  std::string command = "cd '" + dir.path() + "' && timeout 10 '" + kWallset +
+                        "' < answers > out 2> err";
+  int status = std::system(command.c_str());
+  Finished f;
+  f.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  f.out = read_file(dir.file("out"));
+  f.err = read_file(dir.file("err"));
+  return f;
+}
+
+TEST(WallsetProgram, ScriptedAnswersWriteTheRecordAndShowTheQuestionsPlain) {
+  Scratch dir;
+  Finished f = run_piped(dir, no_answers("Wallnote.cnf"));
+  EXPECT_EQ(f.exit_code, 0) << f.err;
+  EXPECT_EQ(f.err, "");
+  EXPECT_EQ(fs::file_size(dir.file("Wallnote.cnf")), 1568u);
+  EXPECT_NE(f.out.find("Enter your BBS name. \n> Piped BBS\n"), std::string::npos) << f.out;
+  EXPECT_NE(f.out.find(" End of Line.\n"), std::string::npos);
+  EXPECT_EQ(f.out.find('\x1b'), std::string::npos);  // no colours without a terminal
+}
+
+TEST(WallsetProgram, EarlyEndsGiveTheirExitCodeAndMessageAndNoFile) {
+  struct Case {
+    const char* name;
+    std::string answers;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"bad number", lines({"n", "Wallnote.cnf", "BBS", "12abc"}), 106, "Runtime error 106\n"},
+      {"answers run out", lines({"n", "Wallnote.cnf", "BBS"}), kExitEndOfAnswers, ""},
+      {"no such directory", no_answers("nowhere/Wallnote.cnf"), 3, "Runtime error 3\n"},
+  };
+  for (const Case& c : cases) {
+    Scratch dir;
+    Finished f = run_piped(dir, c.answers);
+    EXPECT_EQ(f.exit_code, c.code) << c.name;
+    if (!c.message.empty()) EXPECT_EQ(f.err, c.message) << c.name;
+    else EXPECT_NE(f.err, "") << c.name;
+    EXPECT_FALSE(fs::exists(dir.file("Wallnote.cnf"))) << c.name;
+  }
+}
+
+// wallset on a pty of its own, as if the sysop typed at a terminal.
+class PtySession {
+ public:
+  explicit PtySession(const std::string& cwd) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) || unlockpt(master_)) return;
+    std::string slave = ptsname(master_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      int fd = open(slave.c_str(), O_RDWR);
+      ioctl(fd, TIOCSCTTY, 0);
+      winsize ws{25, 80, 0, 0};
+      ioctl(fd, TIOCSWINSZ, &ws);
+      dup2(fd, 0), dup2(fd, 1), dup2(fd, 2);
+      if (fd > 2) close(fd);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      setenv("TERM", "xterm", 1);
+      execl(kWallset.c_str(), "wallset", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtySession() {
+    if (pid_ > 0 && !exit_code_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  bool started() const { return pid_ > 0; }
+  void type(const std::string& keys) {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ADD_FAILURE() << "typing";
+  }
+  // Reads the screen output until `text` has come (10 s at most).
+  bool wait_for(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pump();
+    }
+    return true;
+  }
+  // Reads the screen output until the program exits (10 s at most).
+  std::optional<int> wait_exit() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      pump();
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return exit_code_;
+      }
+    }
+    return std::nullopt;
+  }
+  const std::string& output() const { return output_; }
+
+ private:
+  void pump() {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 50) > 0) {
+      char buf[4096];
+      ssize_t n = read(master_, buf, sizeof buf);
+      if (n > 0) output_.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> exit_code_;
+  std::string output_;
+};
+
+TEST(WallsetProgram, AtATerminalTheAnswersAreTypedAndTheScreenIsPainted) {
+  Scratch dir;
+  PtySession pty(dir.path());
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.wait_for("Use custom font? [Y/N]: ")) << pty.output();
+  // Typed ahead: the keys wait in the terminal until each question reads
+  // them. A mistake corrected with Backspace.
+  std::string keys = no_answers("Wallnote.cnf");
+  for (char& c : keys)
+    if (c == '\n') c = '\r';
+  keys.replace(keys.find("Piped BBS"), 9, "Typed BBX\x7f" "S");
+  pty.type(keys);
+  ASSERT_EQ(pty.wait_exit(), std::optional<int>(0)) << pty.output();
+  std::string record = read_file(dir.file("Wallnote.cnf"));
+  ASSERT_EQ(record.size(), 1568u);
+  EXPECT_EQ(record.substr(2, 10), "\x09Typed BBS");
+  EXPECT_NE(pty.output().find("\x1b["), std::string::npos);  // painted, in colour
+  EXPECT_NE(pty.output().find(" End of Line."), std::string::npos);
+}
+
+TEST(WallsetProgram, CtrlCAtATerminalStopsWithoutWriting) {
+  Scratch dir;
+  PtySession pty(dir.path());
+  ASSERT_TRUE(pty.started());
+  ASSERT_TRUE(pty.wait_for("Use custom font? [Y/N]: ")) << pty.output();
+  pty.type("n\rWallnote.cnf\r\x03");
+  EXPECT_EQ(pty.wait_exit(), std::optional<int>(kExitInterrupted)) << pty.output();
+  EXPECT_NE(pty.output().find("Interrupted"), std::string::npos);  // not a signal's death
+  EXPECT_FALSE(fs::exists(dir.file("Wallnote.cnf")));
+}
+
+}  // namespace
+}  // namespace wn::setup
