@@ -155,14 +155,20 @@ void wait_for_transmit(Door& d, int16_t limit) {
 }
 
 // The polled path: the whole text goes out before send_remote returns, as
-// each byte did through the BIOS.
+// each byte did through the BIOS. While the line has no room, what the
+// caller sends is taken in (and dropped once the ring is full, as a UART
+// overruns), so a caller who floods the door without reading cannot stop it.
 void bios_send(Door& d, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t done = 0;
   while (done < text.size()) {
     size_t sent = d.line.write(bytes + done, text.size() - done);
     done += sent;
-    if (sent == 0) d.line.wait(kWaitSliceMs, true);
+    if (sent != 0) continue;
+    uint8_t buf[kReceiveChunk];
+    size_t n = d.line.read(buf, sizeof buf);
+    for (size_t i = 0; i < n && d.port.receive.count < kRingSize; ++i) store(d.port.receive, buf[i]);
+    if (n == 0) d.line.wait(kWaitSliceMs, true);
   }
 }
 

@@ -154,5 +154,45 @@ TEST(Line, LocalCallerNeedsNoLine) {
   unsetenv("COMDEV");
 }
 
+// COMDEV=stdio: standard input and output are the caller's line. Here both
+// are one socket, as when a host hands the door its connection that way;
+// gtest's own output is away while they are.
+TEST(Line, StdioIsTheCallersLine) {
+  VirtualCaller caller;
+  int flags = fcntl(caller.door_fd(), F_GETFL);
+  int saved_in = dup(0), saved_out = dup(1);
+  dup2(caller.door_fd(), 0);
+  dup2(caller.door_fd(), 1);
+
+  setenv("COMDEV", "stdio", 1);
+  std::string got_by_door;
+  int flags_after = -1;
+  {
+    Door d;
+    d.host.local_connection = false;
+    d.host.serial_via_bios = false;
+    d.port.port_number = 1;
+    open_port(d);
+    send_remote(d, "over stdio");
+    caller.send("ok");
+    for (int i = 0; i < 50 && d.port.receive.count < 2; ++i) {
+      byte_waiting(d);
+      d.line.wait(10, false);
+    }
+    while (d.port.receive.count > 0) got_by_door += static_cast<char>(receive_byte(d));
+    close_port(d);
+    flags_after = fcntl(0, F_GETFL);
+  }
+  unsetenv("COMDEV");
+
+  dup2(saved_in, 0);
+  dup2(saved_out, 1);
+  close(saved_in);
+  close(saved_out);
+  EXPECT_EQ(caller.read_until("over stdio"), "over stdio");
+  EXPECT_EQ(got_by_door, "ok");
+  EXPECT_EQ(flags_after, flags) << "the shared descriptor's flags are put back";
+}
+
 }  // namespace
 }  // namespace wn

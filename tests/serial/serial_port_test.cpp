@@ -292,36 +292,39 @@ TEST(SerialPort, HangUpInTheMiddleOfOutputLosesTheRestWithoutWaiting) {
 }
 
 TEST(SerialPort, FloodingCallerNeverStopsTheDoorSending) {
-  VirtualCaller caller;
-  Door d;
-  caller.attach(d);
-  std::string out;
-  for (int i = 0; i < 200'000; ++i) out += static_cast<char>('0' + i % 10);
-  out += "<<end>>";
+  for (bool via_bios : {false, true}) {
+    SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
+    VirtualCaller caller;
+    Door d;
+    caller.attach(d, via_bios);
+    std::string out;
+    for (int i = 0; i < 200'000; ++i) out += static_cast<char>('0' + i % 10);
+    out += "<<end>>";
 
-  // The caller sends 1 MB before it reads anything.
-  std::string got;
-  std::atomic<size_t> flooded{0};
-  std::thread flood([&] {
-    std::string junk(1 << 20, 'j');
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (flooded < junk.size() && std::chrono::steady_clock::now() < deadline) {
-      ssize_t n = ::send(caller.caller_fd(), junk.data() + flooded, junk.size() - flooded,
-                         MSG_NOSIGNAL);
-      if (n > 0) flooded += static_cast<size_t>(n);
-      pollfd room{caller.caller_fd(), POLLOUT, 0};
-      if (n < 0) poll(&room, 1, 100);  // full: wait for the door to read
-    }
-    got = caller.read_until("<<end>>", 30s);
-  });
-  for (size_t at = 0; at < out.size(); at += 255) send_remote(d, out.substr(at, 255));
-  drain_output(d);
-  flood.join();
-  EXPECT_EQ(flooded, size_t{1} << 20);
-  EXPECT_EQ(got.size(), out.size());
-  EXPECT_TRUE(got == out);
-  take_in(d);
-  EXPECT_EQ(d.port.receive.count, 3000);
+    // The caller sends 1 MB before it reads anything.
+    std::string got;
+    std::atomic<size_t> flooded{0};
+    std::thread flood([&] {
+      std::string junk(1 << 20, 'j');
+      auto deadline = std::chrono::steady_clock::now() + 30s;
+      while (flooded < junk.size() && std::chrono::steady_clock::now() < deadline) {
+        ssize_t n = ::send(caller.caller_fd(), junk.data() + flooded, junk.size() - flooded,
+                           MSG_NOSIGNAL);
+        if (n > 0) flooded += static_cast<size_t>(n);
+        pollfd room{caller.caller_fd(), POLLOUT, 0};
+        if (n < 0) poll(&room, 1, 100);  // full: wait for the door to read
+      }
+      got = caller.read_until("<<end>>", 30s);
+    });
+    for (size_t at = 0; at < out.size(); at += 255) send_remote(d, out.substr(at, 255));
+    drain_output(d);
+    flood.join();
+    EXPECT_EQ(flooded, size_t{1} << 20);
+    EXPECT_EQ(got.size(), out.size());
+    EXPECT_TRUE(got == out);
+    for (int i = 0; i < 4000; ++i) byte_waiting(d);
+    EXPECT_EQ(d.port.receive.count, 3000);
+  }
 }
 
 TEST(SerialPort, CallerWhoStopsReadingCountsAsGoneAfterTheStallLimit) {
