@@ -4,7 +4,6 @@
 
 #include "console/chat.h"
 #include "console/command_translation.h"
-#include "console/display_file.h"
 #include "console/status_line.h"
 #include "console/sysop_keys.h"
 
@@ -14,10 +13,6 @@ void open_status_line(Door&) {}
 void close_status_line(Door&) {}
 void draw_status_line(Door&, int) {}
 void sysop_key(Door&, uint8_t) {}
-void display_file(Door&, const std::string&, int) {}
-void show_named_file(Door& d, const std::string& name) { display_file(d, name, 1); }
-void show_help_file(Door& d, const std::string& name) { display_file(d, name, 4); }
-void show_result_file(Door&) {}
 void translate_command(Door&, const std::string&) {}
 void run_external(Door&, const std::string&) {}
 void sysop_chat(Door&) {}

@@ -1,0 +1,99 @@
+#include "console/display_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/terminal/input_harness.h"
+
+namespace wn::test {
+namespace {
+
+class DisplayFileTest : public InputTest {
+ protected:
+  std::string path(const std::string& name) { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& body) {
+    std::ofstream(path(name), std::ios::binary) << body;
+  }
+};
+
+TEST_F(DisplayFileTest, VariantsAreTriedInOrder) {
+  Door& d = door();
+  d.host.security = 20;
+  d.host.graphics_on = true;
+  d.host.caller_language = ".SPA";
+  // From the least preferred up: each new file must win over the last.
+  const char* order[] = {"PROCHAT", "020CHAT", "PROCHAT.SPA", "020CHAT.SPA",
+                         "PROCHATG", "020CHATG", "PROCHATG.SPA", "020CHATG.SPA"};
+  for (const char* name : order) {
+    write(name, std::string(name) + "\r\n");
+    sent();
+    display_file(d, path("PROCHAT"), 1);
+    EXPECT_NE(sent().find(name), std::string::npos) << name;
+  }
+}
+
+TEST_F(DisplayFileTest, SecurityFormNeedsALongEnoughNameWithoutDigit) {
+  Door& d = door();
+  d.host.security = 5;
+  write("005X", "secure\r\n");
+  write("ABCX", "plain\r\n");
+  display_file(d, path("ABCX"), 1);
+  EXPECT_NE(sent().find("secure"), std::string::npos);
+  write("AB1X", "digit\r\n");
+  write("0051X", "never\r\n");
+  display_file(d, path("AB1X"), 1);
+  EXPECT_NE(sent().find("digit"), std::string::npos);
+  write("ABC", "short\r\n");
+  write("005", "never\r\n");
+  display_file(d, path("ABC"), 1);
+  EXPECT_NE(sent().find("short"), std::string::npos);
+}
+
+TEST_F(DisplayFileTest, LinesCtrlZNoMacrosAndLongLines) {
+  Door& d = door();
+  write("SHOW", "one\r\n$NOMACS$\r\n@USER@\r\nlast" "\x1A" "hidden\r\n");
+  display_file(d, path("SHOW"), 1);
+  std::string out = sent();
+  EXPECT_NE(out.find("one\r\n"), std::string::npos);
+  EXPECT_NE(out.find("@USER@"), std::string::npos);
+  EXPECT_EQ(out.find("$NOMACS$"), std::string::npos);
+  EXPECT_NE(out.find("last"), std::string::npos);
+  EXPECT_EQ(out.find("hidden"), std::string::npos);
+
+  write("LONG", std::string(300, 'x') + "\r\n");
+  display_file(d, path("LONG"), 1);
+  out = sent();
+  EXPECT_NE(out.find(std::string(300, 'x')), std::string::npos);
+}
+
+TEST_F(DisplayFileTest, LogoffScreenTurnsLeadingSemicolonIntoBlank) {
+  write("BYE", ";comment\r\n");
+  display_file(door(), path("BYE"), 2);
+  EXPECT_NE(sent().find(" comment"), std::string::npos);
+}
+
+TEST_F(DisplayFileTest, HelpTopicMatchesTypedLengthAndUnknownTopicShowsAll) {
+  Door& d = door();
+  write("HELP", "general\r\n:DOWNLOAD\r\nabout downloads\r\n:UPLOAD\r\nabout uploads\r\n");
+  d.in.command_buffer = "DOW";
+  display_file(d, path("HELP"), 4);
+  std::string out = sent();
+  EXPECT_NE(out.find("about downloads"), std::string::npos);
+  EXPECT_EQ(out.find("general"), std::string::npos);
+
+  d.in.command_buffer = "ZZZ";
+  display_file(d, path("HELP"), 4);
+  out = sent();
+  EXPECT_NE(out.find("Sorry, help topic not available."), std::string::npos);
+  EXPECT_NE(out.find("general"), std::string::npos);
+}
+
+TEST_F(DisplayFileTest, MissingFileShowsNothing) {
+  display_file(door(), path("NOWHERE"), 1);
+  display_file(door(), "", 1);
+  EXPECT_EQ(sent(), "");
+}
+
+}  // namespace
+}  // namespace wn::test
