@@ -1,0 +1,109 @@
+// Waiting for keys: the order of the sources, the keyboard time-out and
+// the time limit.
+
+#include <string>
+#include <vector>
+
+#include "terminal/keys.h"
+#include "tests/terminal/input_harness.h"
+
+namespace wn::test {
+namespace {
+
+class KeysTest : public InputTest {};
+
+TEST_F(KeysTest, StashedKeysComeBeforeTheKeyboard) {
+  Door& d = door();
+  d.out.key_stash = "ab";
+  type("c");
+  EXPECT_EQ(get_key(d), 'a');
+  EXPECT_EQ(get_key(d), 'b');
+  EXPECT_EQ(get_key(d), 'c');
+}
+
+TEST_F(KeysTest, EndOfInputTypedLocallyIsNoKey) {
+  Door& d = door();
+  type("\xe3");
+  EXPECT_EQ(get_key(d), kKeyNone);
+  EXPECT_FALSE(d.host.call_ending);
+}
+
+TEST_F(KeysTest, KeyFileFeedsKeysUntilItsEnd) {
+  Door& d = door();
+  auto name = dir_ / "KEYS.TXT";
+  std::ofstream(name) << "xy";
+  assign_text_file(d, d.in.key_file, name.string());
+  ASSERT_EQ(open_text_read(d, d.in.key_file), 0);
+  type("z");
+  EXPECT_EQ(get_key(d), 'x');
+  EXPECT_EQ(get_key(d), 'y');
+  EXPECT_EQ(get_key(d), 'z');
+  EXPECT_EQ(d.in.key_file.mode, TextMode::closed);
+}
+
+TEST_F(KeysTest, WaitingKeyWithinTime) {
+  Door& d = door();
+  const int start = seconds_now();
+  EXPECT_EQ(get_key_within(d, 500), kKeyNone);
+  EXPECT_GE(seconds_now() - start, 0);
+  EXPECT_LE(seconds_now() - start, 1);
+  type("q");
+  EXPECT_EQ(get_key_within(d, 500), 'q');
+}
+
+TEST(KeyboardTimeout, BeepsAtTheMinuteMarksOfTheLastNinetySeconds) {
+  std::vector<int> beeps;
+  for (int elapsed = 0; elapsed < 180; ++elapsed) {
+    if (keyboard_timeout_beeps(elapsed, 180)) beeps.push_back(elapsed);
+  }
+  EXPECT_EQ(beeps, (std::vector<int>{115, 118, 122, 150, 175, 178}));
+  for (int elapsed = 0; elapsed < 600; ++elapsed) EXPECT_FALSE(keyboard_timeout_beeps(elapsed, 0));
+}
+
+TEST_F(KeysTest, KeyboardTimeoutEndsTheCallAfterItsMinutes) {
+  Door& d = door();
+  d.host.pcb.keyboard_timeout = 3;
+  const int start = seconds_now();
+  EXPECT_EQ(get_key(d), kKeyCallEnding);
+  EXPECT_EQ(seconds_now() - start, 180);
+  EXPECT_TRUE(d.host.call_ending);
+  std::string shown = sent();
+  EXPECT_EQ(count_of(shown, "\a"), 6u);
+  EXPECT_NE(shown.find("Keyboard Time Expired!"), std::string::npos);
+  EXPECT_NE(caller_log().find("      Keyboard Time Expired!"), std::string::npos);
+  // Once the call is ending every wait returns at once.
+  EXPECT_EQ(get_key(d), kKeyCallEnding);
+  EXPECT_EQ(seconds_now() - start, 180);
+}
+
+TEST_F(KeysTest, MidnightRestartsTheKeyboardTimeout) {
+  Door& d = door();
+  set_time(23, 59, 0);
+  d.host.door_file.set_logon_minute(23 * 60 + 58);
+  d.host.pcb.keyboard_timeout = 3;
+  EXPECT_EQ(get_key(d), kKeyCallEnding);
+  // One minute before midnight, then the full three minutes after it.
+  EXPECT_EQ(seconds_now(), 3 * 60);
+}
+
+TEST_F(KeysTest, UsedUpTimeEndsTheCallOnlyForOrdinaryCallers) {
+  struct Case {
+    char mode;
+    bool ends;
+  } cases[] = {{'-', true}, {'N', true}, {'K', false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    door_ = std::make_unique<Door>();
+    Door& d = door();
+    set_time(12, 30, 0);
+    d.host.door_mode = c.mode;
+    d.host.door_file.set_logon_minute(12 * 60);
+    d.host.door_file.set_minutes_allowed(30);  // exactly 0 left
+    type("k");
+    EXPECT_EQ(get_key(d), c.ends ? kKeyCallEnding : 'k');
+    EXPECT_EQ(d.host.call_ending, c.ends);
+  }
+}
+
+}  // namespace
+}  // namespace wn::test
