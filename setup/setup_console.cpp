@@ -3,6 +3,7 @@
 #include <array>
 #include <istream>
 #include <ostream>
+#include <utility>
 
 #include "common/cp437.h"
 #include "setup/console_editor.h"
