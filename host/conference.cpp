@@ -112,7 +112,15 @@ void write_confinfo(Door& d) {
   int out = dos_create(d, h.confinfo_name);
   if (out < 0) cant_open_error(d, kConfinfoCreateCode);
   openfile(d, h.pcb.conference_file);
-  if (!d.reader.openfile_ok) cant_open_error(d, kNamesOpenCode);
+  if (!d.reader.openfile_ok) {
+    // An empty CONFINFO left behind would stop every later run, even once
+    // the names file is back: it goes, and the stop names what it named.
+    std::string named = d.util.current_file_name;
+    dos_close(d, out);
+    dos_delete(d, h.confinfo_name);
+    d.util.current_file_name = named;
+    cant_open_error(d, kNamesOpenCode);
+  }
 
   const std::string& marks = h.pcb.conference_marks;
   int count = 0;

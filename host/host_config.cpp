@@ -19,7 +19,7 @@ constexpr int kNoEvent = 9999;
 // The lines of PCBOARD.DAT the door keeps, in file order; every other line
 // up to the last one listed is read past.
 void read_lines(Door& d, PcbConfig& c) {
-  int line = 1;
+  int line = 2;  // line 1, the version, is read first
   auto skip_to = [&](int n) {
     while (line < n) {
       skip_line(d);

@@ -17,6 +17,7 @@
 
 #include "common/cp437.h"
 #include "common/door_config.h"
+#include "host/conference.h"
 #include "host/door_file.h"
 #include "host/user_record.h"
 #include "platform/clock.h"
@@ -56,6 +57,9 @@ constexpr std::string_view kUsage =
     "  --messages N       messages in the main message base (default 678)\n"
     "  --wallnotes N      wallnotes in WALLNOTE.DAT, 0..39 (default 5)\n"
     "  --screens on|off   WALLNOTE.CNF with every screen on or off (default on)\n"
+    "  --no-confinfo      leave out the door's CONFINFO and EXTUSER (the door\n"
+    "                     then builds them, after waiting ten seconds for\n"
+    "                     another node to do it)\n"
     "  --drive X          name host files by DOS paths on drive X: (DIR is what\n"
     "                     DOSDRIVE_X must map); default: plain Linux paths\n"
     "\n"
@@ -84,6 +88,7 @@ struct Options {
   long messages = 678;
   int wallnotes = 5;
   bool screens = true;
+  bool confinfo = true;
   char drive = 0;
 };
 
@@ -168,6 +173,8 @@ Options parse(int argc, char** argv) {
       auto v = value();
       if (v != "on" && v != "off") throw ArgError{"--screens must be on or off, not '" + std::string(v) + "'"};
       o.screens = v == "on";
+    } else if (a == "--no-confinfo") {
+      o.confinfo = false;
     } else if (a == "--drive") {
       auto v = value();
       if (v.size() != 1 || !std::isalpha(static_cast<unsigned char>(v[0])))
@@ -403,6 +410,41 @@ std::vector<std::string> conference_names(const Options& o, const Tree& t) {
   return out;
 }
 
+// CONFINFO as the door builds it from the names file: 473-byte records of
+// length-prefixed texts, words and flags; EXTUSER with its one empty record.
+std::string confinfo(const Options& o, const Tree& t) {
+  auto lines = conference_names(o, t);
+  std::string out;
+  for (int c = 0; c < o.conferences; ++c) {
+    auto line = [&](int n) { return lines[static_cast<size_t>(c * 33 + n - 1)]; };
+    wn::ConferenceRecord r;
+    auto& b = r.bytes;
+    wn::put_pstring(b, wn::ConferenceRecord::kName, 10, line(1));
+    b[wn::ConferenceRecord::kFlag2] = line(2)[0] == '-';
+    b[wn::ConferenceRecord::kFlag4] = line(4)[0] == '-';
+    b[wn::ConferenceRecord::kFlag5] = line(5)[0] == '-';
+    b[wn::ConferenceRecord::kFlag6] = line(6)[0] == '-';
+    wn::put_i16(b, wn::ConferenceRecord::kNumber7, static_cast<int16_t>(std::stoi(line(7))));
+    wn::put_i16(b, wn::ConferenceRecord::kNumber8, static_cast<int16_t>(std::stoi(line(8))));
+    wn::put_i16(b, wn::ConferenceRecord::kNumber9, static_cast<int16_t>(std::stoi(line(9))));
+    const std::array<std::pair<int, size_t>, 13> texts{{{10, 20}, {15, 52}, {16, 84}, {18, 116}, {19, 148},
+                                                        {13, 180}, {21, 212}, {22, 244}, {24, 276}, {25, 308},
+                                                        {30, 342}, {31, 374}, {33, 408}}};
+    for (auto [n, off] : texts) wn::put_pstring(b, off, 31, line(n));
+    b[wn::ConferenceRecord::kMarked] = 0;  // the sample's marks are blanks
+    wn::put_pstring(b, wn::ConferenceRecord::kStamp, 15, wn::ConferenceRecord::kStampText);
+    out.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return out;
+}
+
+std::string ext_user() {
+  constexpr int kConferences = 90;
+  std::string rec(kConferences * 5 + 119, '\0');
+  rec[0] = static_cast<char>(kConferences);
+  return rec;
+}
+
 std::string message_header(const Options& o) {
   std::string h(128, '\0');
   auto put4 = [&](size_t off, const std::array<uint8_t, 4>& m) {
@@ -524,6 +566,11 @@ std::vector<std::string> wallnotes(int n) {
 
 void make_tree(const Options& o) {
   Tree t{o.dir, o.drive};
+  // The door keeps the main message base's name in 31 characters and joins
+  // the system directory's names in 50.
+  if (t.name("PCB/MAIN/MSGS").size() > 31 || t.name("PCB/PCBOARD.SYS").size() > 50)
+    throw ArgError{"DIR is too long for plain Linux paths (" + t.name("PCB/MAIN/MSGS") +
+                   " must fit in 31 characters): use --drive X, or a shorter DIR"};
   for (const char* d : {"PCB", "PCB/MAIN", "PCB/GEN", "PCB/HELP", "PCB/DL", "PCB/UL", "DOOR"})
     fs::create_directories(t.host(d));
   for (int c = 1; c < o.conferences; ++c) fs::create_directories(t.host("PCB/CONF" + std::to_string(c)));
@@ -585,6 +632,13 @@ void make_tree(const Options& o) {
   write_file(t.host("DOOR/PROXMORE"),
              dos_lines({"; level word translation", "0 HELP DISP-" + t.name("PCB/GEN/BLT15"), "0 BYE G"}));
   write_file(t.host("DOOR/WALLNOTE.CNF"), door_config(o, t));
+  if (o.confinfo) {
+    write_file(t.host("DOOR/CONFINFO"), confinfo(o, t));
+    write_file(t.host("DOOR/EXTUSER"), ext_user());
+  } else {
+    fs::remove(t.host("DOOR/CONFINFO"));
+    fs::remove(t.host("DOOR/EXTUSER"));
+  }
   auto notes = wallnotes(o.wallnotes);
   if (notes.empty()) fs::remove(t.host("DOOR/WALLNOTE.DAT"));
   else write_file(t.host("DOOR/WALLNOTE.DAT"), dos_lines(notes));

@@ -1,0 +1,147 @@
+// The caller log's 62-character entries, the printer copy, the result-file
+// names and $DOOR.CMD.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "host/caller_log.h"
+#include "host/command_file.h"
+#include "host/host_config.h"
+#include "host/work_files.h"
+#include "tests/host/host_harness.h"
+
+namespace wn::test {
+namespace {
+
+std::string pad(std::string s) {
+  s.resize(62, ' ');
+  return s;
+}
+
+class CallerLogTest : public HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    read_pcboard_dat(*d);
+  }
+};
+
+TEST_F(CallerLogTest, EntriesAreExactly62CharactersAndCrLf) {
+  struct Case {
+    std::string text;
+    std::string line;
+  };
+  std::string seventy(70, 'a');
+  for (size_t i = 0; i < seventy.size(); ++i) seventy[i] = static_cast<char>('a' + i % 26);
+  for (const Case& c : std::vector<Case>{{seventy, seventy.substr(0, 62)},
+                                         {"0123456789", "0123456789" + std::string(52, ' ')},
+                                         {"", std::string(62, ' ')}}) {
+    bbs.write("PCB/MAIN/CALLER", "");
+    write_log(*d, c.text);
+    EXPECT_EQ(bbs.caller_log(), c.line + "\r\n");
+  }
+}
+
+TEST_F(CallerLogTest, MacrosAreExpandedWhenTheEntryIsWritten) {
+  set_time(23, 59);
+  d->host.caller_full_name = "ALICE ARCHER";
+  write_log(*d, "@SYSDATE@ (@SYSTIME@) $NAME$ Off");
+  EXPECT_EQ(bbs.caller_log(), pad("01-15-26 (23:59) ALICE ARCHER Off") + "\r\n");
+}
+
+TEST_F(CallerLogTest, LogLineIndentsSixAndShowsInWhiteOnlyWhenAsked) {
+  log_line(*d, "Carrier Lost ...", false);
+  EXPECT_EQ(bbs.caller_log(), pad("      Carrier Lost ...") + "\r\n");
+  EXPECT_EQ(d->screen.row_trimmed(1), "");
+
+  log_line(*d, "Time Limit Exceeded!", true);
+  EXPECT_NE(bbs.caller_log().find("      Time Limit Exceeded!"), std::string::npos);
+  bool shown = false;
+  for (int r = 1; r <= 25; ++r) shown |= d->screen.row_trimmed(r) == "Time Limit Exceeded!";
+  EXPECT_TRUE(shown);
+}
+
+// The host creates its log; the door only appends, and goes on silently.
+TEST_F(CallerLogTest, MissingLogIsNeverCreated) {
+  bbs.remove("PCB/MAIN/CALLER");
+  write_log(*d, "lost");
+  EXPECT_FALSE(bbs.exists("PCB/MAIN/CALLER"));
+  d->host.pcb.caller_log.clear();
+  write_log(*d, "lost too");
+  EXPECT_FALSE(bbs.exists("PCB/MAIN/CALLER"));
+}
+
+TEST_F(CallerLogTest, PrinterCopyOnlyWithThePrinterFlagAndAPrinterNumber) {
+  std::string printer = bbs.path("printer.out");
+  setenv("LPT1", printer.c_str(), 1);
+  struct Case {
+    bool flag;
+    int16_t number;
+    std::string printed;
+  };
+  for (const Case& c : std::vector<Case>{{false, 1, ""}, {true, 0, ""}, {true, 1, "hello printer\r\n"}}) {
+    bbs.write("printer.out", "");
+    d->printer.close_all();
+    d->host.door_file.set_printer(c.flag);
+    d->host.pcb.printer_number = c.number;
+    write_log(*d, "hello printer");
+    d->printer.close_all();
+    EXPECT_EQ(bbs.read("printer.out"), c.printed) << c.flag << " " << c.number;
+  }
+  unsetenv("LPT1");
+}
+
+TEST_F(CallerLogTest, PrinterTimeOutSwitchesPrintingOffForTheRun) {
+  setenv("LPT2", bbs.path("no/such/dir/printer").c_str(), 1);
+  d->host.door_file.set_printer(true);
+  d->host.printer_echo = true;
+  d->host.pcb.printer_number = 2;
+  write_log(*d, "goes to the log only");
+  EXPECT_FALSE(d->host.door_file.printer());
+  EXPECT_EQ(get_text(d->host.door_file.primary, DoorFile::kPrinter, 2), " 0");
+  EXPECT_FALSE(d->host.printer_echo);
+  EXPECT_NE(bbs.caller_log().find("goes to the log only"), std::string::npos);
+  unsetenv("LPT2");
+}
+
+TEST_F(CallerLogTest, ResultFileNames) {
+  d->host.user.set_file_number(42);
+  unsetenv("CAPFILE");
+  make_file_names(*d);
+  EXPECT_EQ(d->host.scratch_name, "42.ZIP");
+  EXPECT_EQ(d->host.mail_name, "42.ZIP");
+  EXPECT_EQ(d->host.result_file, "\\$DOOR.RES");
+  EXPECT_EQ(d->host.capture_file, "DEBUG.OUT");
+  EXPECT_NE(d->host.command_file.find("\\$DOOR.CMD"), std::string::npos);
+
+  d->host.pcb.multi_node = true;
+  d->host.pcb.node_text = "3";
+  d->host.pcb.compressed_ext = ".lzh";
+  make_file_names(*d);
+  EXPECT_EQ(d->host.capture_file, "DEBUG3.OUT");
+  EXPECT_EQ(d->host.scratch_name, "42.LZH");
+
+  setenv("CAPFILE", "c:\\logs\\call.cap", 1);
+  make_file_names(*d);
+  EXPECT_EQ(d->host.capture_file, "C:\\LOGS\\CALL.CAP");
+  unsetenv("CAPFILE");
+}
+
+TEST_F(CallerLogTest, CommandFileGivesItsFirstLineOnceAndIsDeleted) {
+  make_file_names(*d);
+  d->in.command_buffer = "OLD";
+  bbs.write("PCB/$DOOR.CMD", "Q;Y\r\nsecond line\r\n");
+  read_command_file(*d);
+  EXPECT_EQ(d->in.command_buffer, "Q;Y");
+  EXPECT_FALSE(bbs.exists("PCB/$DOOR.CMD"));
+
+  read_command_file(*d);
+  EXPECT_EQ(d->in.command_buffer, "");
+
+  bbs.write("PCB/$DOOR.CMD", "");
+  read_command_file(*d);
+  EXPECT_EQ(d->in.command_buffer, "");
+}
+
+}  // namespace
+}  // namespace wn::test
