@@ -46,6 +46,7 @@ class ScreensTest : public ::testing::Test {
     d.host.graphics_on = true;
     d.host.connect_text = "14400";
     d.host.security = 20;
+    d.host.pcboard_read = true;
     DoorFile& f = d.host.door_file;
     std::fill(f.primary.begin(), f.primary.end(), uint8_t{' '});
     f.set_display(true);
@@ -57,6 +58,11 @@ class ScreensTest : public ::testing::Test {
     f.set_node(3);
     f.set_logon_minute(21 * 60 + 25);
     f.set_minutes_allowed(60);
+    f.set_prior_minutes(0);
+    f.set_conference_minutes(0);
+    f.set_credit_minutes(0);
+    f.set_k_allowed(1024);
+    f.set_minutes_left(55);
     d.host.user.set_user_name("JOHN Q. PUBLIC");
     d.host.user.set_city("SPRINGFIELD, IL");
     d.host.user.set_page_length(23);
