@@ -181,6 +181,33 @@ size_t find_if_member(const std::string& work, int skip) {
   return pos;
 }
 
+// Which characters follow a "$" and an "@" in the work string: a name whose
+// first two characters never occur is not looked for.
+class Leads {
+ public:
+  explicit Leads(const std::string& work) { scan(work); }
+  void scan(const std::string& work) {
+    dollar_.fill(0);
+    at_.fill(0);
+    for (size_t i = 0; i + 1 < work.size(); ++i) {
+      if (work[i] == '$') mark(dollar_, work[i + 1]);
+      else if (work[i] == '@') mark(at_, work[i + 1]);
+    }
+  }
+  bool may_hold(std::string_view name) const {
+    const auto c = static_cast<uint8_t>(name[1]);
+    const auto& set = name[0] == '$' ? dollar_ : at_;
+    return (set[c >> 6] >> (c & 63)) & 1;
+  }
+
+ private:
+  static void mark(std::array<uint64_t, 4>& set, char next) {
+    const auto c = static_cast<uint8_t>(next);
+    set[c >> 6] |= uint64_t{1} << (c & 63);
+  }
+  std::array<uint64_t, 4> dollar_{}, at_{};
+};
+
 void remove_all(std::string& work, std::string_view name) {
   while (work.find(name) != std::string::npos) replace_text(work, name, "");
 }
@@ -233,11 +260,14 @@ void expand_macros(Door& d, std::string& s) {
   // An out-of-range $IFMEMBER- stays as written; the restarts pass over it
   // rather than reading the text after it as another number.
   int if_member_left = 0;
+  Leads leads(work);
   auto step = [&](int& i) {
-    const size_t pos = i == kIfMember ? find_if_member(work, if_member_left)
-                                      : work.find(kMacroNames[static_cast<size_t>(i)]);
+    const std::string_view name = kMacroNames[static_cast<size_t>(i)];
+    if (!leads.may_hold(name)) return;
+    const size_t pos = i == kIfMember ? find_if_member(work, if_member_left) : work.find(name);
     if (pos == std::string::npos) return;
     run_entry(d, work, i, pos, if_member_left);
+    leads.scan(work);
     if (i > 4 && restarts < kMaxRestarts) {
       ++restarts;
       i = 3;
