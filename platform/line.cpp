@@ -190,14 +190,19 @@ size_t Line::read(uint8_t* buf, size_t n) {
   if (in_fd_ < 0 || n == 0) return 0;
   for (;;) {
     ssize_t r = ::read(in_fd_, buf, n);
-    if (r > 0) return static_cast<size_t>(r);
     if (r == 0) {
       note_hang_up();  // end of file: the peer has gone
       return 0;
     }
-    if (errno == EINTR) continue;
-    if (hang_up_error(errno)) note_hang_up();
-    return 0;
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && hang_up_error(errno)) {
+      note_hang_up();
+      return 0;
+    }
+    // Data, or nothing yet: either way the peer was there just now, which
+    // is all the carrier means without modem lines.
+    if (!has_modem_lines_) last_check_ms_ = monotonic_ms();
+    return r > 0 ? static_cast<size_t>(r) : 0;
   }
 }
 
