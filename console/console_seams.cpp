@@ -4,20 +4,15 @@
 
 #include "console/chat.h"
 #include "console/command_translation.h"
-#include "console/status_line.h"
-#include "console/sysop_keys.h"
 
 namespace wn {
 
-void open_status_line(Door&) {}
-void close_status_line(Door&) {}
-void draw_status_line(Door&, int) {}
-void sysop_key(Door&, uint8_t) {}
 void translate_command(Door&, const std::string&) {}
 void run_external(Door&, const std::string&) {}
 void sysop_chat(Door&) {}
 void dos_shell(Door&) {}
 void node_list(Door&) {}
 void watch_chat_requests(Door&) {}
+void choose_key_file(Door&) {}
 
 }  // namespace wn

@@ -1,11 +1,15 @@
 #pragma once
-// The sysop's console: status line page, chat and the sysop's switches.
+// The sysop's console: the status line's page and the chat flag.
+
+#include <cstdint>
 
 namespace wn {
 
 struct ConsoleState {
   bool chat_active = false;
-  char sysop_next = ' ';
+  bool status_open = false;    // between open_status_line and close_status_line
+  int status_mode = 0;         // page last drawn: 0 normal, 1 help, 2 conferences, 3 caller
+  int16_t conference_page = 0; // first conference of page 2
 };
 
 }  // namespace wn
