@@ -250,6 +250,7 @@ void run_entry(Door& d, std::string& work, int entry, size_t pos, int& if_member
 }  // namespace
 
 void expand_macros(Door& d, std::string& s) {
+  if (s.size() > kMaxText) s.resize(kMaxText);
   if (s.find_first_of("$@") == std::string::npos) return;
   // Trace lines go to the capture file as they are.
   if (d.out.capture_on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')

@@ -129,6 +129,7 @@ TEST_F(Macros, ValuesAreCutAt128AndTheTextAt255) {
   EXPECT_EQ(expand("<$2$>"), "<" + std::string(128, 'a') + ">");
   EXPECT_EQ(expand("$2$$2$!"), std::string(255, 'a'));
   EXPECT_EQ(expand(std::string(300, '@')), std::string(255, '@'));
+  EXPECT_EQ(expand(std::string(300, '.')), std::string(255, '.'));
 }
 
 TEST_F(Macros, IfMember) {

@@ -1,0 +1,30 @@
+#!/bin/sh
+# Runs every fuzz target of a build directory for SECONDS each (default 60).
+# The corpus grows in BUILD_DIR/fuzz-corpus/<target>; a finding is written
+# to BUILD_DIR/fuzz-artifacts/ and makes the script fail.
+# Usage: tools/run-fuzz.sh BUILD_DIR [SECONDS]
+set -u
+build=${1:?usage: $0 BUILD_DIR [SECONDS]}
+seconds=${2:-60}
+src=$(cd "$(dirname "$0")/.." && pwd)
+dir="$build/fuzz"
+[ -d "$dir" ] || { echo "no fuzz targets in $dir (configure with CXX=clang++ -DWN_FUZZ=ON)" >&2; exit 1; }
+mkdir -p "$build/fuzz-artifacts"
+status=0
+for prog in "$dir"/*; do
+  [ -f "$prog" ] && [ -x "$prog" ] || continue
+  name=$(basename "$prog")
+  corpus="$build/fuzz-corpus/$name"
+  mkdir -p "$corpus"
+  set -- -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+         -artifact_prefix="$build/fuzz-artifacts/$name-"
+  [ -f "$src/fuzz/$name.dict" ] && set -- "$@" -dict="$src/fuzz/$name.dict"
+  echo "== $name: $seconds s"
+  if "$prog" "$@" "$corpus"; then
+    echo "== $name: no finding"
+  else
+    echo "== $name: FINDING (see $build/fuzz-artifacts/)" >&2
+    status=1
+  fi
+done
+exit $status
