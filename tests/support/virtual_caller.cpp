@@ -227,7 +227,14 @@ void DoorProcess::start(VirtualCaller* caller, Options options) {
 
   std::vector<std::string> argv_strings;
   if (!options.faketime.empty()) {
-    argv_strings = {"faketime", options.faketime};
+    // "@2026-12-16 11:59:00" (start there and run on), "+2d" and the like
+    // are libfaketime specifications, which the command takes with -f.
+    char first = options.faketime.front();
+    if (first == '@' || first == '+' || first == '-') {
+      argv_strings = {"faketime", "-f", options.faketime};
+    } else {
+      argv_strings = {"faketime", options.faketime};
+    }
   }
   argv_strings.push_back(program);
   for (auto& a : options.args) argv_strings.push_back(a);
