@@ -1,0 +1,123 @@
+// Adding a wallnote end to end: the offer, the entry screen, the reward,
+// the caller log, the wall file, and the next caller's wall.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/wall_board.h"
+#include "tests/support/virtual_caller.h"
+
+namespace wn::test {
+namespace {
+
+// Runs the door and answers the wallnote question, then types `note` at the
+// entry screen when there is one; returns the transcript.
+std::string answer(const WallBoard& board, const std::string& reply,
+                   const std::optional<std::string>& note, int* exit_code) {
+  VirtualCaller caller;
+  DoorProcess door(caller, board.door());
+  caller.read_until("add a Wallnote? ");
+  caller.read_until(": ");
+  caller.send(reply + "\r");
+  if (note) {
+    caller.read_until("Use @X variables for color.");
+    caller.read_until("-)");
+    caller.send(*note + "\r");
+  }
+  auto code = door.wait_exit();
+  *exit_code = code.value_or(-1);
+  caller.read_available();
+  return caller.transcript();
+}
+
+std::vector<std::string> log_lines(const std::string& log) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    lines.push_back(log.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+TEST(WallEntry, AYesAddsTheNoteWithItsRewardAndLogLines) {
+  for (const char* reply : {"yes", "y", "Yeah"}) {
+    SCOPED_TRACE(reply);
+    WallBoard board;
+    WallBoard::write(board.wall_file(), wall_lines(1, 16));
+    const int16_t credit_before = board.door_file().credit_minutes();
+    const std::string note = std::string("|14Hello from ") + reply + " @X0Fthere";
+
+    int code = -1;
+    std::string seen = answer(board, reply, note, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(seen.find("Your wallnote has been added! "), std::string::npos) << seen;
+    // The exact legend, sent as it is.
+    EXPECT_NE(seen.find("   \x1b[0;35m@X05 - Dark Magenta    \x1b[1;32m@X0A - Bright Green"
+                        "\x1b[5C\x1b[37m@X0F - Bright White\x1b[0m\r\n"),
+              std::string::npos);
+    // 16 shown and the new one: 17 lines in the file.
+    EXPECT_EQ(WallBoard::read(board.wall_file()), wall_lines(1, 16) + note + "\r\n");
+    // 5 minutes for the note.
+    EXPECT_EQ(board.door_file().credit_minutes(), credit_before + 5);
+
+    std::vector<std::string> log = log_lines(board.caller_log());
+    size_t added = 0;
+    while (added < log.size() && log[added].find("Wallnote Added!") == std::string::npos) ++added;
+    ASSERT_LT(added + 1, log.size()) << board.caller_log();
+    EXPECT_EQ(log[added].size(), 62u);
+    EXPECT_EQ(log[added].substr(0, 6), "      ");
+    EXPECT_EQ(log[added + 1].size(), 62u);
+    EXPECT_EQ(log[added + 1].substr(0, 7), "      >");
+    EXPECT_NE(log[added + 1].find("Hello from"), std::string::npos) << log[added + 1];
+  }
+}
+
+TEST(WallEntry, TheNextCallerSeesTheNewestSixteen) {
+  WallBoard board;
+  WallBoard::write(board.wall_file(), wall_lines(1, 16));
+  int code = -1;
+  answer(board, "Y", "fresh note", &code);
+  ASSERT_EQ(code, 0);
+
+  std::string seen = answer(board, "N", std::nullopt, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(seen.find("fresh note"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("note 02"), std::string::npos);
+  EXPECT_EQ(seen.find("note 01"), std::string::npos);
+}
+
+TEST(WallEntry, AnEmptyEntryIsAbortedAndTheWallRewrittenWithoutIt) {
+  WallBoard board;
+  WallBoard::write(board.wall_file(), wall_lines(1, 20));
+  const int16_t credit_before = board.door_file().credit_minutes();
+  int code = -1;
+  std::string seen = answer(board, "Y", "", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(seen.find("Aborted."), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("has been added"), std::string::npos);
+  EXPECT_EQ(WallBoard::read(board.wall_file()), wall_lines(5, 20));
+  EXPECT_EQ(board.door_file().credit_minutes(), credit_before);
+  EXPECT_EQ(board.caller_log().find("Wallnote Added!"), std::string::npos);
+}
+
+TEST(WallEntry, AnythingButYesLeavesTheFileAlone) {
+  for (const char* reply : {"N", "x", ""}) {
+    SCOPED_TRACE(reply);
+    WallBoard board;
+    WallBoard::write(board.wall_file(), wall_lines(1, 20));
+    int code = -1;
+    std::string seen = answer(board, reply, std::nullopt, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seen.find("Enter your wallnote"), std::string::npos);
+    EXPECT_EQ(WallBoard::read(board.wall_file()), wall_lines(1, 20));
+  }
+}
+
+}  // namespace
+}  // namespace wn::test
