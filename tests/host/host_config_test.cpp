@@ -9,14 +9,7 @@
 namespace wn::test {
 namespace {
 
-class HostConfigTest : public HostTest {
- protected:
-  std::string screen() const {
-    std::string out;
-    for (int r = 1; r <= 25; ++r) out += d->screen.row_trimmed(r) + "\n";
-    return out;
-  }
-};
+class HostConfigTest : public HostTest {};
 
 TEST_F(HostConfigTest, ReadsTheLinesTheDoorUses) {
   read_pcboard_dat(*d);

@@ -4,6 +4,9 @@
 // the host would start it.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
 
 #include <functional>
 #include <memory>
@@ -17,6 +20,26 @@
 #include "util/process_exit.h"
 
 namespace wn::test {
+
+// Sets (or unsets) an environment variable for the life of the object.
+class EnvSetting {
+ public:
+  EnvSetting(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value->c_str(), 1);
+    else unsetenv(name);
+  }
+  ~EnvSetting() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  EnvSetting(const EnvSetting&) = delete;
+  EnvSetting& operator=(const EnvSetting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
 
 class HostTest : public ::testing::Test {
  protected:
@@ -44,6 +67,12 @@ class HostTest : public ::testing::Test {
   }
 
   std::string door_err() const { return bbs.read("DOOR/$door.err"); }
+  // The local screen, one trimmed row a line.
+  std::string screen() const {
+    std::string out;
+    for (int r = 1; r <= 25; ++r) out += d->screen.row_trimmed(r) + "\n";
+    return out;
+  }
 
  public:
   SampleBbs bbs;

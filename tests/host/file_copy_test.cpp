@@ -1,0 +1,56 @@
+// Moving and copying host files through the DOS file layer.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "console/command_translation.h"
+#include "tests/host/host_harness.h"
+
+namespace wn::test {
+namespace {
+
+class FileCopyTest : public HostTest {
+ protected:
+  std::string name(const std::string& rel) const { return bbs.path(rel); }
+  void make_old(const std::string& rel, const std::string& bytes) {
+    bbs.write(rel, bytes);
+    std::filesystem::last_write_time(bbs.path(rel),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+  }
+  bool recent(const std::string& rel) const {
+    auto age = std::filesystem::file_time_type::clock::now() - std::filesystem::last_write_time(bbs.path(rel));
+    return age < std::chrono::hours(1);
+  }
+};
+
+TEST_F(FileCopyTest, MoveRenamesAndDatesTheFileNow) {
+  make_old("PCB/A.TXT", "first byte and the rest");
+  move_file(*d, name("PCB/A.TXT"), name("PCB/B.TXT"));
+  EXPECT_FALSE(bbs.exists("PCB/A.TXT"));
+  EXPECT_EQ(bbs.read("PCB/B.TXT"), "first byte and the rest");
+  EXPECT_TRUE(recent("PCB/B.TXT"));
+}
+
+TEST_F(FileCopyTest, MoveOverAnExistingFileCopiesItWholeThenDeletesTheSource) {
+  std::string big(100000, 'x');
+  for (size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+  bbs.write("PCB/A.TXT", big);
+  bbs.write("PCB/B.TXT", std::string(200000, 'o'));
+  move_file(*d, name("PCB/A.TXT"), name("PCB/B.TXT"));
+  EXPECT_FALSE(bbs.exists("PCB/A.TXT"));
+  EXPECT_EQ(bbs.read("PCB/B.TXT"), big);
+}
+
+TEST_F(FileCopyTest, NothingHappensWithoutASource) {
+  bbs.write("PCB/B.TXT", "kept");
+  copy_file(*d, name("PCB/NONE.TXT"), name("PCB/B.TXT"));
+  move_file(*d, name("PCB/NONE.TXT"), name("PCB/B.TXT"));
+  EXPECT_EQ(bbs.read("PCB/B.TXT"), "kept");
+  copy_file(*d, name("PCB/B.TXT"), name("PCB/C.TXT"));
+  EXPECT_EQ(bbs.read("PCB/C.TXT"), "kept");
+}
+
+}  // namespace
+}  // namespace wn::test
