@@ -112,6 +112,7 @@ std::string dos_current_directory() {
 ResolvedPath resolve_dos_path(std::string_view dos_name) {
   dos_name = dos_name.substr(0, dos_name.find('\0'));
   std::string base;
+  bool rooted = false;  // from a drive's root: ".." there stays there, as on DOS
   if (dos_name.size() >= 2 && dos_name[1] == ':' &&
       ascii_upper(dos_name[0]) >= 'A' && ascii_upper(dos_name[0]) <= 'Z') {
     const char drive = ascii_upper(dos_name[0]);
@@ -120,13 +121,16 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
     dos_name.remove_prefix(2);
     if (!dos_name.empty() && is_separator(dos_name.front())) {
       base = root;
+      rooted = true;
     } else {
       // "X:NAME" is relative to the current directory when that is on X:.
       std::string dir;
       base = drive_of_current_directory(dir) == drive ? current_directory() : root;
+      rooted = base == root;
     }
   } else if (!dos_name.empty() && is_separator(dos_name.front())) {
     base = current_drive_root();
+    rooted = true;
   } else {
     base = ".";
   }
@@ -136,7 +140,12 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
   while (i < dos_name.size()) {
     size_t j = i;
     while (j < dos_name.size() && !is_separator(dos_name[j])) ++j;
-    if (j > i) parts.push_back(dos_name.substr(i, j - i));
+    const std::string_view part = dos_name.substr(i, j - i);
+    if (rooted && part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && !(rooted && part == ".")) {
+      parts.push_back(part);
+    }
     i = j + 1;
   }
 

@@ -41,6 +41,8 @@ TEST_F(DosPath, DriveMapAndBothSeparators) {
   EXPECT_EQ(resolved("c:/pcb/main/cnames"), root() + "/PCB/Main/CNAMES");
   EXPECT_EQ(resolved("C:\\\\PCB//Main\\CNAMES"), root() + "/PCB/Main/CNAMES");
   EXPECT_EQ(resolved("C:\\"), root());
+  // ".." never climbs above a drive's root.
+  EXPECT_EQ(resolved("C:\\..\\..\\PCB\\.\\MAIN\\..\\MAIN\\CNAMES"), root() + "/PCB/Main/CNAMES");
 }
 
 TEST_F(DosPath, UnmappedDriveIsPathNotFound) {
