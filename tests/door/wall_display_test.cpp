@@ -101,5 +101,17 @@ TEST_F(WallScreen, BarsAreAsWideAsTheNameLine) {
   EXPECT_NE(out.find("\x1b[0;1;34mHi \x1b[0;1;33mthere|"), std::string::npos) << out;
 }
 
+TEST_F(WallScreen, ALongestBoardNameStaysWithinTheLine) {
+  d.host.graphics_on = true;
+  d.app.config.set_bbs_name(std::string(255, 'B'));
+  hold({"note"});
+  display_wall(d);
+  std::string out = shown();
+  // Each piece is cut where the pipeline cuts a line; the wall still follows.
+  EXPECT_NE(out.find(std::string(200, '\xDC')), std::string::npos);
+  EXPECT_NE(out.find(std::string(200, 'B')), std::string::npos);
+  EXPECT_NE(out.find("note"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wn

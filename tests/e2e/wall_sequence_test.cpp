@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "common/cp437.h"
@@ -173,6 +175,54 @@ TEST(Sequence, GreetsByTheTimeOfDay) {
     EXPECT_EQ(seen.find("Ann"), std::string::npos);
     EXPECT_EQ(door.wait_exit(), 0);
   }
+}
+
+TEST(Sequence, AMissingOrShortConfigurationStopsBeforeAnyScreen) {
+  struct Case {
+    const char* what;
+    size_t size;  // bytes of WALLNOTE.CNF kept; npos: no file
+    const char* error;
+  } cases[] = {
+      {"missing", std::string::npos, "Runtime error: 2 "},
+      {"short", 1567, "Runtime error: 100 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WallBoard board;
+    std::string record = WallBoard::read(board.path("DOOR/WALLNOTE.CNF"));
+    std::filesystem::remove(board.path("DOOR/WALLNOTE.CNF"));
+    if (c.size != std::string::npos) WallBoard::write(board.path("DOOR/WALLNOTE.CNF"), record.substr(0, c.size));
+    VirtualCaller caller;
+    DoorProcess door(caller, board.door());
+    EXPECT_EQ(door.wait_exit(std::chrono::seconds(30)), 99);
+    caller.read_available();
+    EXPECT_EQ(caller.transcript().find("Wallnotes"), std::string::npos) << caller.transcript();
+    EXPECT_NE(WallBoard::read(board.path("DOOR/$door.err")).find(c.error), std::string::npos)
+        << WallBoard::read(board.path("DOOR/$door.err"));
+    // No default record is made.
+    EXPECT_EQ(std::filesystem::exists(board.path("DOOR/WALLNOTE.CNF")), c.size != std::string::npos);
+  }
+}
+
+TEST(Sequence, ForcedGraphicsAreAnnouncedOnceAndUsedForEveryScreen) {
+  WallBoard board({"--graphics", "N"});
+  DoorConfig config = board.config();
+  config.set_force_graphics(true);
+  board.set_config(config);
+  VirtualCaller caller;
+  DoorProcess door(caller, board.door());
+  std::string seen = caller.read_until("add a Wallnote? ");
+  caller.send("N\r");
+  EXPECT_EQ(door.wait_exit(), 0);
+
+  // The first line still without colour, the second already in it.
+  size_t notice = seen.find("\r\nThe SysOp requires that Ansi be used.\r\n\x1b[");
+  ASSERT_NE(notice, std::string::npos) << seen;
+  EXPECT_EQ(seen.find('\x1b'), notice + 41);
+  EXPECT_NE(seen.find("Ansi graphics enabled.\r\n"), std::string::npos);
+  EXPECT_EQ(seen.find("The SysOp requires"), seen.rfind("The SysOp requires"));
+  EXPECT_LT(notice, seen.find("[KVZ] Wallnotes"));
+  EXPECT_NE(seen.find(std::string(26 + 16, '\xDC')), std::string::npos) << "the graphics heading";
 }
 
 }  // namespace
