@@ -1,8 +1,8 @@
 #include "terminal/function_table.h"
 
-#include "console/status_line.h"
 #include "host/caller_log.h"
 #include "terminal/call_clock.h"
+#include "terminal/keys.h"
 #include "terminal/output.h"
 #include "util/door.h"
 
@@ -35,7 +35,7 @@ void select_function(Door& d, uint8_t function_code) {
   settle_time_charge(d);
   d.in.current_function = function_code;
   d.in.current_entry = *entry;
-  draw_status_line(d, 0);
+  refresh_status_line(d);
 }
 
 }  // namespace wn

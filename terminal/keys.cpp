@@ -84,7 +84,7 @@ uint8_t wait_for_key(Door& d) {
       }
       switch (elapsed % 60) {
         case 2: case 30: case 55: case 58:
-          draw_status_line(d, 0);
+          refresh_status_line(d);
           // The time-out never strikes while the sysop chats.
           if (elapsed >= 55 && d.console.chat_active) {
             elapsed = 0;
@@ -108,6 +108,10 @@ bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit) {
     case 2: case 30: case 55: case 58: return true;
     default: return false;
   }
+}
+
+void refresh_status_line(Door& d) {
+  if (d.console.status_mode != 2) draw_status_line(d, d.console.status_mode);
 }
 
 bool key_waiting(Door& d) {

@@ -25,6 +25,11 @@ void check_carrier(Door& d);
 // "Keyboard Time Expired!" and the end of the call.
 void keyboard_time_expired(Door& d);
 
+// Redraws the sysop's status line on the page it shows (its clock and the
+// current function); the conference page stays as it is, since drawing it
+// again would turn to the next conferences.
+void refresh_status_line(Door& d);
+
 // Whether get_key beeps at this many seconds of waiting with a time-out of
 // `limit` seconds: at the minute marks 2, 30, 55 and 58 inside the last 90.
 bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit);

@@ -59,22 +59,6 @@ TEST_F(LineInputTest, CommandLinesSplitIntoWords) {
   }
 }
 
-TEST_F(LineInputTest, YesNonStopAnswersThePromptAndTheListingThatFollows) {
-  Door& d = door();
-  type("y;ns\r");
-  prompt_command(d, "Show the wall?", "(Y/N) ");
-  next_input_word(d);
-  EXPECT_EQ(d.in.input_word, "Y");
-  d.out.line_count = -30000;  // prompt_command sets 1; the screen then asks more_check
-  // A long listing: no More prompt appears.
-  type("n\r");
-  for (int line = 0; line < 100; ++line) {
-    ASSERT_FALSE(more_check(d));
-    d.out.line_count++;
-  }
-  EXPECT_EQ(sent().find("More:"), std::string::npos);
-}
-
 TEST_F(LineInputTest, WordValueIsItsDigitsAndLongWordsAreCut) {
   Door& d = door();
   d.in.command_buffer = "12AB3;" + std::string(200, 'Q') + " LAST";

@@ -1,0 +1,155 @@
+// The input layer driven by a caller on the line: what the caller types
+// goes through the serial driver, and what the door sends comes back.
+
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <thread>
+
+#include "terminal/keys.h"
+#include "terminal/line_input.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+#include "serial/serial_port.h"
+#include "tests/support/virtual_caller.h"
+#include "tests/terminal/input_harness.h"
+#include "util/dates.h"
+
+namespace wn::test {
+namespace {
+
+class CallerInputTest : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    caller_.attach(door());
+    door().host.local_connection = false;
+  }
+  // Runs the door while the caller reads on another thread (the caller
+  // keeps reading as a terminal does, so the door's output never backs
+  // up); returns what the caller saw up to `until`.
+  template <typename Run>
+  std::string while_reading(std::string until, Run run) {
+    std::string seen;
+    std::thread reader([&] { seen = caller_.read_until(until, std::chrono::seconds(30)); });
+    run();
+    drain_output(door());  // as the door's next wait would
+    reader.join();
+    return seen;
+  }
+
+  VirtualCaller caller_;
+};
+
+TEST_F(CallerInputTest, OneLineAnswersTwoPrompts) {
+  Door& d = door();
+  caller_.send("y;n\r");
+  prompt_line(d, "Add a wallnote?", "(Y/N) ");
+  next_input_word(d);
+  EXPECT_EQ(d.in.input_word, "Y");
+  // The next question is answered from what was typed ahead.
+  ASSERT_FALSE(d.in.command_buffer.empty());
+  next_input_word(d);
+  EXPECT_EQ(d.in.input_word, "N");
+  std::string seen = caller_.read_until("y;n");
+  EXPECT_NE(seen.find("Add a wallnote? (Y/N) "), std::string::npos);
+}
+
+TEST_F(CallerInputTest, NonStopSuffixRunsTheListingWithoutMorePrompts) {
+  Door& d = door();
+  caller_.send("y;ns\r");
+  prompt_line(d, "Show the wall?", "(Y/N) ");
+  next_input_word(d);
+  EXPECT_EQ(d.in.input_word, "Y");
+  EXPECT_TRUE(d.in.command_buffer.empty());
+  for (int line = 0; line < 100; ++line) {
+    ASSERT_FALSE(more_check(d));
+    send_line(d, "a wallnote");
+  }
+  EXPECT_EQ(sent().find("More:"), std::string::npos);
+}
+
+TEST_F(CallerInputTest, MoreAnswersFromTheCaller) {
+  Door& d = door();
+  d.host.user.set_page_length(10);
+  d.out.line_count = 11;
+  caller_.send("?\rwall\r");
+  EXPECT_TRUE(more_check(d));
+  // Help, the question again, then the word kept as the next command.
+  EXPECT_EQ(d.in.command_buffer, "WALL");
+  std::string seen = caller_.read_until("wall");
+  EXPECT_EQ(count_of(seen, "More: "), 2u);
+}
+
+TEST_F(CallerInputTest, EndOfInputByteFromTheModemIsIgnored) {
+  caller_.send("\xe3" "a");
+  EXPECT_EQ(get_key(door()), 'a');
+}
+
+TEST_F(CallerInputTest, HangUpEndsTheWait) {
+  Door& d = door();
+  caller_.hang_up();
+  EXPECT_EQ(get_key(d), kKeyCallEnding);
+  EXPECT_TRUE(d.host.call_ending);
+  EXPECT_NE(caller_log().find("      Carrier Lost ..."), std::string::npos);
+  std::string s = "typed";
+  input_line(d, s, 20, true, false);
+  EXPECT_EQ(s, "\xe3");
+}
+
+TEST_F(CallerInputTest, FloodOfEveryByteNeverGrowsABuffer) {
+  Door& d = door();
+  d.host.pcb.keyboard_timeout = 1;
+  std::string flood;
+  for (int round = 0; round < 2; ++round) {
+    for (int c = 0; c < 256; ++c) {
+      if (c != 13) flood.push_back(static_cast<char>(c));
+    }
+  }
+  flood += std::string(10000, 'k');
+  caller_.send(flood);
+  std::string seen = while_reading("Keyboard Time Expired!", [&] { input_command(d, 1); });
+  // The flood overran the receive ring and never sent Enter: the keyboard
+  // time-out ends the call.
+  EXPECT_TRUE(d.host.call_ending);
+  EXPECT_EQ(d.in.command_buffer, "\xe3");
+  EXPECT_LE(d.out.key_stash.size(), 255u);
+  EXPECT_LE(d.out.current_line.size(), 255u);
+  EXPECT_LE(d.port.receive.count, 3000);
+  EXPECT_NE(seen.find("Keyboard Time Expired!"), std::string::npos);
+}
+
+TEST_F(CallerInputTest, LongAnswerIsCutAtTheFieldLength) {
+  Door& d = door();
+  caller_.send(std::string(300, 'x') + "\r");
+  std::string seen = while_reading("\r\n", [&] { input_command(d, 0); });
+  EXPECT_EQ(d.in.command_buffer, std::string(255, 'X'));
+  // Each refused character gets the beep and the flashed arrow.
+  EXPECT_EQ(count_of(seen, "\a\x18\b \b"), 45u);
+}
+
+// With the real clock: a waiting door sleeps, and wakes at once for a key.
+TEST_F(CallerInputTest, WaitingUsesNoProcessorAndWakesAtOnce) {
+  Door& d = door();
+  d.clock.unset();
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  const std::clock_t cpu_before = std::clock();
+  EXPECT_EQ(get_key_within(d, 1000), kKeyNone);
+  const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
+  EXPECT_LT(cpu_ms, 100.0);
+
+  auto sent_at = std::chrono::steady_clock::now();
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sent_at = std::chrono::steady_clock::now();
+    caller_.send("z");
+  });
+  const uint8_t key = get_key(d);
+  const auto latency = std::chrono::steady_clock::now() - sent_at;
+  typist.join();
+  EXPECT_EQ(key, 'z');
+  EXPECT_LT(latency, std::chrono::milliseconds(50));
+}
+
+}  // namespace
+}  // namespace wn::test
