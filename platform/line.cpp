@@ -61,8 +61,10 @@ bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err 
 }  // namespace
 
 int64_t monotonic_ms() {
+  // The coarse clock (a few milliseconds a tick) is all the line's timing
+  // needs, and costs a fraction of the precise one on every kick.
   timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 

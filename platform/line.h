@@ -16,7 +16,8 @@
 
 namespace wn::platform {
 
-// Milliseconds of a clock that never goes back (for the line's own timing).
+// Milliseconds of a clock that never goes back, in ticks of a few
+// milliseconds (for the line's and the driver's own timing).
 int64_t monotonic_ms();
 
 class Line {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -237,7 +238,18 @@ void send_remote(Door& d, std::string_view text) {
   Ring& r = d.port.transmit;
   if (r.count > kSendWaitAbove) wait_for_transmit(d, kSendWaitUntil);
   if (r.count == 0) d.port.transmit_since_ms = platform::monotonic_ms();
-  for (char c : text) store(r, static_cast<uint8_t>(c));
+  // The bytes go in as the ring runs: up to its end, then from slot 1.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  size_t left = text.size();
+  while (left > 0) {
+    size_t run = std::min(left, static_cast<size_t>(kRingSize - r.in_index + 1));
+    std::memcpy(&r.data[r.in_index], bytes, run);
+    bytes += run;
+    left -= run;
+    r.count = static_cast<int16_t>(r.count + static_cast<int16_t>(run));
+    int next = r.in_index + static_cast<int>(run);
+    r.in_index = static_cast<int16_t>(next > kRingSize ? 1 : next);
+  }
   kick(d);
 }
 
