@@ -63,6 +63,40 @@ void choose_serial_interface(Door& d) {
   h.serial_via_bios = false;
 }
 
+// The descriptor COMDEV hands the door as the caller's line, when it names
+// one (standard input, or an inherited descriptor); -1 for a device path.
+int inherited_line_fd() {
+  auto dev = platform::get_env("COMDEV");
+  if (!dev) return -1;
+  if (*dev == "stdio") return 0;
+  if (dev->starts_with("fd:")) {
+    int n = 0;
+    for (char c : dev->substr(3)) {
+      if (c < '0' || c > '9') return -1;
+      n = n * 10 + (c - '0');
+      if (n > 65535) return -1;
+    }
+    return n;
+  }
+  return -1;
+}
+
+// The sysop's screen and keyboard on the controlling terminal, unless that
+// terminal is the caller's line; without one the door runs headless.
+void attach_local_console(Door& d) {
+  if (d.screen.attached()) return;
+  if (d.screen.attach(inherited_line_fd())) d.keyboard.attach(d.screen.terminal_fd());
+}
+
+// A line opened by device path may turn out to be the controlling terminal
+// itself: the sysop's screen must then let go of it.
+void recheck_local_console(Door& d) {
+  if (!d.screen.attached() || !d.line.is_open() || inherited_line_fd() >= 0) return;
+  d.keyboard.attach(-1);
+  d.screen.detach();
+  if (d.screen.attach(d.line.fd())) d.keyboard.attach(d.screen.terminal_fd());
+}
+
 void start_local(Door& d) {
   HostState& h = d.host;
   h.door_mode = 'K';
@@ -138,6 +172,7 @@ void door_start(Door& d, const std::vector<std::string>& args) {
   HostState& h = d.host;
   h.program_name = cut(args.empty() ? std::string() : path_base_name(args[0]), 20);
   install_hooks(d);
+  attach_local_console(d);
 
   if (args.size() < 2) {
     write_local_line(d, "");
@@ -152,6 +187,7 @@ void door_start(Door& d, const std::vector<std::string>& args) {
 
   d.screen.set_attribute(kBrightWhite);
   open_port(d);
+  recheck_local_console(d);
   if (!h.local_mode) check_carrier(d);
   open_status_line(d);
   make_file_names(d);

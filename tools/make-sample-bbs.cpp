@@ -35,7 +35,8 @@ constexpr std::string_view kUsage =
     "(the door's directory: WALLNOTE.CNF, WALLNOTE.DAT, display files).\n"
     "\n"
     "  --users N          users in the user file, record 1 the sysop (default 8)\n"
-    "  --unvalidated N    of those, users waiting for validation (default 2)\n"
+    "  --unvalidated N    of those, users waiting for validation (default 2,\n"
+    "                     fewer when there are fewer users)\n"
     "  --conferences N    conferences in the names file, 1..131 (default 3)\n"
     "  --nodes N          records in the node status file, 1..99 (default 1);\n"
     "                     more than one makes a multi-node host\n"
@@ -69,7 +70,7 @@ constexpr std::string_view kUsage =
 struct Options {
   fs::path dir;
   int users = 8;
-  int unvalidated = 2;
+  int unvalidated = -1;  // not given: 2, or as many as the users leave
   int conferences = 3;
   int nodes = 1;
   std::string node_states;
@@ -190,6 +191,7 @@ Options parse(int argc, char** argv) {
     }
   }
   if (!have_dir) throw ArgError{"no DIR given"};
+  if (o.unvalidated < 0) o.unvalidated = std::min(2, o.users - 1);
   if (o.unvalidated >= o.users)
     throw ArgError{"--unvalidated must leave record 1 for the sysop (at most " + std::to_string(o.users - 1) + ")"};
   if (o.caller > o.users)

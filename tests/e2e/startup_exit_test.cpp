@@ -1,0 +1,141 @@
+// The door from its command line to its exit: usage, the polled path and
+// the configuration-file word, the write-back for the host, local mode, and
+// a door file that names no caller.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "tests/e2e/startup_harness.h"
+
+namespace wn::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StartupExitTest : public StartupTest {};
+
+TEST_F(StartupExitTest, TooFewWordsStopWithTheUsageError) {
+  for (std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"WALLNOTE.CNF"}}) {
+    SCOPED_TRACE(args.size());
+    bbs.remove("DOOR/$door.err");
+    DoorProcess door(options(args, kFastClock));
+    EXPECT_EQ(door.wait_exit(), 99);
+    EXPECT_EQ(door_err(), "01-15-26 12:00 ($NODE$)  in " + std::string(args.empty() ? "" : "WALLNOTE") +
+                              " 3.44 of 06-17-92\r\n Error:  Invalid command parameters\r\n");
+  }
+}
+
+// NONE chooses the polled path without any configuration file; the caller
+// is served, and the host gets the door file and the record back with the
+// caller still on line.
+TEST_F(StartupExitTest, NoneServesTheCallerAndHandsThemBackToTheHost) {
+  DoorFile f = bbs.door_file();
+  f.set_conference(9);  // the exit puts the caller's conference back
+  bbs.set_door_file(f, 128);
+  age(bbs, "PCB/MAIN/USERS");
+  UserRecord before = bbs.user(2);
+
+  VirtualCaller caller;
+  int host_copy = dup(caller.door_fd());  // the host keeps the line
+  DoorProcess door(caller, options({"NONE", "C:\\PCB"}));
+  std::string seen = caller.read_until("Good afternoon, Alice Archer.");
+  EXPECT_NE(seen.find("Good afternoon, Alice Archer."), std::string::npos) << seen;
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+
+  DoorFile after = bbs.door_file();
+  EXPECT_EQ(bbs.door_file_size(), 128u);
+  EXPECT_EQ(after.conference(), 0);
+  EXPECT_EQ(after.user_record_number(), 2);
+  EXPECT_EQ(after.full_name(), f.full_name());
+  EXPECT_TRUE(written(bbs, "PCB/MAIN/USERS"));
+  EXPECT_EQ(bbs.user(2).bytes, before.bytes);
+  EXPECT_EQ(bbs.caller_log(), "");  // an ordinary return logs nothing
+
+  // Still on line: the host hears the caller.
+  EXPECT_FALSE(caller.wait_for_hang_up(300ms));
+  EXPECT_TRUE(caller.send("hello host"));
+  char buf[16] = {};
+  ssize_t n = 0;
+  for (int i = 0; i < 100 && n <= 0; ++i, usleep(10000)) n = read(host_copy, buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? static_cast<size_t>(n) : 0), "hello host");
+  close(host_copy);
+}
+
+// (The port is not open yet: the caller is not told.)
+TEST_F(StartupExitTest, AnyOtherConfigurationWordMustNameAReadableFile) {
+  VirtualCaller caller;
+  DoorProcess door(caller, options({"MISSING.CNF", "C:\\PCB"}, kFastClock));
+  EXPECT_EQ(door.wait_exit(), 99);
+  EXPECT_NE(door_err().find("Error: [10,000] Can't open: MISSING.CNF\r\n"), std::string::npos) << door_err();
+
+  VirtualCaller second;
+  DoorProcess door2(second, options({"WALLNOTE.CNF", "C:\\PCB"}));
+  EXPECT_EQ(door2.wait_exit(), 0) << door2.output();
+}
+
+// Local mode: the sysop as record 1; PCBOARD.SYS is neither read nor
+// written (here it names no caller and record 1 is the only one).
+TEST_F(StartupExitTest, LocalModeIsTheSysopWithoutTheDoorFile) {
+  struct Case {
+    std::vector<std::string> tree;
+    const char* log;
+    const char* line;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{"--users", "1", "--caller", "0"}, "PCB/MAIN/CALLER", "01-15-26 (12:00)  SYSOP (Local) WALLNOTE"},
+           {{"--users", "1", "--caller", "0", "--nodes", "3", "--node", "2"}, "PCB/MAIN/CALLER2",
+            "01-15-26 (12:00) (2) SYSOP (Local) WALLNOTE"}}) {
+    SCOPED_TRACE(c.log);
+    auto tree = with_defaults(c.tree);
+    SampleBbs local(tree);
+    std::string sys = local.read("PCB/PCBOARD.SYS");
+    age(local, "PCB/PCBOARD.SYS");
+    age(local, "PCB/MAIN/USERS");
+    DoorProcess door(options_for(local, {"WALLNOTE.CNF", "C:\\PCB", "LOCAL"}));
+    EXPECT_EQ(door.wait_exit(), 0) << door.output() << local.read("DOOR/$door.err");
+    EXPECT_EQ(local.caller_log(c.log), entry(c.line));
+    EXPECT_EQ(local.read("PCB/PCBOARD.SYS"), sys);
+    EXPECT_FALSE(written(local, "PCB/PCBOARD.SYS"));
+    EXPECT_TRUE(written(local, "PCB/MAIN/USERS"));  // record 1 saved
+  }
+}
+
+// The word LOCAL counts only in capitals: "local" is a remote run in door
+// mode 'l', which then needs a caller in the door file.
+TEST_F(StartupExitTest, LowerCaseLocalIsARemoteRun) {
+  bbs.remove("PCB/PCBOARD.SYS");
+  DoorProcess door(options({"WALLNOTE.CNF", "C:\\PCB", "local"}, kFastClock));
+  EXPECT_EQ(door.wait_exit(), 99);
+  EXPECT_NE(door_err().find("[9,990] Can't open: C:\\PCB\\PCBOARD.SYS"), std::string::npos) << door_err();
+}
+
+// No caller in the door file: the host's $DOOR.BAT goes in the ordinary
+// modes and 'R', and the door stops.
+TEST_F(StartupExitTest, DoorFileWithoutACallerStops) {
+  struct Case {
+    std::vector<std::string> args;
+    bool batch_deleted;
+  };
+  for (const Case& c : std::vector<Case>{{{"NONE", "C:\\PCB"}, true},
+                                         {{"NONE", "C:\\PCB", "N"}, true},
+                                         {{"NONE", "C:\\PCB", "R"}, true},
+                                         {{"NONE", "C:\\PCB", "X"}, false}}) {
+    SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : "-");
+    bbs.remove("DOOR/$door.err");
+    bbs.write("PCB/$DOOR.BAT", "@echo off\r\nwallnote NONE C:\\PCB\r\n");
+    DoorFile f = bbs.door_file();
+    put_text(f.primary, DoorFile::kUserRecordNumber, 2, "-1");
+    bbs.set_door_file(f, 128);
+
+    VirtualCaller caller;
+    DoorProcess door(caller, options(c.args, kFastClock));
+    EXPECT_EQ(door.wait_exit(), 99);
+    EXPECT_NE(door_err().find(" Not Logged In or Invalid User Number in PCBOARD.SYS! U=12,589\r\n"),
+              std::string::npos)
+        << door_err();
+    EXPECT_EQ(!bbs.exists("PCB/$DOOR.BAT"), c.batch_deleted);
+  }
+}
+
+}  // namespace
+}  // namespace wn::test
