@@ -173,6 +173,16 @@ void save_caller_list(Door& d) {
   if (file.commit()) runtime_error_exit(d, kRuntimeWriteError);
 }
 
+// Replaces the bulletin file whole; a failure is the run-time error stop.
+void write_bulletin(Door& d, std::string_view text) {
+  platform::ResolvedPath where = platform::resolve_dos_path(d.app.config.bulletin_file());
+  if (where.error) runtime_error_exit(d, where.error);
+  platform::AtomicFile file;
+  if (int e = file.open(where.path)) runtime_error_exit(d, e);
+  file.write(text);
+  if (file.commit()) runtime_error_exit(d, kRuntimeWriteError);
+}
+
 const std::string& bulletin_box(int line) {
   static const std::string lines[3] = {
       cp437(" @X7F┌───────────────────────@X78┐@X08"),
@@ -217,15 +227,12 @@ void show_last_callers(Door& d) {
   if (!d.app.callers.loaded) open_caller_list(d);
   const CallerList& list = d.app.callers.list;
 
-  platform::AtomicFile bulletin;
+  // The bulletin is gathered here and written whole at the end, so no
+  // other node waits on its lock while this caller's list is sent.
   const bool make_bulletin = d.app.config.make_bulletin();
-  if (make_bulletin) {
-    platform::ResolvedPath where = platform::resolve_dos_path(d.app.config.bulletin_file());
-    if (where.error) runtime_error_exit(d, where.error);
-    if (int e = bulletin.open(where.path)) runtime_error_exit(d, e);
-  }
+  std::string bulletin;
   auto bulletin_line = [&](std::string_view text) {
-    if (make_bulletin) bulletin.write(std::string(text) + "\r\n");
+    if (make_bulletin) bulletin.append(text).append("\r\n");
   };
 
   display_text(d, "@X01");
@@ -251,7 +258,7 @@ void show_last_callers(Door& d) {
     if (k > CallerList::kEntries || list.entry(k).is_end_mark()) break;
   }
 
-  if (make_bulletin && bulletin.commit()) runtime_error_exit(d, kRuntimeWriteError);
+  if (make_bulletin) write_bulletin(d, bulletin);
   save_caller_list(d);
   new_line(d);
   new_line(d);

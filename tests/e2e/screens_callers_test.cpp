@@ -1,0 +1,272 @@
+// The last-callers list end to end: the built door on sample boards, the
+// test playing the caller, WALLNOTE.CLL and the bulletin read afterwards.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/cp437.h"
+#include "door/caller_list_state.h"
+#include "tests/e2e/wall_board.h"
+#include "tests/support/virtual_caller.h"
+#include "util/mbf.h"
+
+namespace wn::test {
+namespace {
+
+// Only the greeting, the caller list and the presence line: no questions,
+// and no More prompt for the caller (a page length of 5 or less).
+void callers_only(const WallBoard& board, int16_t callers_shown = 10) {
+  UserRecord u = board.user(2);
+  u.set_page_length(0);
+  board.set_user(2, u);
+  DoorConfig c = board.config();
+  c.set_show_wall(false);
+  c.set_show_callers(true);
+  c.set_callers_shown(callers_shown);
+  c.set_show_local_callers(false);
+  c.set_make_bulletin(true);
+  c.set_bulletin_file("C:\\PCB\\GEN\\BLT15");
+  board.set_config(c);
+}
+
+void set_calls(const WallBoard& board, int32_t calls) {
+  std::string header = WallBoard::read(board.path("PCB/MAIN/MSGS"));
+  MbfSingle m = double_to_mbf_single(calls);
+  std::copy(m.begin(), m.end(), header.begin() + 12);
+  WallBoard::write(board.path("PCB/MAIN/MSGS"), header);
+}
+
+void set_connect_speed(const WallBoard& board, const std::string& speed) {
+  std::string sys = WallBoard::read(board.path("PCB/PCBOARD.SYS"));
+  sys.replace(DoorFile::kConnectSpeed, 5, speed);
+  WallBoard::write(board.path("PCB/PCBOARD.SYS"), sys);
+}
+
+// One call: what the caller received, after the door ended with code 0.
+std::string call(const WallBoard& board) {
+  VirtualCaller caller;
+  DoorProcess door(caller, board.door());
+  // Read on while the door talks: a line that nobody reads holds it up.
+  EXPECT_TRUE(caller.wait_for_hang_up());
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  return caller.transcript();
+}
+
+std::string plain(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b') {
+      while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i]))) ++i;
+      continue;
+    }
+    out += bytes[i];
+  }
+  return cp437_to_utf8(out);
+}
+
+CallerList saved(const WallBoard& board) {
+  std::string bytes = WallBoard::read(board.path("DOOR/WALLNOTE.CLL"));
+  EXPECT_EQ(bytes.size(), CallerList::kSize);
+  CallerList list;
+  std::copy_n(bytes.begin(), std::min(bytes.size(), CallerList::kSize), list.bytes().begin());
+  return list;
+}
+
+// The call numbers of the saved list, newest first.
+std::vector<int32_t> saved_numbers(const WallBoard& board) {
+  const CallerList list = saved(board);
+  std::vector<int32_t> v;
+  for (int k = 1; k <= CallerList::kEntries; ++k) {
+    if (k > 1 && list.entry(k).is_end_mark()) break;
+    v.push_back(list.entry(k).call_number());
+  }
+  return v;
+}
+
+size_t count_of(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(CallersEndToEnd, FirstRunThenTheSameCallAgain) {
+  WallBoard board({"--nodes", "2"});
+  callers_only(board);
+
+  std::string seen = call(board);
+  EXPECT_EQ(count_of(seen, "\x1b[2J"), 1u);
+  EXPECT_NE(plain(seen).find("[12344] ↔ The Wallnote Door from Right Here On The Wall at 16800E on Node 6.\r\n"),
+            std::string::npos)
+      << plain(seen);
+  EXPECT_EQ(plain(seen).find("[12345]"), std::string::npos);
+  EXPECT_EQ(saved_numbers(board), (std::vector<int32_t>{12345, 12344}));
+
+  // The caller runs the door again during the same call: shown, not entered.
+  seen = call(board);
+  EXPECT_NE(plain(seen).find("[12345] ↔ "), std::string::npos);
+  EXPECT_EQ(saved_numbers(board), (std::vector<int32_t>{12345, 12344}));
+}
+
+TEST(CallersEndToEnd, SpeedsAsTheyWereAtTheCall) {
+  WallBoard board;
+  callers_only(board);
+  set_connect_speed(board, "2400 ");
+  call(board);
+  set_calls(board, 12346);
+  set_connect_speed(board, "14400");
+  call(board);
+  set_calls(board, 12347);
+  std::string text = plain(call(board));
+  EXPECT_NE(text.find("[12346] ↔ Alice Archer from Springfield, Il at 14400E.\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[12345] ↔ Alice Archer from Springfield, Il at 2400E.\r\n"), std::string::npos) << text;
+}
+
+TEST(CallersEndToEnd, LocalCallsAreEnteredOnlyWhenWanted) {
+  for (bool wanted : {false, true}) {
+    SCOPED_TRACE(wanted);
+    WallBoard board;
+    callers_only(board);
+    DoorConfig c = board.config();
+    c.set_show_local_callers(wanted);
+    board.set_config(c);
+    DoorProcess::Options o = board.door();
+    o.args.push_back("-");
+    o.args.push_back("LOCAL");
+    DoorProcess door(o);
+    EXPECT_EQ(door.wait_exit(), 0) << door.output();
+    const CallerList list = saved(board);
+    if (wanted) {
+      EXPECT_EQ(list.entry(1).call_number(), 12345);
+      EXPECT_EQ(list.entry(1).caller_speed_chars().substr(0, 5), "Local");
+      EXPECT_EQ(list.entry(2).call_number(), 12344);
+    } else {
+      EXPECT_EQ(list.entry(1).call_number(), 12344);
+      EXPECT_TRUE(list.entry(2).is_end_mark());
+    }
+  }
+}
+
+// `count` callers numbered from `first` down, end_marks after them.
+void write_list(const WallBoard& board, int count, int32_t first) {
+  CallerList list;
+  for (int k = 1; k <= CallerList::kEntries; ++k) {
+    CallerEntry e = list.entry(k);
+    if (k > count) {
+      e.set_call_number(end_mark);
+      continue;
+    }
+    e.set_call_number(first - (k - 1));
+    e.set_caller_name("CALLER " + std::to_string(k));
+    e.set_caller_city("TOWN");
+    e.set_caller_speed("9600 ");
+  }
+  WallBoard::write(board.path("DOOR/WALLNOTE.CLL"), std::string(list.bytes().begin(), list.bytes().end()));
+}
+
+TEST(CallersEndToEnd, TheLimitCutsTheOldestAndARaisedLimitShowsThemAgain) {
+  WallBoard board;
+  callers_only(board, 10);
+  write_list(board, 10, 12000);
+  std::string seen = plain(call(board));
+  EXPECT_EQ(count_of(seen, " ↔ "), 10u);
+  EXPECT_NE(seen.find("[11991] ↔ Caller 10 "), std::string::npos);
+  std::vector<int32_t> numbers = saved_numbers(board);
+  ASSERT_EQ(numbers.size(), 10u);
+  EXPECT_EQ(numbers.front(), 12345);
+  EXPECT_EQ(numbers.back(), 11992);
+
+  // Lowered to 3, then raised again: the callers behind the cut come back
+  // once the end_mark ahead of them is overwritten.
+  callers_only(board, 3);
+  set_calls(board, 12346);
+  call(board);
+  EXPECT_EQ(saved_numbers(board), (std::vector<int32_t>{12346, 12345, 12000}));
+  callers_only(board, 19);
+  set_calls(board, 12347);
+  call(board);
+  set_calls(board, 12348);
+  seen = plain(call(board));
+  EXPECT_EQ(count_of(seen, " ↔ "), 11u);
+  EXPECT_NE(seen.find("[11997] ↔ Caller 4 "), std::string::npos) << seen;
+}
+
+TEST(CallersEndToEnd, TheBulletinWithoutGraphicsStartsWithTheEmptyLine) {
+  WallBoard board({"--graphics", "N"});
+  callers_only(board);
+  std::string seen = call(board);
+  EXPECT_EQ(plain(seen).find("Last Few Callers"), std::string::npos);
+  std::string bulletin = WallBoard::read(board.path("PCB/GEN/BLT15"));
+  EXPECT_EQ(bulletin,
+            "\r\n@X08[@X0F12344@X08]@X03 \x1d @X09The Wallnote Door from Right Here On The Wall at 16800E.\r\n");
+}
+
+// Several nodes' callers leave the door at once: every one of them is in
+// the list afterwards, and the file is never seen but whole.
+TEST(CallersEndToEnd, CallersOfSeveralNodesAtOnceAreAllKept) {
+  constexpr int kNodes = 6;
+  std::vector<std::unique_ptr<WallBoard>> boards;
+  for (int i = 0; i < kNodes; ++i) {
+    boards.push_back(std::make_unique<WallBoard>(std::vector<std::string>{
+        "--users", "12", "--caller", std::to_string(2 + i), "--calls", std::to_string(5000 + i)}));
+    callers_only(*boards.back(), 19);
+  }
+  // The first board's door directory is every node's.
+  const std::string shared = boards[0]->door_dir();
+
+  std::atomic<bool> running = true;
+  std::atomic<int> torn = 0;
+  std::thread watcher([&] {
+    while (running) {
+      std::error_code ec;
+      auto size = std::filesystem::file_size(shared + "/WALLNOTE.CLL", ec);
+      if (!ec && size != 0 && size != CallerList::kSize) ++torn;
+      std::string bytes = WallBoard::read(shared + "/WALLNOTE.CLL");
+      if (!bytes.empty() && bytes.size() != CallerList::kSize) ++torn;
+    }
+  });
+
+  std::vector<std::unique_ptr<VirtualCaller>> callers;
+  std::vector<std::unique_ptr<DoorProcess>> doors;
+  for (int i = 0; i < kNodes; ++i) {
+    callers.push_back(std::make_unique<VirtualCaller>());
+    DoorProcess::Options o = boards[static_cast<size_t>(i)]->door();
+    o.cwd = shared;
+    doors.push_back(std::make_unique<DoorProcess>(*callers.back(), o));
+  }
+  // Every caller reads on, so that no door waits on its line.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (bool all = false; !all && std::chrono::steady_clock::now() < deadline;) {
+    all = true;
+    for (auto& c : callers) all = c->wait_for_hang_up(std::chrono::milliseconds(20)) && all;
+  }
+  for (auto& door : doors) EXPECT_EQ(door->wait_exit(), 0);
+  running = false;
+  watcher.join();
+  EXPECT_EQ(torn, 0);
+
+  std::string bytes = WallBoard::read(shared + "/WALLNOTE.CLL");
+  ASSERT_EQ(bytes.size(), CallerList::kSize);
+  CallerList list;
+  std::copy_n(bytes.begin(), CallerList::kSize, list.bytes().begin());
+  std::set<int32_t> numbers;
+  int seeded = 0;
+  for (int k = 1; k <= CallerList::kEntries && !(k > 1 && list.entry(k).is_end_mark()); ++k) {
+    int32_t n = list.entry(k).call_number();
+    if (list.entry(k).caller_name().starts_with("The Wallnote Door")) ++seeded;
+    else numbers.insert(n);
+  }
+  EXPECT_EQ(numbers.size(), static_cast<size_t>(kNodes));
+  for (int i = 0; i < kNodes; ++i) EXPECT_TRUE(numbers.count(5000 + i)) << 5000 + i;
+  EXPECT_LE(seeded, 1);
+}
+
+}  // namespace
+}  // namespace wn::test
