@@ -206,12 +206,16 @@ TEST_F(Macros, ClearScreenResetsTheLineCountWhateverTheTerminal) {
   EXPECT_EQ(d->out.line_count, 1);
 }
 
-TEST_F(Macros, NonStopIsRemovedAndSetsTheLineCount) {
+TEST_F(Macros, LineCountMacrosAreRemovedAndTakeEffect) {
   EXPECT_EQ(expand("$NONSTOP$a$NONSTOP$"), "a");
   EXPECT_EQ(d->out.line_count, -30000);
   d->out.line_count = 5;
   EXPECT_EQ(expand("$CLREOL$x$CLREOL$"), "\x1b[Kx\x1b[K");
   EXPECT_EQ(d->out.line_count, 5);
+  // @MORE@ makes the next more_check prompt.
+  d->host.user.set_page_length(23);
+  EXPECT_EQ(expand("a@MORE@b"), "ab");
+  EXPECT_EQ(d->out.line_count, 24);
 }
 
 TEST_F(Macros, TraceLinesAreLeftForTheCaptureFile) {

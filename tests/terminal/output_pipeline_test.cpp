@@ -63,6 +63,15 @@ TEST_F(Output, DisplayTextExpandsAndReachesBothScreens) {
   expect_received("@X0FHi @USER@\r\n");
 }
 
+TEST_F(Output, WaitMakesTheCallerPressEnterBeforeTheLineAppears) {
+  d->keyboard.push_key('\r');
+  display_line(*d, "before@WAIT@after");
+  drain_output(*d);
+  const std::string got = caller.read_until("beforeafter\r\n");
+  EXPECT_NE(got.find("Enter"), std::string::npos) << got;
+  EXPECT_EQ(got.find("before"), got.size() - 13) << got;
+}
+
 TEST_F(Output, AbortedOutputShowsControlKOnALineOfItsOwn) {
   d->out.line_count = 9000;
   display_line(*d, "text");
@@ -90,9 +99,12 @@ TEST_F(Output, LocalKeysArePolledOncePerString) {
   EXPECT_EQ(d->out.key_stash, "ab");
   EXPECT_FALSE(d->keyboard.key_waiting());
 
-  // The sysop's extended keys never land in the stash.
-  d->keyboard.push_extended(68);  // F10: nothing in a door without chat
+  // An extended key goes to the sysop's keys with its scan code, not to
+  // the stash.
+  d->host.door_file.set_sysop_next(' ');
+  d->keyboard.push_extended(45);  // Alt-X
   send_raw(*d, "");
+  EXPECT_EQ(d->host.door_file.sysop_next(), 'X');
   EXPECT_EQ(d->out.key_stash, "ab");
   EXPECT_FALSE(d->keyboard.key_waiting());
 
