@@ -5,6 +5,7 @@
 #include <string>
 
 #include "terminal/call_clock.h"
+#include "tests/support/virtual_caller.h"
 #include "tests/terminal/input_harness.h"
 #include "util/capture.h"
 #include "util/fatal_error.h"
@@ -73,21 +74,24 @@ TEST_F(FatalTest, RecordsTwoLinesAndEndsWith99) {
   EXPECT_NE(error_file().find(" Again\r\n"), std::string::npos);
 }
 
-TEST_F(FatalTest, CallerIsToldUnlessLocal) {
+TEST_F(FatalTest, LocalCallerIsNotToldOnTheLine) {
   Door& d = door();
   d.host.local_connection = true;
   sent();
   exit_code_of([&] { fatal_error(d, "Local stop"); });
   EXPECT_EQ(read_file(d.host.capture_file).find("Fatal Error!"), std::string::npos);
+  EXPECT_NE(error_file().find(" Local stop\r\n"), std::string::npos);
+}
 
-  door_ = std::make_unique<Door>();
-  set_time(12, 0, 0);
-  door().host.local_connection = false;
-  door().host.door_mode = 'K';
-  door().host.capture_file = (dir_ / "REMOTE.OUT").string();
-  open_capture(door());
-  EXPECT_EQ(exit_code_of([&] { fatal_error(door(), "Remote stop"); }), 99);
-  EXPECT_NE(read_file(dir_ / "REMOTE.OUT").find("Fatal Error!  Returning to system...\r\n"), std::string::npos);
+TEST_F(FatalTest, CallerOnTheLineIsTold) {
+  Door& d = door();
+  VirtualCaller caller;
+  caller.attach(d);
+  d.host.local_connection = false;
+  EXPECT_EQ(exit_code_of([&] { fatal_error(d, "Remote stop"); }), 99);
+  std::string seen = caller.read_until("Fatal Error!  Returning to system...\r\n");
+  EXPECT_NE(seen.find("Remote stop"), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Fatal Error!  Returning to system...\r\n"), std::string::npos) << seen;
 }
 
 TEST_F(FatalTest, CantOpenNamesCodeAndFile) {
