@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 
 #include <fcntl.h>
@@ -159,7 +160,9 @@ bool Screen::attach(int caller_fd) {
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat tty{}, line{};
-  if (!isatty(fd) || fstat(fd, &tty) != 0 ||
+  // A door in the background of a terminal session would be stopped by
+  // its first write there: it stays headless instead.
+  if (!isatty(fd) || tcgetpgrp(fd) != getpgrp() || fstat(fd, &tty) != 0 ||
       (caller_fd >= 0 && fstat(caller_fd, &line) == 0 && S_ISCHR(line.st_mode) &&
        line.st_rdev == tty.st_rdev)) {
     ::close(fd);
