@@ -53,6 +53,7 @@ struct InputState {
 
   // The debug capture file (util/capture), open while capture_on.
   TextFile capture_file;
+  bool capture_writing = false;  // a failing capture write reports elsewhere
 
   // Re-entry guards.
   bool in_check_carrier = false;

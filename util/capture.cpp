@@ -1,5 +1,6 @@
 #include "util/capture.h"
 
+#include "host/hooks.h"
 #include "platform/environment.h"
 #include "util/door.h"
 #include "util/text_file.h"
@@ -28,7 +29,18 @@ void close_capture(Door& d) {
 }
 
 void write_capture(Door& d, std::string_view text) {
-  if (d.out.capture_on) write_text(d, d.in.capture_file, text);
+  if (!d.out.capture_on) return;
+  const bool failed_before = d.util.write_failed;
+  d.util.write_failed = false;
+  d.in.capture_writing = true;
+  write_text(d, d.in.capture_file, text);
+  d.in.capture_writing = false;
+  if (d.util.write_failed) {
+    // A capture that cannot be written is a run-time write error.
+    close_capture(d);
+    runtime_error_exit(d, kRuntimeWriteError);
+  }
+  d.util.write_failed = failed_before;
 }
 
 }  // namespace wn

@@ -14,7 +14,8 @@ void read_debug_switch(Door& d);
 void open_capture(Door& d);
 // Closes it when open (a failing close is ignored).
 void close_capture(Door& d);
-// Appends text (no line end added) while the capture file is open.
+// Appends text (no line end added) while the capture file is open. A write
+// that fails closes it and ends the door with run-time error 101.
 void write_capture(Door& d, std::string_view text);
 
 }  // namespace wn

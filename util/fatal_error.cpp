@@ -21,7 +21,8 @@ constexpr size_t kMaxMessage = 255;
 }  // namespace
 
 void report_output(Door& d, std::string_view line) {
-  if (d.out.capture_on) {
+  // While a capture write is failing, its own report goes to the screen.
+  if (d.out.capture_on && !d.in.capture_writing) {
     write_text_line(d, d.in.capture_file, line);
   } else {
     write_local_line(d, line);

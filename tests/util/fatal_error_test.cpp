@@ -5,6 +5,7 @@
 #include <string>
 
 #include "terminal/call_clock.h"
+#include "terminal/output.h"
 #include "tests/support/virtual_caller.h"
 #include "tests/terminal/input_harness.h"
 #include "util/capture.h"
@@ -206,6 +207,20 @@ TEST_F(FatalTest, OverlongCommandLineIsLoggedAndEmptied) {
   EXPECT_NE(log.find("      WARNING: COMMAND LINE TOO LONG!"), std::string::npos);
   EXPECT_NE(log.find("      C:\\DDDD"), std::string::npos);
   EXPECT_NE(log.find("      PLEASE RE-CONFIGURE TO USE SHORTER DIRECTORY NAMES."), std::string::npos);
+}
+
+TEST_F(FatalTest, CaptureThatCannotBeWrittenIsARuntimeError) {
+  Door& d = door();
+  close_capture(d);
+  d.host.capture_file = "/dev/full";
+  open_capture(d);
+  ASSERT_TRUE(d.out.capture_on);
+  EXPECT_EQ(exit_code_of([&] {
+              for (int i = 0; i < 10; ++i) send_raw(d, std::string(100, 'x'));
+            }),
+            99);
+  EXPECT_FALSE(d.out.capture_on);
+  EXPECT_NE(error_file().find(" Runtime error: 101"), std::string::npos) << error_file();
 }
 
 TEST_F(FatalTest, ExpertCaller) {
