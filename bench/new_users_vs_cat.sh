@@ -30,9 +30,10 @@ echo "user file: $(wc -c < "$users") bytes"
 # The list for every caller: new_user_list_security (offset 791) := 0.
 printf '\000\000' | dd of="$dir/DOOR/WALLNOTE.CNF" bs=1 seek=791 conv=notrunc 2>/dev/null
 
-# A caller on standard input and output: the answers to the prompts, then
-# the line goes quiet. Every screen is on, the new-user list for everyone.
+# A caller on standard input and output who answers every prompt at once
+# and stays on the line until the door is done. Every screen is on, the
+# new-user list for everyone.
 cd "$dir/DOOR"
-printf '\r\rN\r\r\r' | DOSDRIVE_C="$dir" COMDEV=stdio /usr/bin/time -f "peak memory of the door run: %M KB" \
+(printf '\r\rN\r\r\r'; sleep 5) | DOSDRIVE_C="$dir" COMDEV=stdio /usr/bin/time -f "peak memory of the door run: %M KB" \
   "$build/wallnote" NONE 'C:\PCB' > "$dir/caller.out"
 grep -c "Times On" "$dir/caller.out" | sed 's/^/new users listed: /'
