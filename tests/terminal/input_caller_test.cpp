@@ -137,6 +137,7 @@ TEST_F(CallerInputTest, WaitingUsesNoProcessorAndWakesAtOnce) {
   EXPECT_EQ(get_key_within(d, 1000), kKeyNone);
   const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
   EXPECT_LT(cpu_ms, 100.0);
+  RecordProperty("cpu_ms_per_idle_second", std::to_string(cpu_ms));
 
   auto sent_at = std::chrono::steady_clock::now();
   std::thread typist([&] {
@@ -149,6 +150,8 @@ TEST_F(CallerInputTest, WaitingUsesNoProcessorAndWakesAtOnce) {
   typist.join();
   EXPECT_EQ(key, 'z');
   EXPECT_LT(latency, std::chrono::milliseconds(50));
+  RecordProperty("wake_latency_us",
+                 std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(latency).count()));
 }
 
 }  // namespace
