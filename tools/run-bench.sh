@@ -1,5 +1,6 @@
 #!/bin/sh
-# Runs every benchmark program of a build directory and prints its results.
+# Runs every benchmark program of a build directory, then the benchmark
+# scripts of bench/, and prints their results.
 # Usage: tools/run-bench.sh BUILD_DIR
 set -eu
 build=${1:?usage: $0 BUILD_DIR}
@@ -10,5 +11,13 @@ for prog in "$dir"/*; do
   [ -f "$prog" ] && [ -x "$prog" ] || continue
   echo "== $(basename "$prog")"
   "$prog" --benchmark_counters_tabular=true || status=1
+done
+# Benchmarks that need more than one program are scripts beside them,
+# given the build directory.
+src=$(cd "$(dirname "$0")/.." && pwd)
+for script in "$src"/bench/*.sh; do
+  [ -f "$script" ] || continue
+  echo "== $(basename "$script")"
+  sh "$script" "$build" || status=1
 done
 exit $status
