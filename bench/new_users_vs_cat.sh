@@ -4,6 +4,9 @@
 #      physical floor), from bench/new_users_bench;
 #   2. the peak memory of a whole door run on a sample board whose user
 #      file has 100 000 users.
+# Measured on the 2-core build machine (release build, busy with other
+# builds): the list's scan 42.5 ms median beside cat's 55.8 ms (cat's own
+# process start included); peak memory of the door run 4.1 MB.
 # Usage: bench/new_users_vs_cat.sh [BUILD_DIR]   (default build-bench, as
 # `make bench` configures it: release, benchmarks on)
 set -eu

@@ -36,7 +36,8 @@ void seed_list(Door& d, CallerList& list) {
   first.set_caller_speed("16800");
   first.set_caller_corrected(1);
   first.set_caller_node(6);
-  first.set_call_number(total_calls(d) - 1);
+  // 32-bit arithmetic that wraps, as the record's field does.
+  first.set_call_number(static_cast<int32_t>(static_cast<uint32_t>(total_calls(d)) - 1u));
   clear_screen(d);
   for (int k = 2; k <= CallerList::kEntries; ++k) {
     list.clear_entry(k);
