@@ -111,7 +111,7 @@ class DoorProcess {
     Env env;                        // added to (or replacing) the environment
     std::string cwd;                // empty: the test's directory
     // Non-empty: run under the faketime command, with a date it reads
-    // ("2026-12-16 11:59:00") or a libfaketime spec ("@2026-12-16 11:59:00",
+    // ("2026-12-16 11:59:00") or a libfaketime time string ("@2026-12-16 11:59:00",
     // "+2d"), which is handed over with -f.
     std::string faketime;
     std::string program;            // empty: WN_BUILD_DIR/wallnote
