@@ -108,8 +108,11 @@ void start_local(Door& d) {
     h.graphics_on = true;
     h.door_file.set_graphics('Y');
   }
-  write_log(d, std::string("@SYSDATE@ (@SYSTIME@) ") + (h.pcb.multi_node ? "($NODE$)" : "") + " SYSOP (Local) " +
-                   h.program_name);
+  std::string line = "@SYSDATE@ (@SYSTIME@) ";
+  if (h.pcb.multi_node) line += "($NODE$)";
+  line += " SYSOP (Local) ";
+  line += h.program_name;
+  write_log(d, line);
 }
 
 void start_remote(Door& d) {

@@ -73,9 +73,11 @@ void logoff_message(Door& d, int16_t used) {
   log_line(d, "Minutes Used: $5W$", true);
   new_line(d);
   send_default_colour(d);
-  const char* how = d.host.door_mode == 'G' ? "Automatically" : "Abnormally";
-  write_log(d, std::string("@SYSDATE@ (@SYSTIME@) ") + (d.host.pcb.multi_node ? "($NODE$)" : "") + " $NAME$ Off " +
-                   how);
+  std::string line = "@SYSDATE@ (@SYSTIME@) ";
+  if (d.host.pcb.multi_node) line += "($NODE$)";
+  line += " $NAME$ Off ";
+  line += d.host.door_mode == 'G' ? "Automatically" : "Abnormally";
+  write_log(d, line);
   write_log(d, kStars);
 }
 
@@ -111,12 +113,14 @@ std::string read_modem_response(Door& d) {
     }
     int32_t now = seconds_since_midnight(d);
     if (now >= start + kResponseSeconds || now < start) {
-      response = "?";
+      response.assign(1, '?');  // the time-out marker
       break;
     }
     release_time_slice(d);
   }
-  write_local(d, response + " ");
+  std::string echoed = response;
+  echoed += ' ';
+  write_local(d, echoed);
   d.in.command_buffer = response;
   return response;
 }

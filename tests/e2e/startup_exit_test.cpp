@@ -100,6 +100,32 @@ TEST_F(StartupExitTest, LocalModeIsTheSysopWithoutTheDoorFile) {
   }
 }
 
+// PRODEBUG=ON: the capture file starts with the date, time, connection and
+// caller of this run.
+TEST_F(StartupExitTest, DebugCaptureStartsWithTheCall) {
+  auto o = options({"WALLNOTE.CNF", "C:\\PCB", "LOCAL"});
+  o.env.emplace_back("PRODEBUG", "ON");
+  o.env.emplace_back("CAPFILE", "CALL.CAP");
+  DoorProcess door(o);
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  std::string cap = bbs.read("DOOR/CALL.CAP");
+  EXPECT_EQ(cap.substr(0, 30), "01-15-26 12:00 (Local) SYSOP\r\n") << cap;
+}
+
+// An event before the caller's time is up shortens the call at start-up:
+// logged on 11:55 with 60 minutes, event at 12:30 less 5 minutes.
+TEST_F(StartupExitTest, ScheduledEventShortensTheCall) {
+  bbs.set_config_line(112, "-1");
+  bbs.set_config_line(113, "12:30");
+  VirtualCaller caller;
+  DoorProcess door(caller, options({"NONE", "C:\\PCB"}));
+  std::string seen = caller.read_until("minutes.");
+  EXPECT_NE(seen.find("Time limit reduced from (55) because an event is scheduled in 25 minutes."), std::string::npos)
+      << seen;
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  EXPECT_EQ(bbs.door_file().conference_minutes(), -30);  // 60 - 30 - 5 used = 25 left
+}
+
 // The word LOCAL counts only in capitals: "local" is a remote run in door
 // mode 'l', which then needs a caller in the door file.
 TEST_F(StartupExitTest, LowerCaseLocalIsARemoteRun) {
