@@ -126,6 +126,28 @@ TEST_F(StartupExitTest, ScheduledEventShortensTheCall) {
   EXPECT_EQ(bbs.door_file().conference_minutes(), -30);  // 60 - 30 - 5 used = 25 left
 }
 
+// A host file missing or unreadable is a fatal stop naming it, never a crash.
+TEST_F(StartupExitTest, MissingOrUnreadableHostFilesStop) {
+  struct Case {
+    const char* file;
+    bool as_directory;  // replaced by a directory of that name
+    const char* message;
+  };
+  for (const Case& c : std::vector<Case>{{"PCB/PCBOARD.DAT", false, "[108] Can't open: C:\\PCB\\PCBOARD.DAT"},
+                                         {"PCB/MAIN/USERS", false, "[9,999] Can't open: C:\\PCB\\MAIN\\USERS"},
+                                         {"PCB/PCBOARD.SYS", true, "[9,990] Can't open: C:\\PCB\\PCBOARD.SYS"}}) {
+    SCOPED_TRACE(c.file);
+    SampleBbs tree(with_defaults({}));
+    tree.remove(c.file);
+    if (c.as_directory) std::filesystem::create_directory(tree.path(c.file));
+    VirtualCaller caller;
+    DoorProcess door(caller, options_for(tree, {"NONE", "C:\\PCB"}, kFastClock));
+    EXPECT_EQ(door.wait_exit(), 99) << door.output();
+    std::string err = tree.read("DOOR/$door.err");
+    EXPECT_NE(err.find(std::string(" Error: ") + c.message + "\r\n"), std::string::npos) << err;
+  }
+}
+
 // The word LOCAL counts only in capitals: "local" is a remote run in door
 // mode 'l', which then needs a caller in the door file.
 TEST_F(StartupExitTest, LowerCaseLocalIsARemoteRun) {
