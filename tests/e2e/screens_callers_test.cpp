@@ -14,6 +14,7 @@
 
 #include "common/cp437.h"
 #include "door/caller_list_state.h"
+#include "tests/e2e/screens_call.h"
 #include "tests/e2e/wall_board.h"
 #include "tests/support/virtual_caller.h"
 #include "util/mbf.h"
@@ -48,28 +49,6 @@ void set_connect_speed(const WallBoard& board, const std::string& speed) {
   std::string sys = WallBoard::read(board.path("PCB/PCBOARD.SYS"));
   sys.replace(DoorFile::kConnectSpeed, 5, speed);
   WallBoard::write(board.path("PCB/PCBOARD.SYS"), sys);
-}
-
-// One call: what the caller received, after the door ended with code 0.
-std::string call(const WallBoard& board) {
-  VirtualCaller caller;
-  DoorProcess door(caller, board.door());
-  // Read on while the door talks: a line that nobody reads holds it up.
-  EXPECT_TRUE(caller.wait_for_hang_up());
-  EXPECT_EQ(door.wait_exit(), 0) << door.output();
-  return caller.transcript();
-}
-
-std::string plain(const std::string& bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b') {
-      while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i]))) ++i;
-      continue;
-    }
-    out += bytes[i];
-  }
-  return cp437_to_utf8(out);
 }
 
 CallerList saved(const WallBoard& board) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "tests/e2e/screens_call.h"
 #include "tests/e2e/wall_board.h"
 #include "tests/support/virtual_caller.h"
 
@@ -25,26 +26,6 @@ void lists_only(const WallBoard& board, bool new_users) {
   UserRecord u = board.user(2);
   u.set_page_length(0);
   board.set_user(2, u);
-}
-
-std::string call(const WallBoard& board) {
-  VirtualCaller caller;
-  DoorProcess door(caller, board.door());
-  EXPECT_TRUE(caller.wait_for_hang_up());
-  EXPECT_EQ(door.wait_exit(), 0) << door.output();
-  return caller.transcript();
-}
-
-std::string plain(const std::string& bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b') {
-      while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i]))) ++i;
-      continue;
-    }
-    out += bytes[i];
-  }
-  return cp437_to_utf8(out);
 }
 
 std::string repeat(const std::string& s, int n) {
