@@ -19,7 +19,7 @@
 
 #include "door/new_users.h"
 #include "host/user_record.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "serial/serial_port.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ void setup_door(wn::Door& d, const Caller& caller) {
   d.host.door_file.set_display(true);
   d.host.door_file.set_caller_alarm(true);
   d.screen.set_window(1, 23);
-  d.port.port_number = 1;
+  d.host.port_number = 1;
   d.line.open("fd:" + std::to_string(caller.door_fd()), 1);
   wn::open_port(d);
   d.out.line_count = -30000;

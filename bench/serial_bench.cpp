@@ -18,7 +18,7 @@
 #include "platform/line.h"
 #include "serial/serial_port.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void BM_DoorSendRemoteNewLine(benchmark::State& state) {
       d.host.local_mode = false;
       d.host.local_connection = false;
       d.host.serial_via_bios = false;
-      d.port.port_number = 1;
+      d.host.port_number = 1;
       d.line.open("fd:" + std::to_string(sv[1]), 1);
       wn::open_port(d);
       d.out.line_count = -30000;  // non-stop, as a listing the caller asked for

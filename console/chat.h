@@ -2,13 +2,13 @@
 // Sysop chat, the DOS shell, the node list and chat requests from other nodes.
 
 namespace wn {
-struct Door;
+struct ConsoleContext;
 
-void sysop_chat(Door& d);
-void dos_shell(Door& d);
-void node_list(Door& d);
-void watch_chat_requests(Door& d);
+void sysop_chat(ConsoleContext& d);
+void dos_shell(ConsoleContext& d);
+void node_list(ConsoleContext& d);
+void watch_chat_requests(ConsoleContext& d);
 // Asks the sysop for a key file and opens it as d.in.key_file.
-void choose_key_file(Door& d);
+void choose_key_file(ConsoleContext& d);
 
 }  // namespace wn

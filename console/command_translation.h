@@ -4,11 +4,11 @@
 #include <string>
 
 namespace wn {
-struct Door;
+struct ConsoleContext;
 
-void translate_command(Door& d, const std::string& file_name);
-void run_external(Door& d, const std::string& command);
-void copy_file(Door& d, const std::string& source, const std::string& destination);
-void move_file(Door& d, const std::string& source, const std::string& destination);
+void translate_command(ConsoleContext& d, const std::string& file_name);
+void run_external(ConsoleContext& d, const std::string& command);
+void copy_file(ConsoleContext& d, const std::string& source, const std::string& destination);
+void move_file(ConsoleContext& d, const std::string& source, const std::string& destination);
 
 }  // namespace wn

@@ -7,12 +7,12 @@
 
 namespace wn {
 
-void translate_command(Door&, const std::string&) {}
-void run_external(Door&, const std::string&) {}
-void sysop_chat(Door&) {}
-void dos_shell(Door&) {}
-void node_list(Door&) {}
-void watch_chat_requests(Door&) {}
-void choose_key_file(Door&) {}
+void translate_command(ConsoleContext&, const std::string&) {}
+void run_external(ConsoleContext&, const std::string&) {}
+void sysop_chat(ConsoleContext&) {}
+void dos_shell(ConsoleContext&) {}
+void node_list(ConsoleContext&) {}
+void watch_chat_requests(ConsoleContext&) {}
+void choose_key_file(ConsoleContext&) {}
 
 }  // namespace wn

@@ -6,7 +6,6 @@
 namespace wn {
 
 struct ConsoleState {
-  bool chat_active = false;
   bool status_open = false;    // between open_status_line and close_status_line
   int status_mode = 0;         // page last drawn: 0 normal, 1 help, 2 conferences, 3 caller
   int16_t conference_page = 0; // first conference of page 2

@@ -9,13 +9,13 @@
 #include <span>
 
 #include "console/status_line.h"
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 #include "terminal/colour.h"
 #include "terminal/line_input.h"
 #include "terminal/macros.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
-#include "util/door.h"
+#include "console/console_context.h"
 #include "util/dos_file_layer.h"
 #include "util/memory_blocks.h"
 #include "util/numbers.h"
@@ -38,7 +38,7 @@ std::string cut(std::string s, size_t n) {
 }
 
 // The caller's security as at least three digits, at most four kept.
-std::string security_text(const Door& d) {
+std::string security_text(const ConsoleContext& d) {
   std::string sec = int_to_text(d.host.security);
   while (sec.size() < 3) sec.insert(sec.begin(), '0');
   return cut(sec, 4);
@@ -46,7 +46,7 @@ std::string security_text(const Door& d) {
 
 // One suffix: the security form first when the base name allows it, then
 // the name itself.
-std::string find_with_suffix(Door& d, const std::string& name, const std::string& suffix,
+std::string find_with_suffix(ConsoleContext& d, const std::string& name, const std::string& suffix,
                              const std::string& sec) {
   std::string full = name + suffix;
   size_t slash = full.find_last_of("\\/:");
@@ -66,7 +66,7 @@ std::string find_with_suffix(Door& d, const std::string& name, const std::string
   return {};
 }
 
-std::string find_variant(Door& d, const std::string& name) {
+std::string find_variant(ConsoleContext& d, const std::string& name) {
   std::string sec = security_text(d);
   std::vector<std::string> suffixes;
   if (d.host.graphics_on) {
@@ -83,9 +83,9 @@ std::string find_variant(Door& d, const std::string& name) {
 }
 
 struct Showing {
-  Showing(Door& door, int h, int m, std::span<uint8_t> b) : d(door), handle(h), mode(m), buffer(b) {}
+  Showing(ConsoleContext& door, int h, int m, std::span<uint8_t> b) : d(door), handle(h), mode(m), buffer(b) {}
 
-  Door& d;
+  ConsoleContext& d;
   int handle;
   int mode;
   std::span<uint8_t> buffer;
@@ -260,7 +260,7 @@ struct Showing {
 
 }  // namespace
 
-void display_file(Door& d, const std::string& name, int mode) {
+void display_file(ConsoleContext& d, const std::string& name, int mode) {
   if (name.empty()) return;
   if (d.out.line_count >= 1000) return;  // the caller stopped the listing
   std::string found = find_variant(d, name);
@@ -288,10 +288,10 @@ void display_file(Door& d, const std::string& name, int mode) {
   if (d.out.line_count >= 2000) d.out.line_count = 1;
 }
 
-void show_named_file(Door& d, const std::string& name) { display_file(d, name, 1); }
-void show_help_file(Door& d, const std::string& name) { display_file(d, name, kModeHelp); }
+void show_named_file(ConsoleContext& d, const std::string& name) { display_file(d, name, 1); }
+void show_help_file(ConsoleContext& d, const std::string& name) { display_file(d, name, kModeHelp); }
 
-void show_result_file(Door& d) {
+void show_result_file(ConsoleContext& d) {
   if (d.host.result_file.empty() || !dos_file_exists(d, d.host.result_file)) return;
   beep(d);
   display_file(d, d.host.result_file, kModeResult);

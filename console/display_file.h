@@ -4,11 +4,11 @@
 #include <string>
 
 namespace wn {
-struct Door;
+struct ConsoleContext;
 
-void display_file(Door& d, const std::string& name, int mode);
-void show_named_file(Door& d, const std::string& name);
-void show_help_file(Door& d, const std::string& name);
-void show_result_file(Door& d);
+void display_file(ConsoleContext& d, const std::string& name, int mode);
+void show_named_file(ConsoleContext& d, const std::string& name);
+void show_help_file(ConsoleContext& d, const std::string& name);
+void show_result_file(ConsoleContext& d);
 
 }  // namespace wn

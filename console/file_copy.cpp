@@ -7,8 +7,8 @@
 #include <string>
 
 #include "console/command_translation.h"
-#include "host/caller_log.h"
-#include "util/door.h"
+#include "terminal/caller_log.h"
+#include "console/console_context.h"
 #include "util/dos_file_layer.h"
 #include "util/memory_blocks.h"
 
@@ -20,7 +20,7 @@ constexpr int32_t kMaxBuffer = 32768;
 constexpr int32_t kMemoryReserve = 2048;
 
 // The copy itself; true when every byte reached the destination.
-bool copy_whole(Door& d, const std::string& source, const std::string& destination) {
+bool copy_whole(ConsoleContext& d, const std::string& source, const std::string& destination) {
   std::string from = source.substr(0, kMaxName);
   std::string to = destination.substr(0, kMaxName);
   int in = dos_open(d, from, 0);
@@ -61,11 +61,11 @@ bool copy_whole(Door& d, const std::string& source, const std::string& destinati
 
 }  // namespace
 
-void copy_file(Door& d, const std::string& source, const std::string& destination) {
+void copy_file(ConsoleContext& d, const std::string& source, const std::string& destination) {
   copy_whole(d, source, destination);
 }
 
-void move_file(Door& d, const std::string& source, const std::string& destination) {
+void move_file(ConsoleContext& d, const std::string& source, const std::string& destination) {
   if (dos_rename(d, source, destination) != 0) {
     // The source goes only once its copy is whole: a full disk must not
     // lose the file.

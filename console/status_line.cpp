@@ -8,7 +8,7 @@
 
 #include "terminal/keys.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "console/console_context.h"
 #include "util/mbf.h"
 #include "util/numbers.h"
 #include "util/strings.h"
@@ -23,7 +23,7 @@ constexpr int kLastWindowRow = 23;
 // Writes status text cell by cell, never past column 80: the status rows
 // must not scroll the screen.
 struct StatusWriter {
-  Door& d;
+  ConsoleContext& d;
   int col = 1;
   int row = 24;
 
@@ -44,13 +44,13 @@ struct StatusWriter {
   }
 };
 
-bool member_of(const Door& d, int n) {
+bool member_of(const ConsoleContext& d, int n) {
   size_t at = 119 + 5 * static_cast<size_t>(n);
   return at < d.host.ext_record.size() && (d.host.ext_record[at] & 0x80) != 0;
 }
 
 void node_lead(StatusWriter& w) {
-  Door& d = w.d;
+  ConsoleContext& d = w.d;
   if (d.host.pcb.multi_node) {
     w.put(d.host.pcb.node_text, kWhiteOnBlack);
     w.put(" ");
@@ -67,7 +67,7 @@ void draw_help(StatusWriter& w) {
 }
 
 void draw_caller(StatusWriter& w) {
-  Door& d = w.d;
+  ConsoleContext& d = w.d;
   const auto& u = d.host.user;
   node_lead(w);
   std::string password = u.password();
@@ -81,7 +81,7 @@ void draw_caller(StatusWriter& w) {
 }
 
 void draw_conferences(StatusWriter& w, bool again) {
-  Door& d = w.d;
+  ConsoleContext& d = w.d;
   auto& c = d.console;
   int highest = d.host.highest_conference;
   c.conference_page = again && c.conference_page + 70 < highest ? static_cast<int16_t>(c.conference_page + 70) : 0;
@@ -115,7 +115,7 @@ void draw_conferences(StatusWriter& w, bool again) {
 }
 
 void draw_normal(StatusWriter& w) {
-  Door& d = w.d;
+  ConsoleContext& d = w.d;
   const auto& h = d.host;
   const auto& f = h.door_file;
   const auto& u = h.user;
@@ -148,7 +148,7 @@ void draw_normal(StatusWriter& w) {
 
 }  // namespace
 
-void open_status_line(Door& d) {
+void open_status_line(ConsoleContext& d) {
   auto& s = d.screen;
   if (s.cursor_row() > kLastWindowRow) s.write("\r\n\r\n");
   s.set_window(1, kLastWindowRow);
@@ -157,7 +157,7 @@ void open_status_line(Door& d) {
   draw_status_line(d, 0);
 }
 
-void close_status_line(Door& d) {
+void close_status_line(ConsoleContext& d) {
   auto& s = d.screen;
   s.set_attribute(kWhiteOnBlack & 0x07);
   s.set_window(1, platform::Screen::kRows);
@@ -171,7 +171,7 @@ void close_status_line(Door& d) {
   s.paint();
 }
 
-void draw_status_line(Door& d, int mode) {
+void draw_status_line(ConsoleContext& d, int mode) {
   auto& s = d.screen;
   if (!d.console.status_open) return;
   uint8_t saved_attr = s.attribute();
@@ -200,6 +200,10 @@ void draw_status_line(Door& d, int mode) {
   d.console.status_mode = mode;
   s.set_attribute(saved_attr);
   s.paint();
+}
+
+void refresh_status_line(ConsoleContext& d) {
+  if (d.console.status_mode != 2) draw_status_line(d, d.console.status_mode);
 }
 
 }  // namespace wn

@@ -8,15 +8,15 @@
 #include "console/chat.h"
 #include "console/display_file.h"
 #include "console/status_line.h"
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 #include "terminal/call_clock.h"
 #include "terminal/output.h"
-#include "util/capture.h"
-#include "util/door.h"
+#include "terminal/capture.h"
+#include "console/console_context.h"
 #include "util/memory_blocks.h"
 #include "util/numbers.h"
 #include "util/text_file.h"
-#include "util/warnings.h"
+#include "terminal/warnings.h"
 
 namespace wn {
 namespace {
@@ -30,18 +30,18 @@ enum Scan : uint8_t {
 
 constexpr int kTypingState = 2;
 
-void toggle_sysop_next(Door& d, char mark) {
+void toggle_sysop_next(ConsoleContext& d, char mark) {
   auto& f = d.host.door_file;
   f.set_sysop_next(f.sysop_next() == mark ? ' ' : mark);
 }
 
-void memory_figures(Door& d) {
+void memory_figures(ConsoleContext& d) {
   // The door's heap is the process's own and has no fixed ceiling here.
   write_local_line(d, "Largest DOS block: " + long_to_text(static_cast<int32_t>(dos_largest_block(d))) +
                           "  Largest heap block: no limit");
 }
 
-void perform(Door& d, uint8_t scan) {
+void perform(ConsoleContext& d, uint8_t scan) {
   auto& h = d.host;
   auto& f = h.door_file;
   switch (scan) {
@@ -121,7 +121,7 @@ void perform(Door& d, uint8_t scan) {
 
 }  // namespace
 
-void sysop_key(Door& d, uint8_t scan) {
+void sysop_key(ConsoleContext& d, uint8_t scan) {
   count_input_error(d, 0);
   perform(d, scan);
   int page = scan == kPgUp ? 2 : scan == kPgDn ? 3 : scan == kHome ? 1 : 0;

@@ -4,9 +4,9 @@
 #include <cstdint>
 
 namespace wn {
-struct Door;
+struct ConsoleContext;
 
 // Handles one extended local key; `scan` is the PC scan code that followed the 0.
-void sysop_key(Door& d, uint8_t scan);
+void sysop_key(ConsoleContext& d, uint8_t scan);
 
 }  // namespace wn

@@ -7,12 +7,12 @@
 #include "door/proper_case.h"
 #include "door/wall.h"
 #include "host/conference.h"
-#include "host/hooks.h"
+#include "session/hooks.h"
 #include "platform/atomic_file.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "door/caller_list.h"
 #include "host/conference.h"
-#include "host/hooks.h"
+#include "session/hooks.h"
 #include "platform/dos_files.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "door/main_sequence.h"
-#include "host/door_start.h"
-#include "host/hooks.h"
-#include "util/door.h"
-#include "util/process_exit.h"
+#include "session/door_start.h"
+#include "session/hooks.h"
+#include "door/door.h"
+#include "common/process_exit.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -9,13 +9,13 @@
 #include "door/stat_screens.h"
 #include "door/wall.h"
 #include "door/wall_entry.h"
-#include "host/door_start.h"
+#include "session/door_start.h"
 #include "terminal/function_table.h"
 #include "terminal/keys.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 

@@ -7,7 +7,7 @@
 #include "common/cp437.h"
 #include "door/proper_case.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "door/door.h"
 #include "util/record_file.h"
 
 namespace wn {

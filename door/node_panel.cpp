@@ -10,7 +10,7 @@
 #include "host/door_file.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
-#include "util/door.h"
+#include "door/door.h"
 #include "util/record_file.h"
 #include "util/strings.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "terminal/output.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 

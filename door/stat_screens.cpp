@@ -8,7 +8,7 @@
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 namespace {

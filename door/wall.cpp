@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/cp437.h"
-#include "host/hooks.h"
+#include "session/hooks.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "door/door.h"
 #include "util/dos_file_layer.h"
 #include "util/text_file.h"
 

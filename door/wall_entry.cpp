@@ -6,14 +6,14 @@
 
 #include "common/cp437.h"
 #include "door/wall.h"
-#include "host/caller_log.h"
-#include "host/hooks.h"
+#include "terminal/caller_log.h"
+#include "session/hooks.h"
 #include "platform/atomic_file.h"
 #include "platform/dos_path.h"
 #include "terminal/call_clock.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "door/door.h"
 #include "util/dos_file_layer.h"
 
 namespace wn {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "terminal/macros.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace {
 
@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d->host.highest_conference = data[0] >> 3;
   d->host.ext_record.assign(90 * 5 + 319, 0xFF);
   std::string_view in(reinterpret_cast<const char*>(data + 1), size - 1);
-  d->out.params.p2 = take(in).substr(0, 128);
-  d->out.params.p3 = take(in).substr(0, 128);
-  d->out.params.p4 = take(in).substr(0, 128);
+  d->util.params.p2 = take(in).substr(0, 128);
+  d->util.params.p3 = take(in).substr(0, 128);
+  d->util.params.p4 = take(in).substr(0, 128);
   d->host.caller_full_name = take(in).substr(0, 30);
   d->host.user.set_city(take(in));
   std::string text(in);

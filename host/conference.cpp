@@ -7,11 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include "host/caller_log.h"
-#include "terminal/output.h"
-#include "terminal/text_reader.h"
+#include "util/text_reader.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "host/host_context.h"
 #include "util/dos_file_layer.h"
 #include "util/fatal_error.h"
 #include "util/mbf.h"
@@ -51,7 +49,7 @@ std::string program_path() {
 
 // EXTUSER: read the count of extra conferences from its header, or create
 // it with one empty record.
-void open_or_create_ext_user(Door& d) {
+void open_or_create_ext_user(HostContext& d) {
   HostState& h = d.host;
   if (dos_file_exists(d, h.ext_user_name)) {
     int f = open_or_fail(d, h.ext_user_name, 2, kExtUserOpenCode);
@@ -73,7 +71,7 @@ void open_or_create_ext_user(Door& d) {
 }
 
 // One conference's 33-line block of the names file as a record.
-ConferenceRecord read_block(Door& d) {
+ConferenceRecord read_block(HostContext& d) {
   ConferenceRecord r;
   auto& b = r.bytes;
   put_pstring(b, ConferenceRecord::kStamp, ConferenceRecord::kStampCapacity, ConferenceRecord::kStampText);
@@ -104,10 +102,10 @@ ConferenceRecord read_block(Door& d) {
   return r;
 }
 
-void write_confinfo(Door& d) {
+void write_confinfo(HostContext& d) {
   HostState& h = d.host;
   open_or_create_ext_user(d);
-  log_line(d, "New CONFINFO file created by " + program_path(), false);
+  d.log("New CONFINFO file created by " + program_path(), false);
 
   int out = dos_create(d, h.confinfo_name);
   if (out < 0) cant_open_error(d, kConfinfoCreateCode);
@@ -139,7 +137,7 @@ void write_confinfo(Door& d) {
 
 }  // namespace
 
-void build_confinfo(Door& d) {
+void build_confinfo(HostContext& d) {
   HostState& h = d.host;
   for (;;) {
     for (int look = 0; look < kLooks; ++look) {
@@ -152,18 +150,18 @@ void build_confinfo(Door& d) {
         return;
       }
       // Another node may be building it: wait for it a while.
-      send_text(d, "*");
+      d.caller_text("*");
       delay_msec(d, 1000);
     }
     write_confinfo(d);
   }
 }
 
-void read_conference(Door& d, int16_t n) {
+void read_conference(HostContext& d, int16_t n) {
   read_record_at(d, d.host.confinfo_name, static_cast<uint16_t>(n), d.host.conference.bytes);
 }
 
-int32_t total_calls(Door& d) {
+int32_t total_calls(HostContext& d) {
   HostState& h = d.host;
   if (h.message_base.empty()) return -1;
   read_record_at(d, h.message_base, 0, h.message_header);

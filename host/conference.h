@@ -17,7 +17,7 @@
 #include "common/byte_fields.h"
 
 namespace wn {
-struct Door;
+struct HostContext;
 
 struct ConferenceRecord {
   static constexpr size_t kSize = 473;
@@ -51,11 +51,11 @@ struct ConferenceRecord {
 
 // Makes sure CONFINFO exists (building it after ten looks a second apart)
 // and sets highest_conference.
-void build_confinfo(Door& d);
+void build_confinfo(HostContext& d);
 // Reads record n (0-based) of CONFINFO into the conference record.
-void read_conference(Door& d, int16_t n);
+void read_conference(HostContext& d, int16_t n);
 // The host's count of calls from the message base header (offset 12, MBF
 // single), or -1 when no message base is known.
-int32_t total_calls(Door& d);
+int32_t total_calls(HostContext& d);
 
 }  // namespace wn

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "util/dates.h"
-#include "util/door.h"
+#include "host/host_context.h"
 #include "util/dos_file_layer.h"
 #include "util/fatal_error.h"
 #include "util/strings.h"
@@ -33,7 +33,7 @@ bool names_no_caller(const DoorFile& f) {
 
 }  // namespace
 
-void read_door_file(Door& d) {
+void read_door_file(HostContext& d) {
   DoorFile& f = d.host.door_file;
   std::fill(f.primary.begin(), f.primary.end(), uint8_t{0});
   int h = open_or_fail(d, d.host.door_sys_name, 0, kDoorFileOpenCode);
@@ -44,13 +44,13 @@ void read_door_file(Door& d) {
   dos_close(d, h);
 }
 
-void check_door_file(Door& d) {
+void check_door_file(HostContext& d) {
   read_door_file(d);
   HostState& h = d.host;
   DoorFile& f = h.door_file;
   if (names_no_caller(f)) {
     if (h.door_mode == '-' || h.door_mode == 'N' || h.door_mode == 'R') dos_delete(d, h.door_bat_name);
-    d.out.params.p6w = get_u16(f.primary, DoorFile::kUserRecordNumber);
+    d.util.params.p6w = get_u16(f.primary, DoorFile::kUserRecordNumber);
     fatal_error(d, "Not Logged In or Invalid User Number in PCBOARD.SYS! U=$6W$");
   }
   h.local_connection = f.primary[DoorFile::kConnectSpeed] == 'L';
@@ -60,7 +60,7 @@ void check_door_file(Door& d) {
   h.caller_language = working_text(f.language(), 4);
 }
 
-void save_door_file(Door& d) {
+void save_door_file(HostContext& d) {
   DoorFile& f = d.host.door_file;
   const UserRecord& u = d.host.user;
   f.set_conference(u.last_conference());
@@ -72,13 +72,13 @@ void save_door_file(Door& d) {
   dos_close(d, h);
 }
 
-void release_door_file(Door& d) {
+void release_door_file(HostContext& d) {
   auto& p = d.host.door_file.primary;
   std::fill(p.begin() + DoorFile::kErrorCorrected, p.begin() + DoorFile::kHostLayoutSize, uint8_t{' '});
   save_door_file(d);
 }
 
-void make_local_door_file(Door& d) {
+void make_local_door_file(HostContext& d) {
   HostState& h = d.host;
   DoorFile& f = h.door_file;
   h.door_mode = 'K';

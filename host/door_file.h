@@ -17,7 +17,7 @@
 #include "common/byte_fields.h"
 
 namespace wn {
-struct Door;
+struct HostContext;
 
 struct DoorFile {
   static constexpr size_t kPrimarySize = 144;
@@ -124,16 +124,16 @@ struct DoorFile {
 // Reads PCBOARD.SYS from the system directory into the image (fatal 9990
 // when it cannot be opened). A short file leaves the rest of the primary
 // area zero; both counts are kept for the write-back.
-void read_door_file(Door& d);
+void read_door_file(HostContext& d);
 // read_door_file, then the no-caller stop (deleting $DOOR.BAT in modes
 // '-', 'N', 'R') and the working values derived from the image.
-void check_door_file(Door& d);
+void check_door_file(HostContext& d);
 // Creates PCBOARD.SYS anew (fatal 112) with the conference from the user
 // record, at exactly the lengths read.
-void save_door_file(Door& d);
+void save_door_file(HostContext& d);
 // Blanks bytes 9..127 so the host finds no caller, then save_door_file.
-void release_door_file(Door& d);
+void release_door_file(HostContext& d);
 // The local-mode image: caller "SYSOP", user record 1, 120 minutes.
-void make_local_door_file(Door& d);
+void make_local_door_file(HostContext& d);
 
 }  // namespace wn

@@ -2,10 +2,9 @@
 
 #include <string>
 
-#include "terminal/output.h"
-#include "terminal/text_reader.h"
+#include "util/text_reader.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "host/host_context.h"
 #include "util/fatal_error.h"
 #include "util/numbers.h"
 #include "util/paths.h"
@@ -18,7 +17,7 @@ constexpr int kNoEvent = 9999;
 
 // The lines of PCBOARD.DAT the door keeps, in file order; every other line
 // up to the last one listed is read past.
-void read_lines(Door& d, PcbConfig& c) {
+void read_lines(HostContext& d, PcbConfig& c) {
   int line = 2;  // line 1, the version, is read first
   auto skip_to = [&](int n) {
     while (line < n) {
@@ -53,8 +52,8 @@ void read_lines(Door& d, PcbConfig& c) {
   kept(41, c.node_status_file);
   kept(47, c.logoff_screen);
   skip_to(52);
-  skip_line(d);  // read past, as the other skipped lines; its text stays in input_word
-  c.port_line = d.in.input_word;
+  skip_line(d);  // read past, as the other skipped lines; its text is kept
+  c.port_line = d.reader.skipped_line;
   kept(56, c.off_hook_command);
   c.ignore_cts = flag(57);
   c.off_hook_after_caller = flag(61);
@@ -94,7 +93,7 @@ int16_t port_from_line(const std::string& line) {
 
 }  // namespace
 
-void read_pcboard_dat(Door& d) {
+void read_pcboard_dat(HostContext& d) {
   HostState& h = d.host;
   std::string name = path_join(h.system_dir, "PCBOARD.DAT");
   openfile(d, name);
@@ -102,23 +101,23 @@ void read_pcboard_dat(Door& d) {
 
   std::string version = read_line_nocomment(d, 256);
   if (version.size() < 22 || version[20] != '1' || version[21] != '4')
-    write_local_line(d, "Warning: not tested with this version of PCBoard!");
+    d.local_text("Warning: not tested with this version of PCBoard!\r\n");
 
   PcbConfig c;
   read_lines(d, c);
   closefile(d);
 
   if (c.multi_node) c.caller_log += c.node_text;
-  d.port.port_number = port_from_line(c.port_line);
+  d.host.port_number = port_from_line(c.port_line);
   h.pcb = std::move(c);
   h.pcboard_read = true;
 
-  write_local(d, "\x1b[" + h.default_colour + "m");
-  d.port.seven_bit = h.door_file.graphics() == '7';
+  d.local_text("\x1b[" + h.default_colour + "m");
+  d.host.seven_bit = h.door_file.graphics() == '7';
   h.highest_conference = 0;
 }
 
-int16_t event_minutes_left(Door& d) {
+int16_t event_minutes_left(HostContext& d) {
   const HostState& h = d.host;
   if (!h.pcb.event_set) return kNoEvent;
   const std::string& t = h.pcb.event_time;

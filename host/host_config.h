@@ -4,13 +4,13 @@
 #include <cstdint>
 
 namespace wn {
-struct Door;
+struct HostContext;
 
 // Reads PCBOARD.DAT from system_dir into d.host.pcb (fatal 108 when it is
 // missing), sets the serial port number, the default colour and seven_bit.
-void read_pcboard_dat(Door& d);
+void read_pcboard_dat(HostContext& d);
 // Minutes until the caller must be off for the scheduled event (line 113
 // less line 114), 9999 when no event is set (line 112).
-int16_t event_minutes_left(Door& d);
+int16_t event_minutes_left(HostContext& d);
 
 }  // namespace wn

@@ -52,6 +52,9 @@ struct HostState {
   bool local_mode = false;
   bool no_pause = false;
   bool serial_via_bios = true;
+  // The caller's port as the host set it up; the serial driver reads them.
+  int16_t port_number = 0;  // 0 = no port; 1..8 (host configuration line 52)
+  bool seven_bit = false;   // mask received bytes to 7 bits (door file graphics '7')
   std::string program_name;   // at most 20
   std::string config_name;    // at most 50
   std::string system_dir;     // at most 50

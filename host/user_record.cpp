@@ -2,9 +2,8 @@
 
 #include <string>
 
-#include "terminal/call_clock.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "host/host_context.h"
 #include "util/dos_file_layer.h"
 #include "util/mbf.h"
 #include "util/strings.h"
@@ -14,13 +13,13 @@ namespace {
 
 // The record's place in the user file; a record number of 0 or below gives
 // a place past any file, which the record read reports.
-uint16_t record_index(const Door& d) {
+uint16_t record_index(const HostContext& d) {
   return static_cast<uint16_t>(d.host.door_file.user_record_number() - 1);
 }
 
 }  // namespace
 
-void load_user(Door& d) {
+void load_user(HostContext& d) {
   HostState& h = d.host;
   UserRecord& u = h.user;
   read_record_at(d, h.pcb.user_file, record_index(d), u.bytes);
@@ -37,12 +36,11 @@ void load_user(Door& d) {
   h.caller_full_name = full.substr(0, 30);
 }
 
-void save_user(Door& d) {
-  settle_time_charge(d);
+void write_user_record(HostContext& d) {
   write_record_at(d, d.host.pcb.user_file, record_index(d), d.host.user.bytes);
 }
 
-int32_t k_bytes_left(Door& d) {
+int32_t k_bytes_left(HostContext& d) {
   const HostState& h = d.host;
   int16_t k_allowed = h.door_file.k_allowed();
   auto day_mbf = h.user.day_bytes();

@@ -14,7 +14,7 @@
 #include "common/byte_fields.h"
 
 namespace wn {
-struct Door;
+struct HostContext;
 
 struct UserRecord {
   static constexpr size_t kSize = 400;
@@ -133,10 +133,10 @@ struct UserRecord {
 
 // Reads record user_record_number - 1 of the user file (PCBOARD.DAT line
 // 29) and derives security, current_conference and caller_full_name.
-void load_user(Door& d);
-// Settles the time credit, then writes the whole record back in place.
-void save_user(Door& d);
+void load_user(HostContext& d);
+// Writes the whole record back in place (save_user settles the time first).
+void write_user_record(HostContext& d);
 // The @BYTESLEFT@ figure in kilobytes, 0..65535.
-int32_t k_bytes_left(Door& d);
+int32_t k_bytes_left(HostContext& d);
 
 }  // namespace wn

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "platform/environment.h"
-#include "util/door.h"
+#include "host/host_context.h"
 #include "util/numbers.h"
 #include "util/paths.h"
 #include "util/strings.h"
 
 namespace wn {
 
-void make_file_names(Door& d) {
+void make_file_names(HostContext& d) {
   HostState& h = d.host;
   h.file_number_text = word_to_text(h.user.file_number());
   h.scratch_name = h.file_number_text + h.pcb.compressed_ext;

@@ -5,8 +5,8 @@
 // capture file and $DOOR.CMD.
 
 namespace wn {
-struct Door;
+struct HostContext;
 
-void make_file_names(Door& d);
+void make_file_names(HostContext& d);
 
 }  // namespace wn

@@ -21,7 +21,6 @@ struct Ring {
 };
 
 struct PortState {
-  int16_t port_number = 0;  // 0 = no port; 1..8 (host configuration line 52)
   uint16_t port_base = kNoPortValue;
   uint16_t port_irq = kNoPortValue;
 
@@ -31,7 +30,6 @@ struct PortState {
   uint8_t hold_char = 19;  // 19 while sending, 255 while waiting for a key
   bool held = false;       // the caller has held output
   bool tx_busy = false;    // the transmit step is running
-  bool seven_bit = false;  // mask received bytes to 7 bits (door file graphics '7')
 
   // The driver's hold on the line, as the interrupt vector was on the PC:
   // set by open_port, cleared by close_port.

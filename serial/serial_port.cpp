@@ -8,8 +8,7 @@
 
 #include "platform/environment.h"
 #include "platform/line.h"
-#include "terminal/output.h"
-#include "util/door.h"
+#include "serial/serial_context.h"
 #include "util/fatal_error.h"
 
 namespace wn {
@@ -49,7 +48,7 @@ uint32_t env_digits(std::string_view name) {
   return n;
 }
 
-bool port_exists(Door& d) { return d.port.port_number != 0 && d.line.is_open(); }
+bool port_exists(SerialContext& d) { return d.host.port_number != 0 && d.line.is_open(); }
 
 void advance(int16_t& index) { index = static_cast<int16_t>(index >= kRingSize ? 1 : index + 1); }
 
@@ -73,7 +72,7 @@ uint8_t take(Ring& r) {
 }
 
 // One byte from the caller, as the receive interrupt takes it.
-void receive_one(Door& d, uint8_t b) {
+void receive_one(SerialContext& d, uint8_t b) {
   PortState& p = d.port;
   if (p.held) {
     p.held = false;  // any character resumes output, and is not kept
@@ -82,7 +81,7 @@ void receive_one(Door& d, uint8_t b) {
     // byte, say) must not hold output with nothing to release it.
     p.held = true;
   } else if (b == kCtrlK) {
-    abort_output(d);
+    d.on_caller_abort();
   } else if (b == kNoByte || p.receive.count >= kRingSize) {
     // 227 stands for "no byte"; a full ring drops what comes.
   } else {
@@ -90,7 +89,7 @@ void receive_one(Door& d, uint8_t b) {
   }
 }
 
-void receive_step(Door& d) {
+void receive_step(SerialContext& d) {
   uint8_t buf[kReceiveChunk];
   size_t n = d.line.read(buf, sizeof buf);
   for (size_t i = 0; i < n; ++i) receive_one(d, buf[i]);
@@ -99,7 +98,7 @@ void receive_step(Door& d) {
 // Sends as much of the transmit ring as the line takes now. A dead line
 // takes everything: output to a caller who has gone is lost, as it was
 // on a modem without carrier.
-void transmit_step(Door& d) {
+void transmit_step(SerialContext& d) {
   PortState& p = d.port;
   if (p.tx_busy) return;
   p.tx_busy = true;
@@ -127,23 +126,23 @@ void transmit_step(Door& d) {
 }
 
 // What the serial interrupt did: serve the receiver, then the transmitter.
-void serve(Door& d) {
+void serve(SerialContext& d) {
   if (d.host.serial_via_bios || !port_exists(d)) return;
   receive_step(d);
   transmit_step(d);
 }
 
-bool output_can_leave(Door& d) {
+bool output_can_leave(SerialContext& d) {
   return d.port.transmit.count > 0 && !d.port.held &&
          (d.host.pcb.ignore_cts || d.line.cts());
 }
 
 // Gives up the processor until the line has something for the driver.
-void wait_for_line(Door& d) { d.line.wait(kWaitSliceMs, output_can_leave(d)); }
+void wait_for_line(SerialContext& d) { d.line.wait(kWaitSliceMs, output_can_leave(d)); }
 
 // Waits until the transmit ring holds at most `limit` bytes. A lost carrier
 // ends the wait, and the output queued for a caller who has gone is lost.
-void wait_for_transmit(Door& d, int16_t limit) {
+void wait_for_transmit(SerialContext& d, int16_t limit) {
   for (;;) {
     serve(d);
     if (d.port.transmit.count <= limit) return;
@@ -159,7 +158,7 @@ void wait_for_transmit(Door& d, int16_t limit) {
 // each byte did through the BIOS. While the line has no room, what the
 // caller sends is taken in (and dropped once the ring is full, as a UART
 // overruns), so a caller who floods the door without reading cannot stop it.
-void bios_send(Door& d, std::string_view text) {
+void bios_send(SerialContext& d, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t done = 0;
   while (done < text.size()) {
@@ -183,30 +182,30 @@ uint16_t default_port_irq(int port_number) {
   return port_number >= 1 && port_number <= 8 ? kIrqTable[port_number] : 0;
 }
 
-void select_port(Door& d) {
+void select_port(SerialContext& d) {
   PortState& p = d.port;
   p.held = false;
-  if (p.port_number >= 1 && p.port_number <= 8) {
+  if (d.host.port_number >= 1 && d.host.port_number <= 8) {
     uint32_t base = env_digits("COMBASE");
     uint32_t irq = env_digits("COMIRQ");
-    p.port_base = static_cast<uint16_t>(base != 0 ? base : default_port_base(p.port_number));
-    p.port_irq = static_cast<uint16_t>(irq != 0 ? irq : default_port_irq(p.port_number));
-    if (p.port_base == 0 || p.port_irq == 0 || p.port_irq > kHighestIrq) p.port_number = 0;
+    p.port_base = static_cast<uint16_t>(base != 0 ? base : default_port_base(d.host.port_number));
+    p.port_irq = static_cast<uint16_t>(irq != 0 ? irq : default_port_irq(d.host.port_number));
+    if (p.port_base == 0 || p.port_irq == 0 || p.port_irq > kHighestIrq) d.host.port_number = 0;
   } else {
-    p.port_number = 0;  // outside the tables: no port
+    d.host.port_number = 0;  // outside the tables: no port
   }
   clear_rings(d);
   raise_dtr(d);
 }
 
-void open_port(Door& d) {
+void open_port(SerialContext& d) {
   select_port(d);
-  if (d.port.port_number == 0) return;
+  if (d.host.port_number == 0) return;
   // A caller at the console never talks through the line.
   if (d.host.local_mode || d.host.local_connection) return;
   if (!d.line.is_open()) {
     std::string comdev = platform::get_env("COMDEV").value_or("");
-    if (int err = d.line.open(comdev, d.port.port_number)) {
+    if (int err = d.line.open(comdev, d.host.port_number)) {
       d.util.current_file_name = d.line.name();
       cant_open_error(d, static_cast<uint16_t>(err));
     }
@@ -217,7 +216,7 @@ void open_port(Door& d) {
   empty_ring(d.port.receive);
 }
 
-void close_port(Door& d) {
+void close_port(SerialContext& d) {
   if (d.host.serial_via_bios || !d.port.installed) return;
   drain_output(d);
   d.line.close();
@@ -227,7 +226,7 @@ void close_port(Door& d) {
   d.port.port_irq = kNoPortValue;
 }
 
-void send_remote(Door& d, std::string_view text) {
+void send_remote(SerialContext& d, std::string_view text) {
   if (!port_exists(d)) return;
   text = text.substr(0, 255);
   d.port.hold_char = 19;
@@ -253,7 +252,7 @@ void send_remote(Door& d, std::string_view text) {
   kick(d);
 }
 
-bool byte_waiting(Door& d) {
+bool byte_waiting(SerialContext& d) {
   if (!port_exists(d)) return false;
   if (d.host.serial_via_bios) {
     bios_poll(d);
@@ -263,12 +262,12 @@ bool byte_waiting(Door& d) {
   return d.port.receive.count > 0;
 }
 
-uint8_t receive_byte(Door& d) {
+uint8_t receive_byte(SerialContext& d) {
   if (!port_exists(d)) return kNoByte;
   for (;;) {
     if (byte_waiting(d)) {
       uint8_t b = take(d.port.receive);
-      if (d.port.seven_bit && !d.host.serial_via_bios) b &= 0x7F;
+      if (d.host.seven_bit && !d.host.serial_via_bios) b &= 0x7F;
       return b;
     }
     wait_for_line(d);
@@ -280,19 +279,19 @@ uint8_t receive_byte(Door& d) {
   }
 }
 
-bool carrier_present(Door& d) {
+bool carrier_present(SerialContext& d) {
   if (platform::get_env("NOCD")) return true;
   if (!port_exists(d)) return false;
   if (d.host.serial_via_bios) bios_poll(d);
   return d.line.carrier();
 }
 
-void drain_output(Door& d) {
+void drain_output(SerialContext& d) {
   if (d.host.serial_via_bios || !port_exists(d)) return;
   wait_for_transmit(d, 0);
 }
 
-void kick(Door& d) {
+void kick(SerialContext& d) {
   const Ring& r = d.port.transmit;
   if (r.count == 0 || !port_exists(d) || d.host.serial_via_bios) return;
   if (r.count >= kTransmitBatch ||
@@ -301,29 +300,29 @@ void kick(Door& d) {
   }
 }
 
-void release_hold(Door& d) {
+void release_hold(SerialContext& d) {
   d.port.held = false;
   serve(d);
 }
 
-void lower_dtr(Door& d) {
-  if (d.port.port_number == 0) return;
+void lower_dtr(SerialContext& d) {
+  if (d.host.port_number == 0) return;
   d.line.set_dtr(false);
 }
 
-void raise_dtr(Door& d) {
-  if (d.port.port_number == 0) return;
+void raise_dtr(SerialContext& d) {
+  if (d.host.port_number == 0) return;
   d.line.set_dtr(true);
   d.line.set_rts(true);
 }
 
-void bios_poll(Door& d) {
+void bios_poll(SerialContext& d) {
   if (!port_exists(d)) return;
   uint8_t b;
   if (d.line.read(&b, 1) == 1 && d.port.receive.count < kRingSize) store(d.port.receive, b);
 }
 
-void clear_rings(Door& d) {
+void clear_rings(SerialContext& d) {
   empty_ring(d.port.receive);
   empty_ring(d.port.transmit);
 }

@@ -16,7 +16,7 @@
 #include <string_view>
 
 namespace wn {
-struct Door;
+struct SerialContext;
 
 // The default base address and IRQ line of ports 1..8 (0 = none).
 uint16_t default_port_base(int port_number);
@@ -25,38 +25,38 @@ uint16_t default_port_irq(int port_number);
 // Looks up port_base and port_irq (COMBASE / COMIRQ, read as decimal digits,
 // 0 = the table entry); no base or no IRQ (or one out of range) makes
 // port_number 0. Clears held and both rings, raises DTR and RTS.
-void select_port(Door& d);
+void select_port(SerialContext& d);
 // select_port, then takes hold of the caller's line (COMDEV). A line that
 // cannot be opened is a fatal stop naming it. In local mode, or when the
 // door file says the caller is local, no line is opened.
-void open_port(Door& d);
+void open_port(SerialContext& d);
 // Ring-buffer driver: waits for the transmit ring to drain, puts the line's
 // settings back and lets go of it. Polled path: leaves the line as it is.
-void close_port(Door& d);
+void close_port(SerialContext& d);
 
 // Queues a text (at most 255 bytes) for the caller; hold_char := 19. Waits
 // while more than 2700 bytes are queued until 2400 or fewer are.
-void send_remote(Door& d, std::string_view text);
+void send_remote(SerialContext& d, std::string_view text);
 // A received byte is waiting (false without a port).
-bool byte_waiting(Door& d);
+bool byte_waiting(SerialContext& d);
 // The next received byte; waits for one, and gives 227 when the carrier is
 // gone (or there is no port). 7-bit masked on the ring-buffer driver when
 // seven_bit is set.
-uint8_t receive_byte(Door& d);
+uint8_t receive_byte(SerialContext& d);
 // NOCD set: always true. Otherwise false without a port, else the line's carrier.
-bool carrier_present(Door& d);
+bool carrier_present(SerialContext& d);
 // Waits until everything queued has been sent (or the carrier is gone).
-void drain_output(Door& d);
+void drain_output(SerialContext& d);
 // Runs the receive and transmit steps when output is queued.
-void kick(Door& d);
+void kick(SerialContext& d);
 // held := false, then kick.
-void release_hold(Door& d);
-void lower_dtr(Door& d);
+void release_hold(SerialContext& d);
+void lower_dtr(SerialContext& d);
 // DTR and RTS on.
-void raise_dtr(Door& d);
+void raise_dtr(SerialContext& d);
 // Polled path: takes one waiting byte from the line into the receive ring.
-void bios_poll(Door& d);
+void bios_poll(SerialContext& d);
 // Empties both rings (indices 1, counts 0): abort_output's ring reset.
-void clear_rings(Door& d);
+void clear_rings(SerialContext& d);
 
 }  // namespace wn

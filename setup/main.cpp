@@ -9,7 +9,7 @@
 #include "platform/std_streams.h"
 #include "setup/dialogue.h"
 #include "setup/setup_state.h"
-#include "util/process_exit.h"
+#include "common/process_exit.h"
 
 namespace {
 

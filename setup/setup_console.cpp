@@ -9,7 +9,7 @@
 #include "setup/console_editor.h"
 #include "setup/crunch.h"
 #include "setup/font_glyphs.h"
-#include "util/process_exit.h"
+#include "common/process_exit.h"
 
 namespace wn::setup {
 namespace {

@@ -2,11 +2,12 @@
 
 #include <cmath>
 
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 #include "host/host_config.h"
+#include "host/user_record.h"
 #include "terminal/output.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 
 namespace wn {
 
@@ -15,7 +16,7 @@ namespace {
 constexpr int16_t kMinutesPerDay = 1440;
 
 // The minute of the call: the minute of the day, counted on past midnight.
-int32_t call_minute(Door& d) {
+int32_t call_minute(TerminalContext& d) {
   int32_t now = minutes_since_midnight(d);
   if (now < d.host.door_file.logon_minute()) now += kMinutesPerDay;
   return now;
@@ -23,11 +24,11 @@ int32_t call_minute(Door& d) {
 
 }  // namespace
 
-int16_t minutes_used(Door& d) {
+int16_t minutes_used(TerminalContext& d) {
   return static_cast<int16_t>(call_minute(d) - d.host.door_file.logon_minute());
 }
 
-int16_t time_left(Door& d) {
+int16_t time_left(TerminalContext& d) {
   const DoorFile& f = d.host.door_file;
   auto left = static_cast<int16_t>(f.minutes_allowed() + f.conference_minutes() + f.credit_minutes() +
                                    f.prior_minutes() - minutes_used(d));
@@ -35,12 +36,12 @@ int16_t time_left(Door& d) {
   return left;
 }
 
-bool apply_event_limit(Door& d, int mode) {
+bool apply_event_limit(TerminalContext& d, int mode) {
   if (!d.host.pcb.event_set) return false;
   const int16_t event_left = event_minutes_left(d);
   if (!d.host.pcb.event_no_shorten && event_left < time_left(d)) {
     if (d.in.event_notice_pending) {
-      d.out.params.p5w = static_cast<uint16_t>(event_left);
+      d.util.params.p5w = static_cast<uint16_t>(event_left);
       display_line(d, "$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.");
       d.in.event_notice_pending = false;
     }
@@ -52,10 +53,10 @@ bool apply_event_limit(Door& d, int mode) {
   return event_left + d.host.pcb.event_before < 1;
 }
 
-void check_time_limit(Door& d) {
+void check_time_limit(TerminalContext& d) {
   if (d.in.in_check_time_limit) return;
   d.in.in_check_time_limit = true;
-  if ((d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.console.chat_active && time_left(d) <= 0 &&
+  if ((d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.in.chat_active && time_left(d) <= 0 &&
       !d.host.call_ending) {
     d.host.call_ending = true;
     new_line(d);
@@ -64,7 +65,7 @@ void check_time_limit(Door& d) {
   d.in.in_check_time_limit = false;
 }
 
-void add_time_credit(Door& d, int32_t seconds) {
+void add_time_credit(TerminalContext& d, int32_t seconds) {
   if (d.in.in_add_time_credit) return;
   d.in.in_add_time_credit = true;
   auto minutes = static_cast<int16_t>(seconds / 60);
@@ -76,11 +77,11 @@ void add_time_credit(Door& d, int32_t seconds) {
   d.in.in_add_time_credit = false;
 }
 
-void show_time_left(Door& d) {
+void show_time_left(TerminalContext& d) {
   display_text(d, "$YELLOW$($RED$@TIMELEFT@ left$YELLOW$) ");
 }
 
-void settle_time_charge(Door& d) {
+void settle_time_charge(TerminalContext& d) {
   // Minutes spent in the current function are charged at its rate: a rate
   // below 1.0 gives part of them back as credit, one above takes more.
   // The door runs every function at 1.0, so this charges nothing.
@@ -95,6 +96,11 @@ void settle_time_charge(Door& d) {
     }
   }
   d.in.function_start_minute = now;
+}
+
+void save_user(TerminalContext& d) {
+  settle_time_charge(d);
+  write_user_record(d);
 }
 
 }  // namespace wn

@@ -6,26 +6,28 @@
 #include <cstdint>
 
 namespace wn {
-struct Door;
+struct TerminalContext;
 
 // Minutes since logon (a call that passed midnight counts on).
-int16_t minutes_used(Door& d);
+int16_t minutes_used(TerminalContext& d);
 // Minutes left; also stored in the door file's minutes_left.
-int16_t time_left(Door& d);
+int16_t time_left(TerminalContext& d);
 // Shortens the call for the host's event (the notice once a call). Mode 1:
 // true when the event now bounds the call; mode 0: true when the event time
 // has come.
-bool apply_event_limit(Door& d, int mode);
+bool apply_event_limit(TerminalContext& d, int mode);
 // Ends the call when no time is left (never locally nor during a chat).
-void check_time_limit(Door& d);
+void check_time_limit(TerminalContext& d);
 // Adds seconds / 60 (toward zero) minutes to credit_minutes; a positive
 // credit is then bounded by the event.
-void add_time_credit(Door& d, int32_t seconds);
+void add_time_credit(TerminalContext& d, int32_t seconds);
 // "(45 left) " in yellow and red, before the More prompt.
-void show_time_left(Door& d);
+void show_time_left(TerminalContext& d);
 // Brings the time charge of the current function up to date (save_user
 // calls this before the user record is written). With the rate of 1.0 that
 // every function has, nothing is charged.
-void settle_time_charge(Door& d);
+void settle_time_charge(TerminalContext& d);
+// Settles the time charge, then writes the whole user record back in place.
+void save_user(TerminalContext& d);
 
 }  // namespace wn

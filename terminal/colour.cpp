@@ -1,7 +1,7 @@
 #include "terminal/colour.h"
 
 #include "terminal/output.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 #include "util/strings.h"
 
 namespace wn {
@@ -34,7 +34,7 @@ bool is_code_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F
 
 }  // namespace
 
-std::string colour_sequence(Door& d, std::string_view params) {
+std::string colour_sequence(TerminalContext& d, std::string_view params) {
   params = params.substr(0, 30);
   std::string seq;
   if (d.host.graphics_on) {
@@ -47,7 +47,7 @@ std::string colour_sequence(Door& d, std::string_view params) {
   return seq;
 }
 
-std::string named_colour(Door& d, int index) {
+std::string named_colour(TerminalContext& d, int index) {
   if (index < 0 || index > 8) return {};
   std::string_view params = index == kDefaultColour ? std::string_view(d.host.default_colour)
                                                     : kNamedParams[index];
@@ -56,9 +56,9 @@ std::string named_colour(Door& d, int index) {
   return seq;
 }
 
-void send_default_colour(Door& d) { send_raw(d, named_colour(d, kDefaultColour)); }
+void send_default_colour(TerminalContext& d) { send_raw(d, named_colour(d, kDefaultColour)); }
 
-std::string colour_code_sequence(Door& d, std::string_view code) {
+std::string colour_code_sequence(TerminalContext& d, std::string_view code) {
   if (code.size() < 4) return {};
   int b = code_digit(code[2]);
   int f = code_digit(code[3]);
@@ -77,7 +77,7 @@ std::string colour_code_sequence(Door& d, std::string_view code) {
   return colour_sequence(d, params);
 }
 
-void convert_colour_codes(Door& d, std::string& work, size_t pos) {
+void convert_colour_codes(TerminalContext& d, std::string& work, size_t pos) {
   while (pos != std::string::npos && pos + 1 < work.size()) {
     if (pos + 3 < work.size() && is_code_hex(work[pos + 2]) && is_code_hex(work[pos + 3])) {
       const std::string code = work.substr(pos, 4);

@@ -6,7 +6,7 @@
 #include <string_view>
 
 namespace wn {
-struct Door;
+struct TerminalContext;
 
 // Named colour indexes of named_colour.
 enum NamedColour : int {
@@ -16,16 +16,16 @@ enum NamedColour : int {
 
 // ESC [ params m when graphics_on, else ""; stored in current_colour.
 // params are cut at 30 characters.
-std::string colour_sequence(Door& d, std::string_view params);
+std::string colour_sequence(TerminalContext& d, std::string_view params);
 // colour_sequence of a named colour (index 0..8; others give "").
-std::string named_colour(Door& d, int index);
+std::string named_colour(TerminalContext& d, int index);
 // send_raw of named_colour 0.
-void send_default_colour(Door& d);
+void send_default_colour(TerminalContext& d);
 // A four-character code "@X" b f to its SGR sequence. @X00 remembers the
 // local screen's attribute and gives ""; @XFF brings that attribute back.
-std::string colour_code_sequence(Door& d, std::string_view code);
+std::string colour_code_sequence(TerminalContext& d, std::string_view code);
 // Converts the colour codes of work, starting at the "@X" found at pos;
 // an ill-formed code gets a lower-case "x" and ends the scan.
-void convert_colour_codes(Door& d, std::string& work, size_t pos);
+void convert_colour_codes(TerminalContext& d, std::string& work, size_t pos);
 
 }  // namespace wn

@@ -1,19 +1,19 @@
 #include "terminal/function_table.h"
 
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 #include "terminal/call_clock.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 
 namespace wn {
 
-FunctionEntry* function_entry(Door& d, uint8_t function_code) {
+FunctionEntry* function_entry(TerminalContext& d, uint8_t function_code) {
   if (function_code < kFirstFunction || function_code >= kFirstFunction + kFunctionCount) return nullptr;
   return &d.in.function_table[function_code - kFirstFunction];
 }
 
-bool security_allows(Door& d, uint8_t function_code) {
+bool security_allows(TerminalContext& d, uint8_t function_code) {
   const FunctionEntry* entry = function_entry(d, function_code);
   // A code outside the table has no entry: nobody may use it.
   if (entry != nullptr && d.host.security >= entry->min_security) {
@@ -21,21 +21,21 @@ bool security_allows(Door& d, uint8_t function_code) {
     return true;
   }
   new_line(d);
-  d.out.params.p3 = d.in.input_word.substr(0, 128);
+  d.util.params.p3 = d.in.input_word.substr(0, 128);
   log_line(d, "Sorry, ($3$) is not available at your security level.", true);
   d.in.input_word.clear();
   d.in.command_buffer.clear();
   return false;
 }
 
-void select_function(Door& d, uint8_t function_code) {
+void select_function(TerminalContext& d, uint8_t function_code) {
   if (function_code == d.in.current_function) return;
   const FunctionEntry* entry = function_entry(d, function_code);
   if (entry == nullptr) return;
   settle_time_charge(d);
   d.in.current_function = function_code;
   d.in.current_entry = *entry;
-  refresh_status_line(d);
+  d.on_status_tick();
 }
 
 }  // namespace wn

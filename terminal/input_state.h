@@ -51,6 +51,9 @@ struct InputState {
   // The More prompt's Flag choice; the door start switches it off.
   bool flag_choice = false;
 
+  // The sysop is chatting: the time limit and the keyboard time-out wait.
+  bool chat_active = false;
+
   // The debug capture file (util/capture), open while capture_on.
   TextFile capture_file;
   bool capture_writing = false;  // a failing capture write reports elsewhere

@@ -1,14 +1,12 @@
 #include "terminal/keys.h"
 
-#include "console/status_line.h"
-#include "console/sysop_keys.h"
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
 #include "terminal/function_table.h"
 #include "terminal/output.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 #include "util/text_file.h"
 
 namespace wn {
@@ -20,7 +18,7 @@ constexpr int32_t kRestartSeconds = 9999;
 
 // The key loop proper; get_key wraps it so that every return re-selects the
 // function that was current when the wait began.
-uint8_t wait_for_key(Door& d) {
+uint8_t wait_for_key(TerminalContext& d) {
   if (!d.out.key_stash.empty()) {
     auto key = static_cast<uint8_t>(d.out.key_stash.front());
     d.out.key_stash.erase(0, 1);
@@ -49,7 +47,7 @@ uint8_t wait_for_key(Door& d) {
     if (d.keyboard.key_waiting()) {
       uint8_t key = d.keyboard.read_key();
       if (key == 0) {
-        sysop_key(d, d.keyboard.read_key());
+        d.on_sysop_key(d.keyboard.read_key());
         return kKeyNone;
       }
       return key == kKeyCallEnding ? kKeyNone : key;
@@ -84,9 +82,9 @@ uint8_t wait_for_key(Door& d) {
       }
       switch (elapsed % 60) {
         case 2: case 30: case 55: case 58:
-          refresh_status_line(d);
+          d.on_status_tick();
           // The time-out never strikes while the sysop chats.
-          if (elapsed >= 55 && d.console.chat_active) {
+          if (elapsed >= 55 && d.in.chat_active) {
             elapsed = 0;
             start = now;
           }
@@ -110,24 +108,20 @@ bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit) {
   }
 }
 
-void refresh_status_line(Door& d) {
-  if (d.console.status_mode != 2) draw_status_line(d, d.console.status_mode);
-}
-
-bool key_waiting(Door& d) {
+bool key_waiting(TerminalContext& d) {
   if (d.keyboard.key_waiting() || !d.out.key_stash.empty()) return true;
   if (d.host.local_connection) return false;
   return byte_waiting(d) || !carrier_present(d);
 }
 
-uint8_t get_key(Door& d) {
+uint8_t get_key(TerminalContext& d) {
   const uint8_t function = d.in.current_function;
   uint8_t key = wait_for_key(d);
   select_function(d, function);
   return key;
 }
 
-uint8_t get_key_within(Door& d, int16_t ms) {
+uint8_t get_key_within(TerminalContext& d, int16_t ms) {
   const int32_t start = msec_since_midnight(d);
   while (!key_waiting(d)) {
     release_time_slice(d);
@@ -137,7 +131,7 @@ uint8_t get_key_within(Door& d, int16_t ms) {
   return get_key(d);
 }
 
-void check_carrier(Door& d) {
+void check_carrier(TerminalContext& d) {
   if (d.host.local_connection || carrier_present(d)) return;
   if (d.in.in_check_carrier) return;
   d.in.in_check_carrier = true;
@@ -153,7 +147,7 @@ void check_carrier(Door& d) {
   d.in.in_check_carrier = false;
 }
 
-void keyboard_time_expired(Door& d) {
+void keyboard_time_expired(TerminalContext& d) {
   new_line(d);
   log_line(d, "Keyboard Time Expired!", true);
   d.host.call_ending = true;

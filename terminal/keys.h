@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace wn {
-struct Door;
+struct TerminalContext;
 
 // Key codes besides ordinary characters.
 inline constexpr uint8_t kKeyCallEnding = 227;  // no more input: the call is ending
@@ -15,20 +15,15 @@ inline constexpr uint8_t kKeyAborted = 11;      // output was aborted (Ctrl-K)
 
 // A local key or a stashed key is waiting; unless the caller is local, also
 // a byte from the modem or a lost carrier (so that waits notice it).
-bool key_waiting(Door& d);
+bool key_waiting(TerminalContext& d);
 // Waits for one key. Returns 227 as soon as call_ending is set.
-uint8_t get_key(Door& d);
+uint8_t get_key(TerminalContext& d);
 // 255 when no key is waiting within `ms` milliseconds, else get_key.
-uint8_t get_key_within(Door& d, int16_t ms);
+uint8_t get_key_within(TerminalContext& d, int16_t ms);
 // A lost carrier (after a second's grace) ends the call.
-void check_carrier(Door& d);
+void check_carrier(TerminalContext& d);
 // "Keyboard Time Expired!" and the end of the call.
-void keyboard_time_expired(Door& d);
-
-// Redraws the sysop's status line on the page it shows (its clock and the
-// current function); the conference page stays as it is, since drawing it
-// again would turn to the next conferences.
-void refresh_status_line(Door& d);
+void keyboard_time_expired(TerminalContext& d);
 
 // Whether get_key beeps at this many seconds of waiting with a time-out of
 // `limit` seconds: at the minute marks 2, 30, 55 and 58 inside the last 90.

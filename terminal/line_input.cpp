@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/chat.h"
 #include "terminal/colour.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 #include "util/numbers.h"
 #include "util/strings.h"
-#include "util/warnings.h"
+#include "terminal/warnings.h"
 
 namespace wn {
 
@@ -23,7 +22,7 @@ constexpr char kUpArrow = 24;
 
 // The prompt shown again after an abort or a warning: a carriage return,
 // then the prompt as it was sent.
-void redisplay_prompt(Door& d, const std::string& prompt) {
+void redisplay_prompt(TerminalContext& d, const std::string& prompt) {
   d.out.key_stash.clear();
   send_char(d, '\r');
   send_raw(d, prompt);
@@ -32,7 +31,7 @@ void redisplay_prompt(Door& d, const std::string& prompt) {
 
 // Adds a typed character to the answer; returns the key the loop sees
 // afterwards ('.' without echo, Enter when auto-enter fills the field).
-uint8_t add_char(Door& d, std::string& s, size_t max, uint8_t c, bool echo, bool auto_enter) {
+uint8_t add_char(TerminalContext& d, std::string& s, size_t max, uint8_t c, bool echo, bool auto_enter) {
   if (!filter_input_char(d, c)) return c;
   if (s.size() >= max) {
     send_text(d, std::string_view("\x07\x18\x08 \x08", 5));
@@ -46,20 +45,20 @@ uint8_t add_char(Door& d, std::string& s, size_t max, uint8_t c, bool echo, bool
   return c;
 }
 
-void rub_out(Door& d, size_t count) {
+void rub_out(TerminalContext& d, size_t count) {
   for (size_t i = 0; i < count; ++i) send_text(d, "\x08 \x08");
 }
 
 }  // namespace
 
-bool filter_input_char(Door& d, uint8_t c) {
+bool filter_input_char(TerminalContext& d, uint8_t c) {
   if (d.host.pcb.keep_all_input) return true;
   if (c <= 7 || (c >= 10 && c <= 12) || (c >= 14 && c <= 26) || c == 30) return false;
   if ((c >= 128 && c <= 168) || (c >= 224 && c <= 246) || c >= 251) return false;
   return true;
 }
 
-void input_line(Door& d, std::string& s, int max, bool echo, bool auto_enter) {
+void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool auto_enter) {
   const size_t limit = static_cast<size_t>(std::clamp(max, 0, static_cast<int>(kMaxLine)));
   if (s.size() > limit) s.resize(limit);
 
@@ -70,7 +69,7 @@ void input_line(Door& d, std::string& s, int max, bool echo, bool auto_enter) {
   send_default_colour(d);
   send_raw(d, s);
 
-  if (d.host.pcb.multi_node) watch_chat_requests(d);
+  if (d.host.pcb.multi_node) d.on_input_idle();
   const int before = d.in.interaction_state;
   if (before == 0 || before == 1) d.in.interaction_state = 2;
 
@@ -136,12 +135,12 @@ void input_line(Door& d, std::string& s, int max, bool echo, bool auto_enter) {
   d.out.cursor_moved = false;
 }
 
-void input_line_plain(Door& d, std::string& s, int max) {
+void input_line_plain(TerminalContext& d, std::string& s, int max) {
   s.clear();
   input_line(d, s, max, true, false);
 }
 
-void input_command(Door& d, int16_t erase) {
+void input_command(TerminalContext& d, int16_t erase) {
   input_line_plain(d, d.in.command_buffer, static_cast<int>(kMaxLine));
   upper_case(d.in.command_buffer);
   if (erase > 0) {
@@ -158,7 +157,7 @@ void input_command(Door& d, int16_t erase) {
   }
 }
 
-void next_input_word(Door& d) {
+void next_input_word(TerminalContext& d) {
   if (d.out.line_count >= 1000 && d.out.line_count <= 1999) d.out.line_count = 1;
   std::string& buf = d.in.command_buffer;
   trim_left(buf);
@@ -174,7 +173,7 @@ void next_input_word(Door& d) {
   d.in.input_value = text_to_int(d.in.input_word);
 }
 
-void push_back_word(Door& d) {
+void push_back_word(TerminalContext& d) {
   if (d.in.input_word.empty()) return;
   std::string line = d.in.input_word + " " + d.in.command_buffer;
   trim_right(line);

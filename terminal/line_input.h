@@ -6,25 +6,25 @@
 #include <string>
 
 namespace wn {
-struct Door;
+struct TerminalContext;
 
 // Edits s (its prior contents are shown and kept) up to `max` characters
 // (at most 255). Without echo the caller sees dots. With auto_enter the line
 // ends by itself when full. When the call ends s becomes the single
 // character 227.
-void input_line(Door& d, std::string& s, int max, bool echo, bool auto_enter);
+void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool auto_enter);
 // s emptied, then input_line with echo and without auto-enter.
-void input_line_plain(Door& d, std::string& s, int max);
+void input_line_plain(TerminalContext& d, std::string& s, int max);
 // A whole command line into command_buffer, upper case. erase > 0 blanks
 // the prompt line afterwards; otherwise the line is ended. A trailing " NS"
 // or ";NS" is cut off and makes the next output non-stop.
-void input_command(Door& d, int16_t erase);
+void input_command(TerminalContext& d, int16_t erase);
 // Takes the first word of command_buffer into input_word and input_value.
-void next_input_word(Door& d);
+void next_input_word(TerminalContext& d);
 // Puts input_word back in front of command_buffer.
-void push_back_word(Door& d);
+void push_back_word(TerminalContext& d);
 // Whether a typed character may enter an answer (host configuration line 71
 // lets everything in).
-bool filter_input_char(Door& d, uint8_t c);
+bool filter_input_char(TerminalContext& d, uint8_t c);
 
 }  // namespace wn

@@ -10,7 +10,7 @@
 #include "terminal/prompts.h"
 #include "terminal/call_clock.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 #include "util/mbf.h"
 #include "util/numbers.h"
 #include "util/strings.h"
@@ -62,10 +62,10 @@ std::string kilobytes(const std::array<uint8_t, 8>& mbf) {
 
 // The handler of a macro whose value is a text: nullopt leaves the macro in
 // the text as written.
-std::optional<std::string> value_of(Door& d, int entry) {
+std::optional<std::string> value_of(TerminalContext& d, int entry) {
   const DoorFile& df = d.host.door_file;
   const UserRecord& u = d.host.user;
-  const MessageParams& p = d.out.params;
+  const MessageParams& p = d.util.params;
   switch (entry) {
     case kP2: return p.p2;
     case kP3: return p.p3;
@@ -76,7 +76,7 @@ std::optional<std::string> value_of(Door& d, int entry) {
     case kP8S: return insert_commas(mbf_single_to_text(std::span<const uint8_t, 4>(p.p8s)));
     case kC: return trimmed(df.connect_speed());
     case kB: return trimmed(df.dte_speed());
-    case kN: return number(static_cast<int16_t>(d.port.port_number));
+    case kN: return number(static_cast<int16_t>(d.host.port_number));
     case kR: return d.host.result_file;
     case kAt: return "@" + d.host.system_dir + "\\$DOOR.NAM";
     case kDollarFirst: return d.host.caller_first_name;
@@ -149,7 +149,7 @@ std::optional<std::string> value_of(Door& d, int entry) {
 
 // Membership of conference n: the top bit of the first byte of its entry in
 // the caller's extended record. Without that record the caller is no member.
-bool is_member(const Door& d, int32_t n) {
+bool is_member(const TerminalContext& d, int32_t n) {
   const size_t at = 119 + 5 * static_cast<size_t>(n);
   return at < d.host.ext_record.size() && (d.host.ext_record[at] & 0x80) != 0;
 }
@@ -157,7 +157,7 @@ bool is_member(const Door& d, int32_t n) {
 // $IFMEMBER-<number><closing character>: the number and the closing
 // character leave the text; the name becomes "YES" or "NO ". Out of range
 // the name stays; false then.
-bool if_member(Door& d, std::string& work, size_t pos) {
+bool if_member(TerminalContext& d, std::string& work, size_t pos) {
   const std::string_view name = kMacroNames[kIfMember];
   const size_t after = pos + name.size();
   int32_t n = 0;
@@ -213,7 +213,7 @@ void remove_all(std::string& work, std::string_view name) {
 }
 
 // Runs the handler of the entry found at pos.
-void run_entry(Door& d, std::string& work, int entry, size_t pos, int& if_member_left) {
+void run_entry(TerminalContext& d, std::string& work, int entry, size_t pos, int& if_member_left) {
   const std::string_view name = kMacroNames[static_cast<size_t>(entry)];
   switch (entry) {
     case kNonStop:
@@ -249,7 +249,7 @@ void run_entry(Door& d, std::string& work, int entry, size_t pos, int& if_member
 
 }  // namespace
 
-void expand_macros(Door& d, std::string& s) {
+void expand_macros(TerminalContext& d, std::string& s) {
   if (s.size() > kMaxText) s.resize(kMaxText);
   if (s.find_first_of("$@") == std::string::npos) return;
   // Trace lines go to the capture file as they are.

@@ -7,7 +7,7 @@
 #include <string_view>
 
 namespace wn {
-struct Door;
+struct TerminalContext;
 
 inline constexpr int kMacroCount = 71;
 // The macro names by entry number; the number selects the handler and the
@@ -17,6 +17,6 @@ extern const std::array<std::string_view, kMacroCount> kMacroNames;
 // Replaces the macros of s in place (s is cut at 255 characters). The side
 // effects of @CLS@, $NONSTOP$, @MORE@, @WAIT@ and @BEEP@ happen here, before
 // any of the text is sent.
-void expand_macros(Door& d, std::string& s);
+void expand_macros(TerminalContext& d, std::string& s);
 
 }  // namespace wn

@@ -2,16 +2,15 @@
 
 #include <string>
 
-#include "console/sysop_keys.h"
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 #include "serial/serial_port.h"
 #include "terminal/ansi_console.h"
 #include "terminal/colour.h"
 #include "terminal/keys.h"
 #include "terminal/macros.h"
-#include "util/capture.h"
+#include "terminal/capture.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 #include "util/strings.h"
 
 namespace wn {
@@ -23,19 +22,19 @@ constexpr int16_t kAborted = 2000;
 constexpr int kTransmitBacklog = 2400;
 
 // The local console, painted at once when a terminal shows it.
-void console_write(Door& d, std::string_view text) {
+void console_write(TerminalContext& d, std::string_view text) {
   ansi_console_write(d.out.console, d.screen, text, d.out.cursor_moved);
   d.screen.paint();
 }
 
 // One look at the local keyboard between strings: the sysop's extended keys
 // act now, Ctrl-K aborts, other keys wait in key_stash for get_key.
-void poll_local_keyboard(Door& d) {
+void poll_local_keyboard(TerminalContext& d) {
   if (!d.keyboard.key_waiting()) return;
   const uint8_t key = d.keyboard.read_key();
   switch (key) {
     case 0:
-      sysop_key(d, d.keyboard.read_key());
+      d.on_sysop_key(d.keyboard.read_key());
       break;
     case 11:
       abort_output(d);
@@ -50,30 +49,30 @@ void poll_local_keyboard(Door& d) {
 
 }  // namespace
 
-void display_text(Door& d, std::string_view text) {
+void display_text(TerminalContext& d, std::string_view text) {
   std::string s(text.substr(0, kMaxText));
   translate_text(d, s);
   expand_macros(d, s);
   send_raw(d, s);
 }
 
-void display_line(Door& d, std::string_view text) {
+void display_line(TerminalContext& d, std::string_view text) {
   display_text(d, text);
   new_line(d);
 }
 
-void send_text(Door& d, std::string_view text) {
+void send_text(TerminalContext& d, std::string_view text) {
   std::string s(text.substr(0, kMaxText));
   translate_text(d, s);
   send_raw(d, s);
 }
 
-void send_line(Door& d, std::string_view text) {
+void send_line(TerminalContext& d, std::string_view text) {
   send_text(d, text);
   new_line(d);
 }
 
-void send_raw(Door& d, std::string_view text) {
+void send_raw(TerminalContext& d, std::string_view text) {
   std::string_view s = text.substr(0, kMaxText);
 
   if (d.out.line_count > 8000) {
@@ -104,18 +103,18 @@ void send_raw(Door& d, std::string_view text) {
   if (d.host.door_file.primary[DoorFile::kDisplay] == '-') console_write(d, s);
 }
 
-void send_char(Door& d, char c) { send_raw(d, std::string_view(&c, 1)); }
+void send_char(TerminalContext& d, char c) { send_raw(d, std::string_view(&c, 1)); }
 
-void beep(Door& d) { send_char(d, '\a'); }
+void beep(TerminalContext& d) { send_char(d, '\a'); }
 
-void send_spaces(Door& d, uint8_t count) {
+void send_spaces(TerminalContext& d, uint8_t count) {
   if (count == 0) return;
   send_raw(d, std::string(count, ' '));
 }
 
-void send_space(Door& d) { send_spaces(d, 1); }
+void send_space(TerminalContext& d) { send_spaces(d, 1); }
 
-void new_line(Door& d) {
+void new_line(TerminalContext& d) {
   while (d.port.transmit.count > kTransmitBacklog) {
     kick(d);
     release_time_slice(d);
@@ -126,7 +125,7 @@ void new_line(Door& d) {
   ++d.out.line_count;
 }
 
-void erase_input_line(Door& d, int16_t extra) {
+void erase_input_line(TerminalContext& d, int16_t extra) {
   if (d.host.printer_echo) print_text(d, "\n");
   const auto k = static_cast<int>(d.out.current_line.size());
   if (d.host.graphics_on) {
@@ -139,7 +138,7 @@ void erase_input_line(Door& d, int16_t extra) {
   send_default_colour(d);
 }
 
-void position_cursor(Door& d, int column, int row) {
+void position_cursor(TerminalContext& d, int column, int row) {
   std::string s = "\x1b[";
   s += std::to_string(static_cast<uint8_t>(row));
   s += ';';
@@ -148,16 +147,16 @@ void position_cursor(Door& d, int column, int row) {
   send_raw(d, s);
 }
 
-void clear_screen(Door& d) { send_raw(d, "\x1b[2J"); }
+void clear_screen(TerminalContext& d) { send_raw(d, "\x1b[2J"); }
 
-void clear_to_eol(Door& d) { send_raw(d, "\x1b[K"); }
+void clear_to_eol(TerminalContext& d) { send_raw(d, "\x1b[K"); }
 
-void place_local_cursor(Door& d, int column, int row) {
+void place_local_cursor(TerminalContext& d, int column, int row) {
   d.screen.move_cursor(column, row);
   d.screen.paint();
 }
 
-void translate_text(Door& d, std::string& text) {
+void translate_text(TerminalContext& d, std::string& text) {
   if (text.size() < 3) return;
   if (env_flag_on("PROTRNS")) {
     send_raw(d, "{" + text + "}");
@@ -165,16 +164,16 @@ void translate_text(Door& d, std::string& text) {
   }
 }
 
-void abort_output(Door& d) {
+void abort_output(TerminalContext& d) {
   clear_rings(d);
   d.out.line_count = kAbortPending;
   d.out.key_stash.clear();
   d.in.command_buffer.clear();
 }
 
-void write_local(Door& d, std::string_view text) { console_write(d, text); }
+void write_local(TerminalContext& d, std::string_view text) { console_write(d, text); }
 
-void write_local_line(Door& d, std::string_view text) {
+void write_local_line(TerminalContext& d, std::string_view text) {
   console_write(d, text);
   console_write(d, "\r\n");
 }

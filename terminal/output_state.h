@@ -9,14 +9,6 @@
 
 namespace wn {
 
-// The message parameters $2$ .. $8S$ of the macro table.
-struct MessageParams {
-  std::string p2, p3, p4;    // text, at most 128
-  uint16_t p5w = 0, p6w = 0; // shown unsigned
-  int32_t p7l = 0;
-  std::array<uint8_t, 4> p8s{};  // MBF single
-};
-
 struct OutputState {
   // Lines since the last page break; -30000 non-stop, 1000..1999 stop,
   // 2000..8000 aborted, 9000 abort pending (the next send_raw shows "^K").
@@ -26,7 +18,6 @@ struct OutputState {
   std::string key_stash;       // at most 255
   bool capture_on = false;
   bool cursor_moved = false;
-  MessageParams params;
   // The local screen's attribute at the last @X00, for @XFF.
   uint8_t remembered_attribute = 0x07;
   // The local console's ANSI interpreter.

@@ -2,13 +2,11 @@
 
 #include <string>
 
-#include "console/command_translation.h"
-#include "console/display_file.h"
 #include "terminal/call_clock.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
-#include "util/door.h"
-#include "util/warnings.h"
+#include "terminal/terminal_context.h"
+#include "terminal/warnings.h"
 
 namespace wn {
 
@@ -20,43 +18,43 @@ std::string cut(std::string_view s, size_t n) { return std::string(s.substr(0, n
 
 }  // namespace
 
-void show_prompt(Door& d, std::string_view text, std::string_view choices) {
+void show_prompt(TerminalContext& d, std::string_view text, std::string_view choices) {
   display_text(d, "$YELLOW$" + cut(text, 80) + " $GREEN$" + cut(choices, 80));
 }
 
-void prompt_command(Door& d, std::string_view text, std::string_view choices) {
+void prompt_command(TerminalContext& d, std::string_view text, std::string_view choices) {
   show_prompt(d, text, choices);
   input_command(d, 1);
-  translate_command(d, "PROXMORE");
+  d.on_translate("PROXMORE");
   d.out.line_count = 1;
 }
 
-void prompt_line(Door& d, std::string_view text, std::string_view choices) {
+void prompt_line(TerminalContext& d, std::string_view text, std::string_view choices) {
   show_prompt(d, text, choices);
   input_command(d, 0);
 }
 
-void prompt_none(Door& d, std::string_view text) { prompt_line(d, text, "(Enter)=none? "); }
+void prompt_none(TerminalContext& d, std::string_view text) { prompt_line(d, text, "(Enter)=none? "); }
 
-void press_enter(Door& d) {
+void press_enter(TerminalContext& d) {
   new_line(d);
   d.in.input_word.clear();
   d.in.command_buffer.clear();
   prompt_command(d, "Press (Enter) to continue:", "");
 }
 
-void pause_after_listing(Door& d) {
+void pause_after_listing(TerminalContext& d) {
   if (!caller_is_expert(d) && d.out.line_count >= 2 && d.out.line_count <= 999 && !d.host.no_pause) {
     press_enter(d);
   }
 }
 
-void force_more(Door& d) {
+void force_more(TerminalContext& d) {
   d.out.cursor_moved = false;
   d.out.line_count = static_cast<int16_t>(d.host.user.page_length() + 1);
 }
 
-bool more_check(Door& d) {
+bool more_check(TerminalContext& d) {
   check_time_limit(d);
   if (d.host.call_ending || d.out.line_count >= 1000) return true;
 
@@ -106,7 +104,7 @@ bool more_check(Door& d) {
       }
       break;
     }
-    if (answer == "?") show_help_file(d, "PROMORE");
+    if (answer == "?") d.on_help("PROMORE");
     if (first == 'F') d.in.command_buffer.clear();
   }
 

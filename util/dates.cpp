@@ -1,7 +1,7 @@
 #include "util/dates.h"
 
 #include "platform/idle.h"
-#include "util/door.h"
+#include "util/util_context.h"
 
 namespace wn {
 
@@ -10,12 +10,12 @@ std::string two_digits(int n) {
   return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
-std::string date_text(Door& d) {
+std::string date_text(UtilContext& d) {
   auto t = d.clock.now();
   return two_digits(t.month) + "-" + two_digits(t.day) + "-" + two_digits(t.year - 1900);
 }
 
-std::string date_yymmdd(Door& d) {
+std::string date_yymmdd(UtilContext& d) {
   auto t = d.clock.now();
   return two_digits(t.year - 1900) + two_digits(t.month) + two_digits(t.day);
 }
@@ -26,27 +26,27 @@ std::string yymmdd_to_date_text(std::string_view yymmdd) {
   return s.substr(2, 2) + "-" + s.substr(4, 2) + "-" + s.substr(0, 2);
 }
 
-std::string time_text(Door& d) {
+std::string time_text(UtilContext& d) {
   auto t = d.clock.now();
   return two_digits(t.hour) + ":" + two_digits(t.minute);
 }
 
-int32_t seconds_since_midnight(Door& d) {
+int32_t seconds_since_midnight(UtilContext& d) {
   auto t = d.clock.now();
   return t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-int32_t msec_since_midnight(Door& d) {
+int32_t msec_since_midnight(UtilContext& d) {
   auto t = d.clock.now();
   return t.hour * 3600000 + t.minute * 60000 + t.second * 1000 + t.hundredths * 10;
 }
 
-int16_t minutes_since_midnight(Door& d) {
+int16_t minutes_since_midnight(UtilContext& d) {
   auto t = d.clock.now();
   return static_cast<int16_t>(t.hour * 60 + t.minute);
 }
 
-void delay_msec(Door& d, int32_t n) {
+void delay_msec(UtilContext& d, int32_t n) {
   const int64_t start = msec_since_midnight(d);
   for (;;) {
     release_time_slice(d);
@@ -55,7 +55,7 @@ void delay_msec(Door& d, int32_t n) {
   }
 }
 
-void release_time_slice(Door& d) {
+void release_time_slice(UtilContext& d) {
   if (d.clock.is_set()) {
     d.clock.advance_ms(platform::kTimeSliceMs);
     return;

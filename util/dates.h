@@ -7,22 +7,22 @@
 
 namespace wn {
 
-struct Door;
+struct UtilContext;
 
 std::string two_digits(int n);  // (n / 10) % 10 and n % 10: "05", 126 gives "26"
-std::string date_text(Door& d);     // MM-DD-YY
-std::string date_yymmdd(Door& d);   // YYMMDD
+std::string date_text(UtilContext& d);     // MM-DD-YY
+std::string date_yymmdd(UtilContext& d);   // YYMMDD
 std::string yymmdd_to_date_text(std::string_view yymmdd);  // 921231 gives 12-31-92
-std::string time_text(Door& d);     // HH:MM, 24-hour
-int32_t seconds_since_midnight(Door& d);
-int32_t msec_since_midnight(Door& d);  // in steps of 10 ms
-int16_t minutes_since_midnight(Door& d);
+std::string time_text(UtilContext& d);     // HH:MM, 24-hour
+int32_t seconds_since_midnight(UtilContext& d);
+int32_t msec_since_midnight(UtilContext& d);  // in steps of 10 ms
+int16_t minutes_since_midnight(UtilContext& d);
 
 // Waits n milliseconds, releasing time slices; ends early when midnight passes.
-void delay_msec(Door& d, int32_t n);
+void delay_msec(UtilContext& d, int32_t n);
 // Gives up the processor for one short slice, waking at once on new input
 // from the caller's line or the local keyboard. While the clock
 // is set (tests), nothing sleeps: the set clock moves on by one slice.
-void release_time_slice(Door& d);
+void release_time_slice(UtilContext& d);
 
 }  // namespace wn

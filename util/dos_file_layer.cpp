@@ -5,7 +5,7 @@
 #include "platform/dos_files.h"
 #include "platform/environment.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "util/util_context.h"
 #include "util/fatal_error.h"
 #include "util/numbers.h"
 #include "util/strings.h"
@@ -18,19 +18,19 @@ constexpr const char* kOperationNames[10] = {"OPEN", "CREAT", "CLOSE", "TIMES", 
 
 // Cuts a name to 64, drops trailing blanks and control bytes, and makes it
 // the current file name.
-const std::string& prepare_name(Door& d, std::string_view name) {
+const std::string& prepare_name(UtilContext& d, std::string_view name) {
   std::string n(name.substr(0, 64));
   trim_right(n);
   d.util.current_file_name = std::move(n);
   return d.util.current_file_name;
 }
 
-void remember_handle(Door& d, int handle) {
+void remember_handle(UtilContext& d, int handle) {
   if (handle >= 2 && handle <= 10) d.util.handle_names[handle] = d.util.current_file_name;
 }
 
 // The bytes written (0 after an error, which is reported).
-size_t write_bytes(Door& d, int handle, std::span<const uint8_t> data) {
+size_t write_bytes(UtilContext& d, int handle, std::span<const uint8_t> data) {
   size_t written = 0;
   int err = platform::file_write(handle, data, written);
   if (err) {
@@ -42,16 +42,16 @@ size_t write_bytes(Door& d, int handle, std::span<const uint8_t> data) {
   return written;
 }
 
-void set_file_param(Door& d, int handle) { d.out.params.p4 = handle_file_name(d, handle).substr(0, 128); }
+void set_file_param(UtilContext& d, int handle) { d.util.params.p4 = handle_file_name(d, handle).substr(0, 128); }
 
-int32_t file_size(Door& d, int handle) {
+int32_t file_size(UtilContext& d, int handle) {
   dos_seek(d, handle, 0, 2);
   return d.util.file_position;
 }
 
 }  // namespace
 
-void init_file_layer(Door& d) {
+void init_file_layer(UtilContext& d) {
   d.util.retry_count = 5;
   auto v = platform::get_env("RETRY_COUNT");
   if (!v) return;
@@ -59,7 +59,7 @@ void init_file_layer(Door& d) {
   if (n && *n != 0 && *n >= -32768 && *n <= 32767) d.util.retry_count = *n;
 }
 
-int dos_open(Door& d, std::string_view name, int access) {
+int dos_open(UtilContext& d, std::string_view name, int access) {
   if (d.util.retry_count < 1) {
     d.util.last_dos_error = platform::kDosAccessDenied;
     return -1;
@@ -84,7 +84,7 @@ int dos_open(Door& d, std::string_view name, int access) {
   return -1;
 }
 
-int dos_create(Door& d, std::string_view name) {
+int dos_create(UtilContext& d, std::string_view name) {
   const std::string& n = prepare_name(d, name);
   int handle = -1;
   int err = n.empty() ? platform::kDosPathNotFound : platform::file_create(n, handle);
@@ -97,7 +97,7 @@ int dos_create(Door& d, std::string_view name) {
   return handle;
 }
 
-int dos_read(Door& d, int handle, std::span<uint8_t> buffer) {
+int dos_read(UtilContext& d, int handle, std::span<uint8_t> buffer) {
   for (int attempt = 1; attempt <= d.util.retry_count; ++attempt) {
     size_t count = 0;
     int err = platform::file_read(handle, buffer, count);
@@ -109,9 +109,9 @@ int dos_read(Door& d, int handle, std::span<uint8_t> buffer) {
   return d.util.retry_count < 1 ? 0 : -1;
 }
 
-void dos_write(Door& d, int handle, std::span<const uint8_t> data) { write_bytes(d, handle, data); }
+void dos_write(UtilContext& d, int handle, std::span<const uint8_t> data) { write_bytes(d, handle, data); }
 
-void dos_seek(Door& d, int handle, int32_t offset, int method) {
+void dos_seek(UtilContext& d, int handle, int32_t offset, int method) {
   uint32_t position = 0;
   int err = platform::file_seek(handle, offset, method, position);
   if (err) {
@@ -123,7 +123,7 @@ void dos_seek(Door& d, int handle, int32_t offset, int method) {
   d.util.file_position = static_cast<int32_t>(position);
 }
 
-void dos_seek_record(Door& d, int handle, int32_t n, uint16_t size, int method) {
+void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, int method) {
   const auto offset = static_cast<int32_t>(static_cast<uint32_t>(n) * size);
   uint32_t position = 0;
   int err = platform::file_seek(handle, offset, method, position);
@@ -136,21 +136,21 @@ void dos_seek_record(Door& d, int handle, int32_t n, uint16_t size, int method) 
   d.util.file_position = static_cast<int32_t>(position);
 }
 
-int32_t dos_file_position(Door& d) { return d.util.file_position; }
+int32_t dos_file_position(UtilContext& d) { return d.util.file_position; }
 
-void dos_close(Door&, int handle) { platform::file_close(handle); }
+void dos_close(UtilContext&, int handle) { platform::file_close(handle); }
 
-void dos_delete(Door& d, std::string_view name) {
+void dos_delete(UtilContext& d, std::string_view name) {
   const std::string& n = prepare_name(d, name);
   if (!n.empty()) platform::file_delete(n);
 }
 
-bool dos_file_exists(Door& d, std::string_view name) {
+bool dos_file_exists(UtilContext& d, std::string_view name) {
   const std::string& n = prepare_name(d, name);
   return !n.empty() && platform::find_first(n);
 }
 
-void dos_seek_text_end(Door& d, int handle) {
+void dos_seek_text_end(UtilContext& d, int handle) {
   const int32_t size = file_size(d, handle);
   if (size <= 0) return;
   const int32_t block = (size - 1) / 128 * 128;
@@ -166,12 +166,12 @@ void dos_seek_text_end(Door& d, int handle) {
   }
 }
 
-void make_empty_file(Door& d, std::string_view name) {
+void make_empty_file(UtilContext& d, std::string_view name) {
   int h = dos_create(d, name);
   if (h != -1) dos_close(d, h);
 }
 
-int dos_rename(Door& d, std::string_view from, std::string_view to) {
+int dos_rename(UtilContext& d, std::string_view from, std::string_view to) {
   std::string f(from.substr(0, 64)), t(to.substr(0, 64));
   trim_right(f);
   trim_right(t);
@@ -180,7 +180,7 @@ int dos_rename(Door& d, std::string_view from, std::string_view to) {
   return err;
 }
 
-void dos_error_report(Door& d, int operation) {
+void dos_error_report(UtilContext& d, int operation) {
   const uint16_t code = d.util.last_dos_error;
   std::string text = code == 2 ? "FILE NOT FOUND"
                      : code == 3 ? "DIR NOT FOUND"
@@ -192,50 +192,50 @@ void dos_error_report(Door& d, int operation) {
   delay_msec(d, 3000);
 }
 
-std::string handle_file_name(Door& d, int handle) {
+std::string handle_file_name(UtilContext& d, int handle) {
   if (handle >= 2 && handle <= 10 && !d.util.handle_names[handle].empty())
     return d.util.handle_names[handle];
   return d.util.current_file_name;
 }
 
-int open_or_fail(Door& d, std::string_view name, int access, uint16_t code) {
+int open_or_fail(UtilContext& d, std::string_view name, int access, uint16_t code) {
   int h = dos_open(d, name, access);
   if (h == -1) cant_open_error(d, code);
   return h;
 }
 
-void read_checked(Door& d, int handle, std::span<uint8_t> buffer) {
+void read_checked(UtilContext& d, int handle, std::span<uint8_t> buffer) {
   const int32_t position = d.util.file_position;
   int n = dos_read(d, handle, buffer);
   if (n == static_cast<int>(buffer.size())) return;
   set_file_param(d, handle);
-  d.out.params.p5w = static_cast<uint16_t>(buffer.size());
-  d.out.params.p6w = static_cast<uint16_t>(n);
-  d.out.params.p7l = position;
+  d.util.params.p5w = static_cast<uint16_t>(buffer.size());
+  d.util.params.p6w = static_cast<uint16_t>(n);
+  d.util.params.p7l = position;
   error_exit(d, "READ FAILURE, FN=$4$ B=$5W$ N=$6W$ P=$7L$");
 }
 
-void write_checked(Door& d, int handle, std::span<const uint8_t> data) {
+void write_checked(UtilContext& d, int handle, std::span<const uint8_t> data) {
   size_t written = write_bytes(d, handle, data);
   if (!d.util.write_failed) return;
   set_file_param(d, handle);
-  d.out.params.p5w = static_cast<uint16_t>(written);
-  d.out.params.p6w = static_cast<uint16_t>(data.size());
+  d.util.params.p5w = static_cast<uint16_t>(written);
+  d.util.params.p6w = static_cast<uint16_t>(data.size());
   error_exit(d, "WRITE FAILURE, FN=$4$ AX=$5W$ CX=$6W$");
 }
 
 namespace {
 
 // Opens the record file, checks n against its records, and seeks to record n.
-int open_record(Door& d, std::string_view name, uint16_t n, size_t size, bool write) {
+int open_record(UtilContext& d, std::string_view name, uint16_t n, size_t size, bool write) {
   int h = open_or_fail(d, name, write ? 2 : 0, write ? 9998 : 9999);
   const int32_t bytes = file_size(d, h);
   const int32_t records = size == 0 || bytes < 0 ? 0 : static_cast<int32_t>(bytes / static_cast<int64_t>(size));
   if (n > records) {
     set_file_param(d, h);
     dos_close(d, h);
-    d.out.params.p5w = n;
-    d.out.params.p6w = static_cast<uint16_t>(records);
+    d.util.params.p5w = n;
+    d.util.params.p6w = static_cast<uint16_t>(records);
     error_exit(d, write ? "ATTEMPTED WRITE BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$"
                         : "ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
   }
@@ -245,13 +245,13 @@ int open_record(Door& d, std::string_view name, uint16_t n, size_t size, bool wr
 
 }  // namespace
 
-void read_record_at(Door& d, std::string_view name, uint16_t n, std::span<uint8_t> record) {
+void read_record_at(UtilContext& d, std::string_view name, uint16_t n, std::span<uint8_t> record) {
   int h = open_record(d, name, n, record.size(), false);
   read_checked(d, h, record);
   dos_close(d, h);
 }
 
-void write_record_at(Door& d, std::string_view name, uint16_t n, std::span<const uint8_t> record) {
+void write_record_at(UtilContext& d, std::string_view name, uint16_t n, std::span<const uint8_t> record) {
   int h = open_record(d, name, n, record.size(), true);
   write_checked(d, h, record);
   dos_close(d, h);

@@ -17,7 +17,7 @@
 
 namespace wn {
 
-struct Door;
+struct UtilContext;
 
 // Operation numbers of the reports.
 enum DosOperation : int {
@@ -27,47 +27,47 @@ enum DosOperation : int {
 
 // Reads RETRY_COUNT (decimal; unset, empty, 0 or not a number gives 5).
 // Called once at program start.
-void init_file_layer(Door& d);
+void init_file_layer(UtilContext& d);
 
 // access: 0 read, 1 write, 2 read/write. A file that does not exist gives -1
 // without a report; a missing directory is reported once; other errors are
 // reported and retried up to retry_count times.
-int dos_open(Door& d, std::string_view name, int access);
-int dos_create(Door& d, std::string_view name);
+int dos_open(UtilContext& d, std::string_view name, int access);
+int dos_create(UtilContext& d, std::string_view name);
 // Bytes read, or -1; retried while access is denied (a region another node
 // locked). With retry_count below 1, 0 without reading.
-int dos_read(Door& d, int handle, std::span<uint8_t> buffer);
+int dos_read(UtilContext& d, int handle, std::span<uint8_t> buffer);
 // Sets write_failed when fewer bytes than asked were written.
-void dos_write(Door& d, int handle, std::span<const uint8_t> data);
-void dos_seek(Door& d, int handle, int32_t offset, int method);
+void dos_write(UtilContext& d, int handle, std::span<const uint8_t> data);
+void dos_seek(UtilContext& d, int handle, int32_t offset, int method);
 // Seeks to n * size (a 32-bit product).
-void dos_seek_record(Door& d, int handle, int32_t n, uint16_t size, int method);
-int32_t dos_file_position(Door& d);  // the position the last seek returned
-void dos_close(Door& d, int handle);
-void dos_delete(Door& d, std::string_view name);
-bool dos_file_exists(Door& d, std::string_view name);
+void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, int method);
+int32_t dos_file_position(UtilContext& d);  // the position the last seek returned
+void dos_close(UtilContext& d, int handle);
+void dos_delete(UtilContext& d, std::string_view name);
+bool dos_file_exists(UtilContext& d, std::string_view name);
 // Positions the file for appending text: at the first Ctrl-Z of its last
 // 128-byte block, or at the end when there is none.
-void dos_seek_text_end(Door& d, int handle);
-void make_empty_file(Door& d, std::string_view name);
+void dos_seek_text_end(UtilContext& d, int handle);
+void make_empty_file(UtilContext& d, std::string_view name);
 // Renames a file (the operating system's rename; no report). 0 or the DOS
 // error code.
-int dos_rename(Door& d, std::string_view from, std::string_view to);
+int dos_rename(UtilContext& d, std::string_view from, std::string_view to);
 
 // Writes " DOS error [...] on file [...] during [...]" for the last DOS error
 // and pauses 3 seconds.
-void dos_error_report(Door& d, int operation);
+void dos_error_report(UtilContext& d, int operation);
 
 // The name a handle was opened with (handles 2..10), else current_file_name.
-std::string handle_file_name(Door& d, int handle);
+std::string handle_file_name(UtilContext& d, int handle);
 
 // Checked access: a failure is a fatal stop.
-int open_or_fail(Door& d, std::string_view name, int access, uint16_t code);
-void read_checked(Door& d, int handle, std::span<uint8_t> buffer);
-void write_checked(Door& d, int handle, std::span<const uint8_t> data);
+int open_or_fail(UtilContext& d, std::string_view name, int access, uint16_t code);
+void read_checked(UtilContext& d, int handle, std::span<uint8_t> buffer);
+void write_checked(UtilContext& d, int handle, std::span<const uint8_t> data);
 // Record n (from 0) of a file of records of record.size() bytes.
-void read_record_at(Door& d, std::string_view name, uint16_t n, std::span<uint8_t> record);
+void read_record_at(UtilContext& d, std::string_view name, uint16_t n, std::span<uint8_t> record);
 // n equal to the number of records appends one.
-void write_record_at(Door& d, std::string_view name, uint16_t n, std::span<const uint8_t> record);
+void write_record_at(UtilContext& d, std::string_view name, uint16_t n, std::span<const uint8_t> record);
 
 }  // namespace wn

@@ -1,81 +1,26 @@
 #include "util/fatal_error.h"
 
+#include <cstdlib>
 #include <string>
-
-#include "host/caller_log.h"
-#include "serial/serial_port.h"
-#include "terminal/macros.h"
-#include "terminal/output.h"
-#include "util/capture.h"
-#include "util/dates.h"
-#include "util/process_exit.h"
-#include "util/text_file.h"
 
 namespace wn {
 
-namespace {
-
-constexpr int kFatalExitCode = 99;
-constexpr size_t kMaxMessage = 255;
-
-}  // namespace
-
-void report_output(Door& d, std::string_view line) {
-  // While a capture write is failing, its own report goes to the screen.
-  if (d.out.capture_on && !d.in.capture_writing) {
-    write_text_line(d, d.in.capture_file, line);
-  } else {
-    write_local_line(d, line);
-  }
+void fatal_error(UtilContext& d, std::string_view message) {
+  d.stop_fatally(message);
+  std::abort();  // the stop never returns
 }
 
-void pause_15_seconds(Door& d) {
-  write_local(d, "(15 second delay) Press (Enter): \x07\x07");
-  for (int round = 0; round < 150; ++round) {
-    if (d.keyboard.key_waiting()) break;
-    delay_msec(d, 100);
-  }
-}
-
-void fatal_error(Door& d, std::string_view message) {
-  // A fault inside the stop itself must not start it again.
-  if (d.in.in_fatal_error) throw ProcessExit{kFatalExitCode};
-  d.in.in_fatal_error = true;
-
-  std::string text(message.substr(0, kMaxMessage));
-  expand_macros(d, text);
-  std::string header =
-      "@SYSDATE@ @SYSTIME@ ($NODE$) @USER@ in " + d.host.program_name + " " + d.host.version_text;
-  expand_macros(d, header);
-
-  TextFile err;
-  assign_text_file(d, err, "$door.err");
-  if (open_text_append(d, err) == 0) {
-    write_text_line(d, err, header);
-    write_text_line(d, err, " " + text);
-    close_text(d, err);
-  }
-
-  new_line(d);
-  write_local_line(d, header);
-  log_line(d, text, true);
-  write_local_line(d, "");
-  if (!d.host.local_connection) send_line(d, "Fatal Error!  Returning to system...");
-  close_port(d);
-  close_capture(d);
-  pause_15_seconds(d);
-  throw ProcessExit{kFatalExitCode};
-}
-
-void error_exit(Door& d, std::string_view message) {
-  write_local_line(d, "\x07\x07");
+void error_exit(UtilContext& d, std::string_view message) {
+  d.local_text("\x07\x07\r\n");
   fatal_error(d, "Error: " + std::string(message));
 }
 
-void cant_open_error(Door& d, uint16_t code) {
-  d.out.params.p3 = d.util.current_file_name.substr(0, 128);
-  d.out.params.p5w = code;
+void cant_open_error(UtilContext& d, uint16_t code) {
+  d.util.params.p3 = d.util.current_file_name.substr(0, 128);
+  d.util.params.p5w = code;
   error_exit(d, "[$5W$] Can't open: $3$");
 }
+
+void report_output(UtilContext& d, std::string_view line) { d.report_line(line); }
 
 }  // namespace wn

@@ -7,13 +7,13 @@
 
 namespace wn {
 
-struct Door;
+struct UtilContext;
 
 // A zero-filled block of size bytes (whole paragraphs) stored in p.
-void dos_getmem(Door& d, uint8_t*& p, uint16_t size);
+void dos_getmem(UtilContext& d, uint8_t*& p, uint16_t size);
 // Releases p's block when p is not null, and sets p to null.
-void dos_freemem(Door& d, uint8_t*& p);
+void dos_freemem(UtilContext& d, uint8_t*& p);
 // The largest block that could be allocated now, in bytes.
-uint32_t dos_largest_block(Door& d);
+uint32_t dos_largest_block(UtilContext& d);
 
 }  // namespace wn

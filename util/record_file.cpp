@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "util/door.h"
+#include "util/util_context.h"
 #include "util/dos_file_layer.h"
 #include "util/memory_blocks.h"
 
 namespace wn {
 
-void record_file_open(Door& d, RecordFile& f, std::string_view name,
+void record_file_open(UtilContext& d, RecordFile& f, std::string_view name,
                       uint16_t records_per_buffer, uint16_t record_size, int mode) {
   f.name = std::string(name.substr(0, 64));
   f.handle = dos_open(d, f.name, mode);
@@ -28,7 +28,7 @@ void record_file_open(Door& d, RecordFile& f, std::string_view name,
   dos_getmem(d, f.buffer, f.buffer_size);
 }
 
-void record_file_next(Door& d, RecordFile& f, std::span<uint8_t> dest) {
+void record_file_next(UtilContext& d, RecordFile& f, std::span<uint8_t> dest) {
   if (!f.buffer || f.handle == -1 || f.record_size == 0) {
     d.util.record_file_eof = true;
     return;
@@ -53,7 +53,7 @@ uint16_t record_file_position(const RecordFile& f) {
   return static_cast<uint16_t>(f.first_record + f.next_index);
 }
 
-void record_file_close(Door& d, RecordFile& f) {
+void record_file_close(UtilContext& d, RecordFile& f) {
   if (!f.buffer) return;
   if (f.handle != -1) {
     const uint32_t offset = static_cast<uint32_t>(record_file_position(f)) * f.record_size;

@@ -11,7 +11,7 @@
 
 namespace wn {
 
-struct Door;
+struct UtilContext;
 
 struct RecordFile {
   std::string name;  // at most 64
@@ -27,14 +27,14 @@ struct RecordFile {
 
 // mode 0 reads only, 2 reads and writes. Records per buffer are capped at
 // 65024 / record size.
-void record_file_open(Door& d, RecordFile& f, std::string_view name,
+void record_file_open(UtilContext& d, RecordFile& f, std::string_view name,
                       uint16_t records_per_buffer, uint16_t record_size, int mode = 2);
 // Copies the next record to dest (at least record_size bytes); at the end
 // leaves dest alone. A partial record at the end of the file is never given.
-void record_file_next(Door& d, RecordFile& f, std::span<uint8_t> dest);
+void record_file_next(UtilContext& d, RecordFile& f, std::span<uint8_t> dest);
 // The number of the record the next call hands out.
 uint16_t record_file_position(const RecordFile& f);
 // Puts the file position at the next record, closes, frees the buffer.
-void record_file_close(Door& d, RecordFile& f);
+void record_file_close(UtilContext& d, RecordFile& f);
 
 }  // namespace wn

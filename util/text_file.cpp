@@ -1,6 +1,6 @@
 #include "util/text_file.h"
 
-#include "util/door.h"
+#include "util/util_context.h"
 #include "util/dos_file_layer.h"
 #include "util/strings.h"
 
@@ -16,7 +16,7 @@ std::string_view open_name(const TextFile& f) {
 }
 
 // The failed open's DOS code (never 0).
-int open_result(Door& d, TextFile& f) {
+int open_result(UtilContext& d, TextFile& f) {
   f.pos = f.end = 0;
   if (f.handle != -1) return 0;
   f.mode = TextMode::closed;
@@ -24,7 +24,7 @@ int open_result(Door& d, TextFile& f) {
 }
 
 // Refills an input buffer that is used up; false at the end of the file.
-bool fill(Door& d, TextFile& f) {
+bool fill(UtilContext& d, TextFile& f) {
   if (f.pos < f.end) return true;
   if (f.mode != TextMode::input) return false;
   int n = dos_read(d, f.handle, {f.buffer(), f.buffer_size});
@@ -33,14 +33,14 @@ bool fill(Door& d, TextFile& f) {
   return f.end > 0;
 }
 
-void flush(Door& d, TextFile& f) {
+void flush(UtilContext& d, TextFile& f) {
   if (f.mode == TextMode::output && f.pos > 0) dos_write(d, f.handle, {f.buffer(), f.pos});
   f.pos = f.end = 0;
 }
 
 }  // namespace
 
-void assign_text_file(Door& d, TextFile& f, std::string_view name) {
+void assign_text_file(UtilContext& d, TextFile& f, std::string_view name) {
   f.handle = -1;
   f.mode = TextMode::closed;
   f.user_buffer = nullptr;
@@ -62,19 +62,19 @@ void set_text_buffer(TextFile& f, uint8_t* buffer, size_t size) {
   }
 }
 
-int open_text_read(Door& d, TextFile& f) {
+int open_text_read(UtilContext& d, TextFile& f) {
   f.handle = dos_open(d, open_name(f), 0);
   f.mode = TextMode::input;
   return open_result(d, f);
 }
 
-int open_text_write(Door& d, TextFile& f) {
+int open_text_write(UtilContext& d, TextFile& f) {
   f.handle = dos_create(d, open_name(f));
   f.mode = TextMode::output;
   return open_result(d, f);
 }
 
-int open_text_append(Door& d, TextFile& f) {
+int open_text_append(UtilContext& d, TextFile& f) {
   const std::string_view name = open_name(f);
   if (dos_file_exists(d, name)) {
     f.handle = dos_open(d, name, 2);
@@ -86,7 +86,7 @@ int open_text_append(Door& d, TextFile& f) {
   return open_result(d, f);
 }
 
-void close_text(Door& d, TextFile& f) {
+void close_text(UtilContext& d, TextFile& f) {
   if (f.mode == TextMode::closed) return;
   flush(d, f);
   dos_close(d, f.handle);
@@ -94,7 +94,7 @@ void close_text(Door& d, TextFile& f) {
   f.mode = TextMode::closed;
 }
 
-void write_text(Door& d, TextFile& f, std::string_view text) {
+void write_text(UtilContext& d, TextFile& f, std::string_view text) {
   if (f.mode != TextMode::output) return;
   uint8_t* buf = f.buffer();
   for (char c : text) {
@@ -103,12 +103,12 @@ void write_text(Door& d, TextFile& f, std::string_view text) {
   }
 }
 
-void write_text_line(Door& d, TextFile& f, std::string_view text) {
+void write_text_line(UtilContext& d, TextFile& f, std::string_view text) {
   write_text(d, f, text);
   write_text(d, f, "\r\n");
 }
 
-std::string read_text_line(Door& d, TextFile& f, size_t limit) {
+std::string read_text_line(UtilContext& d, TextFile& f, size_t limit) {
   std::string line;
   const uint8_t* buf = f.buffer();
   while (fill(d, f)) {
@@ -129,14 +129,14 @@ std::string read_text_line(Door& d, TextFile& f, size_t limit) {
   return line.empty() ? std::string(1, '\x1a') : line;
 }
 
-bool text_at_end(Door& d, TextFile& f) { return !fill(d, f) || f.buffer()[f.pos] == kCtrlZ; }
+bool text_at_end(UtilContext& d, TextFile& f) { return !fill(d, f) || f.buffer()[f.pos] == kCtrlZ; }
 
-uint8_t read_text_char(Door& d, TextFile& f) {
+uint8_t read_text_char(UtilContext& d, TextFile& f) {
   if (!fill(d, f)) return kCtrlZ;
   return f.buffer()[f.pos++];
 }
 
-int peek_text_char(Door& d, TextFile& f) {
+int peek_text_char(UtilContext& d, TextFile& f) {
   if (!fill(d, f)) return -1;
   return f.buffer()[f.pos];
 }

@@ -11,7 +11,7 @@
 
 namespace wn {
 
-struct Door;
+struct UtilContext;
 
 enum class TextMode { closed, input, output };
 
@@ -29,29 +29,29 @@ struct TextFile {
 };
 
 // Prepares f for the layer; sets current_file_name. Leaves f closed.
-void assign_text_file(Door& d, TextFile& f, std::string_view name);
+void assign_text_file(UtilContext& d, TextFile& f, std::string_view name);
 // Another buffer for reading (e.g. a larger one); it must outlive its use.
 // Call before opening.
 void set_text_buffer(TextFile& f, uint8_t* buffer, size_t size);
 
 // Opening: 0 on success, else the DOS error code (2: the file does not exist).
-int open_text_read(Door& d, TextFile& f);
-int open_text_write(Door& d, TextFile& f);   // created or emptied
-int open_text_append(Door& d, TextFile& f);  // created when missing; over a trailing Ctrl-Z
-void close_text(Door& d, TextFile& f);       // writes what is buffered
+int open_text_read(UtilContext& d, TextFile& f);
+int open_text_write(UtilContext& d, TextFile& f);   // created or emptied
+int open_text_append(UtilContext& d, TextFile& f);  // created when missing; over a trailing Ctrl-Z
+void close_text(UtilContext& d, TextFile& f);       // writes what is buffered
 
-void write_text(Door& d, TextFile& f, std::string_view text);
-void write_text_line(Door& d, TextFile& f, std::string_view text);  // text, CR LF
+void write_text(UtilContext& d, TextFile& f, std::string_view text);
+void write_text_line(UtilContext& d, TextFile& f, std::string_view text);  // text, CR LF
 
 // The next line, at most limit characters (the rest of a longer line comes
 // with the next call). CR is dropped, LF ends the line, Ctrl-Z ends it too.
 // At the end of the file a line with nothing read is "\x1a".
-std::string read_text_line(Door& d, TextFile& f, size_t limit);
+std::string read_text_line(UtilContext& d, TextFile& f, size_t limit);
 // True at the end of the file or when the next byte is a Ctrl-Z.
-bool text_at_end(Door& d, TextFile& f);
+bool text_at_end(UtilContext& d, TextFile& f);
 // The next byte, or 26 at the end of the file (the byte is consumed).
-uint8_t read_text_char(Door& d, TextFile& f);
+uint8_t read_text_char(UtilContext& d, TextFile& f);
 // The next byte without consuming it, or -1 at the end of the file.
-int peek_text_char(Door& d, TextFile& f);
+int peek_text_char(UtilContext& d, TextFile& f);
 
 }  // namespace wn

@@ -19,9 +19,9 @@
 #include "door/caller_list_state.h"
 #include "serial/serial_port.h"
 #include "tests/support/virtual_caller.h"
-#include "util/door.h"
+#include "door/door.h"
 #include "util/mbf.h"
-#include "util/process_exit.h"
+#include "common/process_exit.h"
 
 namespace wn::test {
 

@@ -6,7 +6,7 @@
 
 #include "door/proper_case.h"
 #include "tests/support/virtual_caller.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 namespace {

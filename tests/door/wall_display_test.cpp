@@ -7,7 +7,7 @@
 #include "common/cp437.h"
 #include "door/wall.h"
 #include "tests/support/virtual_caller.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "door/wall.h"
 #include "tests/door/wall_test_support.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 namespace {

@@ -13,8 +13,8 @@
 #include "door/wall_entry.h"
 #include "platform/atomic_file.h"
 #include "tests/door/wall_test_support.h"
-#include "util/door.h"
-#include "util/process_exit.h"
+#include "door/door.h"
+#include "common/process_exit.h"
 
 namespace wn {
 namespace {

@@ -22,7 +22,7 @@ TEST_F(HostConfigTest, ReadsTheLinesTheDoorUses) {
   EXPECT_EQ(c.conference_file, bbs.path("PCB/MAIN/CNAMES"));
   EXPECT_EQ(c.node_status_file, bbs.path("PCB/MAIN/NODES.DAT"));
   EXPECT_EQ(c.logoff_screen, bbs.path("PCB/GEN/LOGOFF"));
-  EXPECT_EQ(d->port.port_number, 1);
+  EXPECT_EQ(d->host.port_number, 1);
   EXPECT_EQ(c.off_hook_command, "ATH1M0");
   EXPECT_EQ(c.keyboard_timeout, 3);
   EXPECT_FALSE(c.multi_node);
@@ -36,7 +36,7 @@ TEST_F(HostConfigTest, ReadsTheLinesTheDoorUses) {
   EXPECT_EQ(c.event_before, 5);
   EXPECT_EQ(c.printer_number, 1);
   EXPECT_EQ(d->host.default_colour, "0;37");
-  EXPECT_FALSE(d->port.seven_bit);
+  EXPECT_FALSE(d->host.seven_bit);
   EXPECT_EQ(screen().find("Warning"), std::string::npos);
 }
 
@@ -49,9 +49,9 @@ TEST_F(HostConfigTest, SingleLines) {
   };
   static const std::string fifty_marks(50, 'X');
   std::vector<Case> cases{
-      {52, "NONE", [](Door& door) { EXPECT_EQ(door.port.port_number, 0); }},
-      {52, "COM2", [](Door& door) { EXPECT_EQ(door.port.port_number, 2); }},
-      {52, "CO", [](Door& door) { EXPECT_EQ(door.port.port_number, 0); }},
+      {52, "NONE", [](Door& door) { EXPECT_EQ(door.host.port_number, 0); }},
+      {52, "COM2", [](Door& door) { EXPECT_EQ(door.host.port_number, 2); }},
+      {52, "CO", [](Door& door) { EXPECT_EQ(door.host.port_number, 0); }},
       {111, "1", [](Door& door) { EXPECT_EQ(door.host.default_colour, "0;1;37"); }},
       {110, "37;44;5;1;33", [](Door& door) { EXPECT_EQ(door.host.default_colour, "0;37;44;5;1;"); }},
       {89, "  120", [](Door& door) { EXPECT_EQ(door.host.pcb.keyboard_timeout, 120); }},
@@ -87,7 +87,7 @@ TEST_F(HostConfigTest, MultiNodeHostAppendsTheNodeToTheCallerLog) {
 TEST_F(HostConfigTest, SevenBitReceptionFromTheDoorFile) {
   d->host.door_file.set_graphics('7');
   read_pcboard_dat(*d);
-  EXPECT_TRUE(d->port.seven_bit);
+  EXPECT_TRUE(d->host.seven_bit);
 }
 
 // Damaged files give what the lines give, never a crash or a read past.
@@ -99,7 +99,7 @@ TEST_F(HostConfigTest, ShortAndOverlongFilesAreReadToTheirEnd) {
   EXPECT_EQ(d->host.pcb.sysop_name, "line 2");
   EXPECT_EQ(d->host.pcb.user_file, "\x1a");  // past the end: the end-of-file mark
   EXPECT_FALSE(d->host.pcb.multi_node);
-  EXPECT_EQ(d->port.port_number, 0);
+  EXPECT_EQ(d->host.port_number, 0);
 
   std::string wide;
   for (int i = 1; i <= 130; ++i) wide += std::string(300, static_cast<char>('0' + i % 10)) + "\r\n";

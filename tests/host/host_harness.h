@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "host/door_start.h"
+#include "session/door_start.h"
 #include "tests/support/sample_bbs.h"
-#include "util/door.h"
-#include "util/process_exit.h"
+#include "door/door.h"
+#include "common/process_exit.h"
 
 namespace wn::test {
 

@@ -6,6 +6,7 @@
 #include "host/door_file.h"
 #include "host/host_config.h"
 #include "host/user_record.h"
+#include "terminal/call_clock.h"
 #include "tests/host/host_harness.h"
 #include "tools/mbf_encode.h"
 

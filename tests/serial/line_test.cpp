@@ -13,8 +13,8 @@
 
 #include "serial/serial_port.h"
 #include "tests/support/virtual_caller.h"
-#include "util/door.h"
-#include "util/process_exit.h"
+#include "door/door.h"
+#include "common/process_exit.h"
 
 namespace wn {
 namespace {
@@ -125,7 +125,7 @@ TEST(Line, UnopenableComdevIsAFatalStopNamingIt) {
     d.clock.set(platform::DosDateTime{1992, 6, 17, 12, 0, 0, 0, 3});  // the pause passes at once
     d.host.local_connection = false;
     d.host.serial_via_bios = false;
-    d.port.port_number = 1;
+    d.host.port_number = 1;
     int code = -1;
     try {
       open_port(d);
@@ -146,11 +146,11 @@ TEST(Line, UnopenableComdevIsAFatalStopNamingIt) {
 TEST(Line, LocalCallerNeedsNoLine) {
   setenv("COMDEV", "/dev/wallnote-no-such-tty", 1);
   Door d;
-  d.port.port_number = 1;
+  d.host.port_number = 1;
   d.host.local_mode = true;
   open_port(d);  // no stop: nothing would use the line
   EXPECT_FALSE(d.line.is_open());
-  EXPECT_EQ(d.port.port_number, 1);
+  EXPECT_EQ(d.host.port_number, 1);
   unsetenv("COMDEV");
 }
 
@@ -171,7 +171,7 @@ TEST(Line, StdioIsTheCallersLine) {
     Door d;
     d.host.local_connection = false;
     d.host.serial_via_bios = false;
-    d.port.port_number = 1;
+    d.host.port_number = 1;
     open_port(d);
     send_remote(d, "over stdio");
     caller.send("ok");

@@ -14,7 +14,7 @@
 
 #include "serial/serial_port.h"
 #include "tests/support/virtual_caller.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 namespace {
@@ -183,7 +183,7 @@ TEST(SerialPort, SevenBitMaskingOnTheDriverPathOnly) {
     VirtualCaller caller;
     Door d;
     caller.attach(d, via_bios);
-    d.port.seven_bit = true;
+    d.host.seven_bit = true;
     caller.send("\xc1");
     ASSERT_TRUE(byte_waiting(d));
     EXPECT_EQ(receive_byte(d), via_bios ? 0xC1 : 0x41);
@@ -229,11 +229,11 @@ TEST(SerialPort, SelectPortTablesAndOverrides) {
     EnvSetting base("COMBASE", c.combase);
     EnvSetting irq("COMIRQ", c.comirq);
     Door d;
-    d.port.port_number = c.port;
+    d.host.port_number = c.port;
     d.port.held = true;
     d.port.receive.count = 7;
     select_port(d);
-    EXPECT_EQ(d.port.port_number, c.port_after);
+    EXPECT_EQ(d.host.port_number, c.port_after);
     if (c.port_after != 0 || c.base != 0) {
       EXPECT_EQ(d.port.port_base, c.base);
     }

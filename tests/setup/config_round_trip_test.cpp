@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "door/load_config.h"
-#include "host/door_start.h"
+#include "session/door_start.h"
 #include "tests/setup/setup_test_support.h"
 #include "tests/support/sample_bbs.h"
-#include "util/door.h"
-#include "util/process_exit.h"
+#include "door/door.h"
+#include "common/process_exit.h"
 
 namespace wn::setup {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "setup/dialogue.h"
 #include "setup/setup_state.h"
-#include "util/process_exit.h"
+#include "common/process_exit.h"
 
 namespace wn::setup::test {
 

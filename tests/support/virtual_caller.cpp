@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "serial/serial_port.h"
-#include "util/door.h"
+#include "door/door.h"
 
 extern char** environ;
 
@@ -84,8 +84,8 @@ void VirtualCaller::attach(Door& d, bool via_bios) {
   d.host.serial_via_bios = via_bios;
   d.host.local_mode = false;
   d.host.local_connection = false;
-  if (d.port.port_number == 0) d.port.port_number = 1;
-  int err = d.line.open(comdev(), d.port.port_number);
+  if (d.host.port_number == 0) d.host.port_number = 1;
+  int err = d.line.open(comdev(), d.host.port_number);
   ASSERT_EQ(err, 0) << "cannot open " << comdev();
   open_port(d);
 }

@@ -131,10 +131,10 @@ TEST_F(ClockTest, TimeLeftBeforeTheMorePrompt) {
 TEST_F(ClockTest, TimeLimitIsNotEnforcedDuringChat) {
   Door& d = door();
   d.host.door_file.set_minutes_allowed(0);
-  d.console.chat_active = true;
+  d.in.chat_active = true;
   check_time_limit(d);
   EXPECT_FALSE(d.host.call_ending);
-  d.console.chat_active = false;
+  d.in.chat_active = false;
   check_time_limit(d);
   EXPECT_TRUE(d.host.call_ending);
   EXPECT_NE(caller_log().find("      Time Limit Exceeded!"), std::string::npos);

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "util/capture.h"
-#include "util/door.h"
+#include "terminal/capture.h"
+#include "door/door.h"
 
 namespace wn::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "terminal/macros.h"
-#include "util/door.h"
+#include "door/door.h"
 #include "util/mbf.h"
 
 namespace wn {
@@ -52,8 +52,8 @@ class Macros : public ::testing::Test {
 };
 
 TEST_F(Macros, ValuesOfTheTable) {
-  d->out.params.p5w = 65535;
-  d->out.params.p7l = -5;
+  d->util.params.p5w = 65535;
+  d->util.params.p7l = -5;
   struct Case {
     const char* text;
     const char* want;
@@ -92,12 +92,12 @@ TEST_F(Macros, HostSettingsStayUntilTheHostConfigurationIsRead) {
 }
 
 TEST_F(Macros, MessageParametersComeLastAndAreNotScanned) {
-  d->out.params.p3 = "@CITY@";
+  d->util.params.p3 = "@CITY@";
   EXPECT_EQ(expand("$3$ has @USER@"), "@CITY@ has JOHN DOE");
   // A caller's words cannot bring in colour codes either, but parameter
   // names after them still count.
-  d->out.params.p2 = "@X0Fshout$4$";
-  d->out.params.p4 = "!";
+  d->util.params.p2 = "@X0Fshout$4$";
+  d->util.params.p4 = "!";
   EXPECT_EQ(expand("$2$"), "@X0Fshout!");
 }
 
@@ -125,7 +125,7 @@ TEST_F(Macros, MoreThanNineteenDistinctMacrosAreAllExpanded) {
 }
 
 TEST_F(Macros, ValuesAreCutAt128AndTheTextAt255) {
-  d->out.params.p2 = std::string(200, 'a');
+  d->util.params.p2 = std::string(200, 'a');
   EXPECT_EQ(expand("<$2$>"), "<" + std::string(128, 'a') + ">");
   EXPECT_EQ(expand("$2$$2$!"), std::string(255, 'a'));
   EXPECT_EQ(expand(std::string(300, '@')), std::string(255, '@'));

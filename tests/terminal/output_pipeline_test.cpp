@@ -15,9 +15,9 @@
 #include "serial/serial_port.h"
 #include "terminal/colour.h"
 #include "terminal/output.h"
-#include "util/capture.h"
+#include "terminal/capture.h"
 #include "tests/support/virtual_caller.h"
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 namespace {

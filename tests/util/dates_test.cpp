@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn {
 namespace {

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "tests/util/scratch_dir.h"
-#include "util/door.h"
-#include "util/process_exit.h"
+#include "door/door.h"
+#include "common/process_exit.h"
 #include "util/text_file.h"
 
 namespace wn {

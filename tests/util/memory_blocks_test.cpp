@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/util/scratch_dir.h"
-#include "util/door.h"
-#include "util/process_exit.h"
+#include "door/door.h"
+#include "common/process_exit.h"
 
 namespace wn {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/util/scratch_dir.h"
-#include "util/door.h"
+#include "door/door.h"
 #include "util/memory_blocks.h"
 
 namespace wn {

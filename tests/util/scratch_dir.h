@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "util/door.h"
+#include "door/door.h"
 
 namespace wn::test {
 

@@ -1,9 +1,9 @@
-#include "terminal/text_reader.h"
+#include "util/text_reader.h"
 
 #include <gtest/gtest.h>
 
 #include "tests/util/scratch_dir.h"
-#include "util/door.h"
+#include "door/door.h"
 #include "util/memory_blocks.h"
 
 namespace wn {
@@ -64,7 +64,7 @@ TEST_F(TextReader, CommentsFollowTheCommentCharacter) {
   EXPECT_EQ(read_line_nocomment(d, 255), "a");
   d.reader.comment_char = '#';
   skip_line(d);
-  EXPECT_EQ(d.in.input_word, "");
+  EXPECT_EQ(d.reader.skipped_line, "");
   EXPECT_EQ(read_line_nocomment(d, 255), "\x1a");  // the end mark is not stripped
   closefile(d);
 }
@@ -72,7 +72,7 @@ TEST_F(TextReader, CommentsFollowTheCommentCharacter) {
 TEST_F(TextReader, SkipLines) {
   open("1\r\n2\r\n3\r\n4\r\n");
   skip_lines(d, 2);
-  EXPECT_EQ(d.in.input_word, "2");
+  EXPECT_EQ(d.reader.skipped_line, "2");
   EXPECT_EQ(read_int_line(d), 3);
   closefile(d);
 }

@@ -1,10 +1,10 @@
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 
 #include <string>
 
 #include "terminal/macros.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 #include "util/dos_file_layer.h"
 #include "util/strings.h"
 #include "util/text_file.h"
@@ -16,7 +16,7 @@ constexpr size_t kLogWidth = 62;
 
 }  // namespace
 
-void write_log(Door& d, std::string_view text) {
+void write_log(TerminalContext& d, std::string_view text) {
   std::string line(text.substr(0, 255));
   expand_macros(d, line);
   if (d.host.door_file.printer()) {
@@ -35,13 +35,13 @@ void write_log(Door& d, std::string_view text) {
   close_text(d, f);
 }
 
-void log_line(Door& d, std::string_view text, bool show) {
+void log_line(TerminalContext& d, std::string_view text, bool show) {
   std::string t(text.substr(0, 128));
   if (show) display_line(d, "$WHITE$" + t);
   write_log(d, "      " + t);
 }
 
-void print_text(Door& d, std::string_view text) {
+void print_text(TerminalContext& d, std::string_view text) {
   int number = d.host.pcb.printer_number;
   if (number == 0) return;
   for (char c : text.substr(0, 128)) {

@@ -8,10 +8,11 @@
 #include "terminal/output.h"
 #include "tests/support/virtual_caller.h"
 #include "tests/terminal/input_harness.h"
-#include "util/capture.h"
+#include "terminal/capture.h"
+#include "session/fatal_stop.h"
 #include "util/fatal_error.h"
-#include "util/process_exit.h"
-#include "util/warnings.h"
+#include "common/process_exit.h"
+#include "terminal/warnings.h"
 
 namespace wn::test {
 namespace {
@@ -53,7 +54,7 @@ constexpr const char* kHeader = "06-17-92 12:00 (3) JOHN Q CALLER in Wallnote 3.
 
 TEST_F(FatalTest, RecordsTwoLinesAndEndsWith99) {
   Door& d = door();
-  d.out.params.p3 = "X.DAT";
+  d.util.params.p3 = "X.DAT";
   EXPECT_EQ(exit_code_of([&] { fatal_error(d, "Cannot go on with $3$"); }), 99);
   EXPECT_EQ(error_file(), std::string(kHeader) + "\r\n Cannot go on with X.DAT\r\n");
   EXPECT_NE(caller_log().find("      Cannot go on with X.DAT"), std::string::npos);

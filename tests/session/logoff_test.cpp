@@ -8,7 +8,7 @@
 
 #include "host/door_file.h"
 #include "host/host_config.h"
-#include "host/logoff.h"
+#include "session/logoff.h"
 #include "host/user_record.h"
 #include "tests/host/host_harness.h"
 #include "tests/support/virtual_caller.h"
@@ -232,7 +232,7 @@ TEST_F(LogoffTest, OffHookStopsWhenTheCarrierIsUpOrThereIsNoModem) {
   }
   for (bool local : {true, false}) {
     SetUp();
-    d->port.port_number = local ? 1 : 0;
+    d->host.port_number = local ? 1 : 0;
     d->host.local_connection = local;
     go_off_hook(*d);
     EXPECT_EQ(screen().find("Going Off-Hook"), std::string::npos);

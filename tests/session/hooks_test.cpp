@@ -10,7 +10,7 @@
 #include <regex>
 #include <stdexcept>
 
-#include "host/hooks.h"
+#include "session/hooks.h"
 #include "host/host_config.h"
 #include "tests/host/host_harness.h"
 

@@ -1,22 +1,22 @@
-#include "util/warnings.h"
+#include "terminal/warnings.h"
 
 #include <cstdint>
 
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 #include "terminal/call_clock.h"
 #include "terminal/output.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 
 namespace wn {
 
-void auto_disconnect_warning(Door& d) {
+void auto_disconnect_warning(TerminalContext& d) {
   const int16_t minutes = time_left(d);
   if (minutes == d.in.last_warned_minutes || d.host.door_mode != '-') return;
   d.in.last_warned_minutes = minutes;
   if (minutes >= 5) return;
 
   erase_input_line(d, 0);
-  d.out.params.p5w = static_cast<uint16_t>(minutes < 0 ? 0 : minutes);
+  d.util.params.p5w = static_cast<uint16_t>(minutes < 0 ? 0 : minutes);
   display_text(d, "$RED$Warning: Automatic disconnect in ($5W$) minute");
   send_line(d, minutes == 1 ? "! " : "s! ");
   beep(d);
@@ -25,7 +25,7 @@ void auto_disconnect_warning(Door& d) {
   d.out.line_count = 2000;
 }
 
-void count_input_error(Door& d, int16_t limit) {
+void count_input_error(TerminalContext& d, int16_t limit) {
   if (limit <= 0) {
     d.in.input_error_count = 0;
     return;
@@ -41,7 +41,7 @@ void count_input_error(Door& d, int16_t limit) {
   }
 }
 
-void check_command_length(Door& d, std::string& command) {
+void check_command_length(TerminalContext& d, std::string& command) {
   if (command.size() < 126) return;
   log_line(d, "WARNING: COMMAND LINE TOO LONG!", true);
   log_line(d, command, true);
@@ -49,6 +49,6 @@ void check_command_length(Door& d, std::string& command) {
   command.clear();
 }
 
-bool caller_is_expert(Door& d) { return d.host.user.expert() == 'Y'; }
+bool caller_is_expert(TerminalContext& d) { return d.host.user.expert() == 'Y'; }
 
 }  // namespace wn

@@ -14,6 +14,7 @@ struct TextReaderState {
   std::string reader_file_name;    // at most 50
   bool openfile_ok = false;
   char comment_char = '#';         // ';' once command translation has run
+  std::string skipped_line;        // the text of the last line skip_line read past
 };
 
 }  // namespace wn

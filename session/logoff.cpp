@@ -1,17 +1,17 @@
-#include "host/logoff.h"
+#include "session/logoff.h"
 
 #include <string>
 
 #include "console/command_translation.h"
 #include "console/display_file.h"
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 #include "platform/environment.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
 #include "terminal/colour.h"
 #include "terminal/output.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "session/session_context.h"
 #include "util/dos_file_layer.h"
 #include "util/paths.h"
 
@@ -23,7 +23,7 @@ constexpr int kMaxOffHookAttempts = 5;
 constexpr int32_t kResponseSeconds = 5;
 
 // The host's scheduled event: EVENT.SYS becomes EVENT.BAT, dated now.
-void start_event(Door& d) {
+void start_event(SessionContext& d) {
   log_line(d, "Scheduled Event ran at @SYSTIME@", false);
   write_log(d, kStars);
   move_file(d, path_join(d.host.system_dir, "EVENT.SYS"), path_join(d.host.system_dir, "EVENT.BAT"));
@@ -32,7 +32,7 @@ void start_event(Door& d) {
 
 }  // namespace
 
-void log_off_caller(Door& d) {
+void log_off_caller(SessionContext& d) {
   if (platform::get_env("PCB-G")) return;
   HostState& h = d.host;
   DoorFile& f = h.door_file;
@@ -67,9 +67,9 @@ void log_off_caller(Door& d) {
   if (h.pcb.sysop_next_after && f.sysop_next() == ' ') f.set_sysop_next('X');
 }
 
-void logoff_message(Door& d, int16_t used) {
+void logoff_message(SessionContext& d, int16_t used) {
   new_line(d);
-  d.out.params.p5w = static_cast<uint16_t>(used);
+  d.util.params.p5w = static_cast<uint16_t>(used);
   log_line(d, "Minutes Used: $5W$", true);
   new_line(d);
   send_default_colour(d);
@@ -81,7 +81,7 @@ void logoff_message(Door& d, int16_t used) {
   write_log(d, kStars);
 }
 
-void drop_carrier(Door& d) {
+void drop_carrier(SessionContext& d) {
   const DoorFile& f = d.host.door_file;
   write_local(d, "Drop Carrier .");
   release_hold(d);
@@ -95,7 +95,7 @@ void drop_carrier(Door& d) {
   write_local(d, ".  ");
 }
 
-std::string read_modem_response(Door& d) {
+std::string read_modem_response(SessionContext& d) {
   drain_output(d);
   int32_t start = seconds_since_midnight(d);
   std::string line;
@@ -125,8 +125,8 @@ std::string read_modem_response(Door& d) {
   return response;
 }
 
-void go_off_hook(Door& d) {
-  if (d.port.port_number == 0 || d.host.local_connection) return;
+void go_off_hook(SessionContext& d) {
+  if (d.host.port_number == 0 || d.host.local_connection) return;
   write_local(d, "Going Off-Hook ... ");
   raise_dtr(d);
   for (int attempt = 1;; ++attempt) {

@@ -5,17 +5,17 @@
 #include <string_view>
 
 namespace wn {
-struct Door;
+struct TerminalContext;
 
 // debug_on := the environment variable PRODEBUG reads exactly "ON".
-void read_debug_switch(Door& d);
+void read_debug_switch(TerminalContext& d);
 // Opens the capture file (d.host.capture_file) for appending; capture_on
 // and debug_on tell whether it opened.
-void open_capture(Door& d);
+void open_capture(TerminalContext& d);
 // Closes it when open (a failing close is ignored).
-void close_capture(Door& d);
+void close_capture(TerminalContext& d);
 // Appends text (no line end added) while the capture file is open. A write
 // that fails closes it and ends the door with run-time error 101.
-void write_capture(Door& d, std::string_view text);
+void write_capture(TerminalContext& d, std::string_view text);
 
 }  // namespace wn

@@ -7,20 +7,20 @@
 #include <string>
 
 namespace wn {
-struct Door;
+struct SessionContext;
 
 // The caller's statistics, the logoff screen and lines, the event run,
 // ENDPCB; nothing at all when PCB-G is set.
-void log_off_caller(Door& d);
+void log_off_caller(SessionContext& d);
 // "Minutes Used: n" and the "... Off Automatically/Abnormally" line.
-void logoff_message(Door& d, int16_t used);
+void logoff_message(SessionContext& d, int16_t used);
 // Drains the output and lowers DTR, with the waits a modem needs.
-void drop_carrier(Door& d);
+void drop_carrier(SessionContext& d);
 // Sends the off-hook command (PCBOARD.DAT line 56) until the modem answers
 // OK or stays silent; at most six attempts.
-void go_off_hook(Door& d);
+void go_off_hook(SessionContext& d);
 // One line from the modem, "?" after 5 seconds without one; also echoed
 // locally and kept in command_buffer.
-std::string read_modem_response(Door& d);
+std::string read_modem_response(SessionContext& d);
 
 }  // namespace wn

@@ -5,12 +5,12 @@
 #include <vector>
 
 namespace wn {
-struct Door;
+struct SessionContext;
 
 // `args` are the command-line words after the program's own name.
-void door_init(Door& d, const std::vector<std::string>& args);
-void door_start(Door& d, const std::vector<std::string>& args);
+void door_init(SessionContext& d, const std::vector<std::string>& args);
+void door_start(SessionContext& d, const std::vector<std::string>& args);
 // Never returns: throws ProcessExit{0}.
-[[noreturn]] void door_exit(Door& d);
+[[noreturn]] void door_exit(SessionContext& d);
 
 }  // namespace wn

@@ -1,18 +1,18 @@
 #pragma once
-// The break and error hooks: the break keys do nothing, and a run-time
-// error - an exception that escapes, or a fault signal - ends the door
-// through the fatal stop with "Runtime error: <n> PC=SSSS:OOOO", numbered
-// as the door's run-time library always numbered them.
+// Run-time errors: a failed operation the door cannot go on from, numbered as
+// the door's run-time library always numbered them, ends through the fatal
+// stop with "Runtime error: <n> PC=SSSS:OOOO".
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace wn {
-struct Door;
+struct UtilContext;
 
-// Run-time error numbers.
 inline constexpr int kRuntimeFileNotFound = 2;
 inline constexpr int kRuntimePathNotFound = 3;
 inline constexpr int kRuntimeAccessDenied = 5;
@@ -31,19 +31,15 @@ inline constexpr int kRuntimeArithmeticOverflow = 215;
 inline constexpr int kRuntimeProtectionFault = 216;
 inline constexpr int kRuntimeUnhandled = 217;
 
-// Called first by door_start.
-void install_hooks(Door& d);
-// Copies what a fault record names (node, caller, program, caller log) to
-// where the fault handler reaches it without allocating; door_start calls
-// it again once the host files are read.
-void note_fault_context(Door& d);
-
 // The run-time error exit: "Runtime error: <code> PC=SSSS:OOOO" (0000:0000
 // when the address is not known) through fatal_error. Never returns.
-[[noreturn]] void runtime_error_exit(Door& d, int code, std::optional<uint32_t> address = std::nullopt);
+[[noreturn]] void runtime_error_exit(UtilContext& d, int code, std::optional<uint32_t> address = std::nullopt);
 // The run-time error number of an exception that escaped.
 int runtime_error_code(std::exception_ptr e);
 // "Runtime error: <code> PC=SSSS:OOOO".
 std::string runtime_error_text(int code, std::optional<uint32_t> address);
+// The same text written into `out` without allocating (a fault handler may
+// use it); cut at the buffer's size. Returns the length written.
+size_t format_runtime_error(std::span<char> out, int code, bool known, uint32_t address);
 
 }  // namespace wn

@@ -1,18 +1,16 @@
-#include "host/hooks.h"
+#include "session/hooks.h"
 
 #include <cstdlib>
-#include <ios>
-#include <new>
-#include <stdexcept>
+#include <span>
 #include <string>
 
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/fault_signals.h"
-#include "util/door.h"
-#include "util/fatal_error.h"
+#include "session/session_context.h"
+#include "util/runtime_error.h"
 #include "util/numbers.h"
-#include "util/process_exit.h"
+#include "common/process_exit.h"
 #include "util/strings.h"
 
 namespace wn {
@@ -32,7 +30,7 @@ struct FaultContext {
 };
 FaultContext g_fault;
 // The door whose fatal stop an escaping exception runs.
-Door* g_door = nullptr;
+SessionContext* g_door = nullptr;
 
 void copy_to(char* dst, size_t size, const std::string& s) {
   size_t n = std::min(size - 1, s.size());
@@ -54,25 +52,10 @@ struct Builder {
     add(static_cast<char>('0' + n / 10 % 10));
     add(static_cast<char>('0' + n % 10));
   }
-  void number(int n) {
-    char digits[12];
-    int k = 0;
-    do digits[k++] = static_cast<char>('0' + n % 10), n /= 10;
-    while (n > 0 && k < 12);
-    while (k > 0) add(digits[--k]);
-  }
-  void hex4(unsigned v) {
-    for (int shift = 12; shift >= 0; shift -= 4) add("0123456789ABCDEF"[(v >> shift) & 0xF]);
-  }
 };
 
 void add_runtime_text(Builder& b, int code, bool known, uint32_t address) {
-  b.add("Runtime error: ");
-  b.number(code);
-  b.add(" PC=");
-  b.hex4(known ? address >> 16 : 0);
-  b.add(':');
-  b.hex4(known ? address & 0xFFFF : 0);
+  b.len += format_runtime_error(std::span<char>(b.buf + b.len, sizeof b.buf - b.len), code, known, address);
 }
 
 int fault_code(platform::FaultKind kind) {
@@ -174,35 +157,7 @@ std::string absolute(const std::string& path) {
 
 }  // namespace
 
-std::string runtime_error_text(int code, std::optional<uint32_t> address) {
-  Builder b;
-  add_runtime_text(b, code, address.has_value(), address.value_or(0));
-  return std::string(b.buf, b.len).substr(0, 128);
-}
-
-void runtime_error_exit(Door& d, int code, std::optional<uint32_t> address) {
-  fatal_error(d, runtime_error_text(code, address));
-}
-
-int runtime_error_code(std::exception_ptr e) {
-  try {
-    if (e) std::rethrow_exception(e);
-  } catch (const std::bad_alloc&) {
-    return kRuntimeHeapOverflow;
-  } catch (const std::invalid_argument&) {
-    return kRuntimeBadNumber;
-  } catch (const std::out_of_range&) {
-    return kRuntimeRangeCheck;
-  } catch (const std::length_error&) {
-    return kRuntimeRangeCheck;
-  } catch (const std::ios_base::failure&) {
-    return kRuntimeReadError;
-  } catch (...) {
-  }
-  return kRuntimeUnhandled;
-}
-
-void note_fault_context(Door& d) {
+void note_fault_context(SessionContext& d) {
   const HostState& h = d.host;
   auto err = platform::resolve_dos_path("$door.err");
   copy_to(g_fault.err_path, sizeof g_fault.err_path, err.error ? std::string() : absolute(err.path));
@@ -222,7 +177,7 @@ void note_fault_context(Door& d) {
   platform::capture_local_offset();
 }
 
-void install_hooks(Door& d) {
+void install_hooks(SessionContext& d) {
   // Ctrl-C, Ctrl-\ (and a terminal's break) do nothing.
   platform::ignore_break_keys();
   g_door = &d;

@@ -6,17 +6,17 @@
 #include <string_view>
 
 namespace wn {
-struct Door;
+struct TerminalContext;
 
 // Expands macros in `text` (at most 255), prints it when the door file's
 // printer flag is on, and appends it to the caller log cut or padded to 62.
-void write_log(Door& d, std::string_view text);
+void write_log(TerminalContext& d, std::string_view text);
 // With `show`, first sends "$WHITE$" + text as a line to caller and sysop;
 // then write_log of six spaces + text (text at most 128).
-void log_line(Door& d, std::string_view text, bool show);
+void log_line(TerminalContext& d, std::string_view text, bool show);
 // Sends the first 128 characters of `text` to the printer of PCBOARD.DAT
 // line 119 (0 = none). A time-out stops this text and switches the door
 // file's printer flag and printer_echo off.
-void print_text(Door& d, std::string_view text);
+void print_text(TerminalContext& d, std::string_view text);
 
 }  // namespace wn

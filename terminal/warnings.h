@@ -6,17 +6,17 @@
 #include <string>
 
 namespace wn {
-struct Door;
+struct TerminalContext;
 
 // While the caller types: a red warning once for each minute value from 4
 // minutes left down (ordinary callers in door mode '-' only).
-void auto_disconnect_warning(Door& d);
+void auto_disconnect_warning(TerminalContext& d);
 // Counts one wrong answer against limit; at the limit the call ends with
 // "Excessive Input Errors!". A limit of 0 or less clears the count.
-void count_input_error(Door& d, int16_t limit);
+void count_input_error(TerminalContext& d, int16_t limit);
 // A command of 126 characters or more is logged and emptied, so nothing runs.
-void check_command_length(Door& d, std::string& command);
+void check_command_length(TerminalContext& d, std::string& command);
 // The caller's expert field is "Y".
-bool caller_is_expert(Door& d);
+bool caller_is_expert(TerminalContext& d);
 
 }  // namespace wn

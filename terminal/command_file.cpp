@@ -1,14 +1,14 @@
-#include "host/command_file.h"
+#include "terminal/command_file.h"
 
 #include <string>
 
-#include "terminal/text_reader.h"
-#include "util/door.h"
+#include "util/text_reader.h"
+#include "terminal/terminal_context.h"
 #include "util/dos_file_layer.h"
 
 namespace wn {
 
-void read_command_file(Door& d) {
+void read_command_file(TerminalContext& d) {
   d.in.command_buffer.clear();
   const std::string& name = d.host.command_file;
   if (!dos_file_exists(d, name)) return;

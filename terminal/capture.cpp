@@ -1,18 +1,18 @@
-#include "util/capture.h"
+#include "terminal/capture.h"
 
-#include "host/hooks.h"
+#include "util/runtime_error.h"
 #include "platform/environment.h"
-#include "util/door.h"
+#include "terminal/terminal_context.h"
 #include "util/text_file.h"
 
 namespace wn {
 
-void read_debug_switch(Door& d) {
+void read_debug_switch(TerminalContext& d) {
   auto value = platform::get_env("PRODEBUG");
   d.util.debug_on = value.has_value() && *value == "ON";
 }
 
-void open_capture(Door& d) {
+void open_capture(TerminalContext& d) {
   TextFile& f = d.in.capture_file;
   if (f.mode != TextMode::closed) return;
   assign_text_file(d, f, d.host.capture_file);
@@ -21,14 +21,14 @@ void open_capture(Door& d) {
   d.util.debug_on = opened;
 }
 
-void close_capture(Door& d) {
+void close_capture(TerminalContext& d) {
   if (!d.out.capture_on) return;
   d.out.capture_on = false;
   d.util.debug_on = false;
   close_text(d, d.in.capture_file);
 }
 
-void write_capture(Door& d, std::string_view text) {
+void write_capture(TerminalContext& d, std::string_view text) {
   if (!d.out.capture_on) return;
   const bool failed_before = d.util.write_failed;
   d.util.write_failed = false;

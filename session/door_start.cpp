@@ -1,13 +1,13 @@
-#include "host/door_start.h"
+#include "session/door_start.h"
 
 #include <string>
 
 #include "console/status_line.h"
-#include "host/caller_log.h"
+#include "terminal/caller_log.h"
 #include "host/door_file.h"
 #include "host/host_config.h"
-#include "host/hooks.h"
-#include "host/logoff.h"
+#include "session/hooks.h"
+#include "session/logoff.h"
 #include "host/user_record.h"
 #include "host/work_files.h"
 #include "platform/dos_path.h"
@@ -16,13 +16,13 @@
 #include "terminal/call_clock.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "util/capture.h"
+#include "terminal/capture.h"
 #include "util/dates.h"
-#include "util/door.h"
+#include "session/session_context.h"
 #include "util/dos_file_layer.h"
 #include "util/fatal_error.h"
 #include "util/paths.h"
-#include "util/process_exit.h"
+#include "common/process_exit.h"
 #include "util/strings.h"
 #include "util/text_file.h"
 
@@ -51,7 +51,7 @@ std::string env_or(const char* name, const char* fallback) {
 
 // The configuration file must be readable for the door's own serial driver
 // to be chosen; only its first line is read.
-void choose_serial_interface(Door& d) {
+void choose_serial_interface(SessionContext& d) {
   HostState& h = d.host;
   h.serial_via_bios = true;
   if (h.config_name == "NONE") return;
@@ -83,21 +83,21 @@ int inherited_line_fd() {
 
 // The sysop's screen and keyboard on the controlling terminal, unless that
 // terminal is the caller's line; without one the door runs headless.
-void attach_local_console(Door& d) {
+void attach_local_console(SessionContext& d) {
   if (d.screen.attached()) return;
   if (d.screen.attach(inherited_line_fd())) d.keyboard.attach(d.screen.terminal_fd());
 }
 
 // A line opened by device path may turn out to be the controlling terminal
 // itself: the sysop's screen must then let go of it.
-void recheck_local_console(Door& d) {
+void recheck_local_console(SessionContext& d) {
   if (!d.screen.attached() || !d.line.is_open() || inherited_line_fd() >= 0) return;
   d.keyboard.attach(-1);
   d.screen.detach();
   if (d.screen.attach(d.line.fd())) d.keyboard.attach(d.screen.terminal_fd());
 }
 
-void start_local(Door& d) {
+void start_local(SessionContext& d) {
   HostState& h = d.host;
   h.door_mode = 'K';
   h.home_dir = cut(platform::dos_current_directory(), kMaxName);
@@ -115,7 +115,7 @@ void start_local(Door& d) {
   write_log(d, line);
 }
 
-void start_remote(Door& d) {
+void start_remote(SessionContext& d) {
   HostState& h = d.host;
   check_door_file(d);
   read_pcboard_dat(d);
@@ -126,7 +126,7 @@ void start_remote(Door& d) {
 
 }  // namespace
 
-void door_init(Door& d, const std::vector<std::string>& args) {
+void door_init(SessionContext& d, const std::vector<std::string>& args) {
   HostState& h = d.host;
   h.version_text = kVersionText;
   h.door_file = DoorFile{};
@@ -139,9 +139,9 @@ void door_init(Door& d, const std::vector<std::string>& args) {
   h.connect_text.clear();
   h.home_dir.clear();
   d.in.command_buffer.clear();
-  d.out.params.p2.clear();
-  d.out.params.p3.clear();
-  d.out.params.p4.clear();
+  d.util.params.p2.clear();
+  d.util.params.p3.clear();
+  d.util.params.p4.clear();
   d.out.key_stash.clear();
 
   h.door_file.set_display(true);
@@ -171,7 +171,7 @@ void door_init(Door& d, const std::vector<std::string>& args) {
   h.confinfo_name = upper(env_or("CONFINFO", "CONFINFO"));
 }
 
-void door_start(Door& d, const std::vector<std::string>& args) {
+void door_start(SessionContext& d, const std::vector<std::string>& args) {
   HostState& h = d.host;
   h.program_name = cut(args.empty() ? std::string() : path_base_name(args[0]), 20);
   install_hooks(d);
@@ -208,7 +208,7 @@ void door_start(Door& d, const std::vector<std::string>& args) {
   apply_event_limit(d, 1);
 }
 
-void door_exit(Door& d) {
+void door_exit(SessionContext& d) {
   HostState& h = d.host;
   if (!h.local_mode && h.call_ending) {
     log_off_caller(d);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "host/caller_log.h"
-#include "host/command_file.h"
+#include "terminal/caller_log.h"
+#include "terminal/command_file.h"
 #include "host/host_config.h"
 #include "host/work_files.h"
 #include "tests/host/host_harness.h"

@@ -1,0 +1,17 @@
+#pragma once
+// The caller's line as the serial driver keeps it.
+
+#include "host/host_context.h"
+#include "serial/port_state.h"
+
+namespace wn {
+
+struct SerialContext : HostContext {
+  PortState port;
+
+  // The caller sent Ctrl-K: output and typed-ahead input are to be dropped.
+  // The driver has already emptied its rings; the output layer does the rest.
+  virtual void on_caller_abort() = 0;
+};
+
+}  // namespace wn

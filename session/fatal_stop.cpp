@@ -1,0 +1,63 @@
+#include "session/fatal_stop.h"
+
+#include <string>
+
+#include "terminal/caller_log.h"
+#include "serial/serial_port.h"
+#include "terminal/macros.h"
+#include "terminal/output.h"
+#include "terminal/capture.h"
+#include "util/dates.h"
+#include "common/process_exit.h"
+#include "util/text_file.h"
+
+namespace wn {
+
+namespace {
+
+constexpr int kFatalExitCode = 99;
+constexpr size_t kMaxMessage = 255;
+
+}  // namespace
+
+void pause_15_seconds(SessionContext& d) {
+  write_local(d, "(15 second delay) Press (Enter): \x07\x07");
+  for (int round = 0; round < 150; ++round) {
+    if (d.keyboard.key_waiting()) break;
+    delay_msec(d, 100);
+  }
+}
+
+void fatal_stop(SessionContext& d, std::string_view message) {
+  // A fault inside the stop itself must not start it again.
+  if (d.in.in_fatal_error) throw ProcessExit{kFatalExitCode};
+  d.in.in_fatal_error = true;
+
+  std::string text(message.substr(0, kMaxMessage));
+  expand_macros(d, text);
+  std::string header =
+      "@SYSDATE@ @SYSTIME@ ($NODE$) @USER@ in " + d.host.program_name + " " + d.host.version_text;
+  expand_macros(d, header);
+
+  TextFile err;
+  assign_text_file(d, err, "$door.err");
+  if (open_text_append(d, err) == 0) {
+    write_text_line(d, err, header);
+    write_text_line(d, err, " " + text);
+    close_text(d, err);
+  }
+
+  new_line(d);
+  write_local_line(d, header);
+  log_line(d, text, true);
+  write_local_line(d, "");
+  if (!d.host.local_connection) send_line(d, "Fatal Error!  Returning to system...");
+  close_port(d);
+  close_capture(d);
+  pause_15_seconds(d);
+  throw ProcessExit{kFatalExitCode};
+}
+
+void SessionContext::stop_fatally(std::string_view message) { fatal_stop(*this, message); }
+
+}  // namespace wn

@@ -1,0 +1,26 @@
+#include "terminal/terminal_context.h"
+
+#include "terminal/caller_log.h"
+#include "terminal/output.h"
+#include "util/text_file.h"
+
+namespace wn {
+
+void TerminalContext::report_line(std::string_view line) {
+  // While a capture write is failing, its own report goes to the screen.
+  if (out.capture_on && !in.capture_writing) {
+    write_text_line(*this, in.capture_file, line);
+  } else {
+    write_local_line(*this, line);
+  }
+}
+
+void TerminalContext::local_text(std::string_view text) { write_local(*this, text); }
+
+void TerminalContext::log(std::string_view text, bool show) { log_line(*this, text, show); }
+
+void TerminalContext::caller_text(std::string_view text) { send_text(*this, text); }
+
+void TerminalContext::on_caller_abort() { abort_output(*this); }
+
+}  // namespace wn

@@ -1,0 +1,61 @@
+#include "util/runtime_error.h"
+
+#include <ios>
+#include <new>
+#include <stdexcept>
+
+#include "util/fatal_error.h"
+
+namespace wn {
+
+size_t format_runtime_error(std::span<char> out, int code, bool known, uint32_t address) {
+  size_t len = 0;
+  auto add = [&](char c) {
+    if (len < out.size()) out[len++] = c;
+  };
+  for (const char* s = "Runtime error: "; *s; ++s) add(*s);
+  char digits[12];
+  int k = 0;
+  unsigned n = code < 0 ? 0u : static_cast<unsigned>(code);
+  do digits[k++] = static_cast<char>('0' + n % 10), n /= 10;
+  while (n > 0 && k < 12);
+  while (k > 0) add(digits[--k]);
+  for (const char* s = " PC="; *s; ++s) add(*s);
+  auto hex4 = [&](unsigned v) {
+    for (int shift = 12; shift >= 0; shift -= 4) add("0123456789ABCDEF"[(v >> shift) & 0xF]);
+  };
+  hex4(known ? address >> 16 : 0);
+  add(':');
+  hex4(known ? address & 0xFFFF : 0);
+  return len;
+}
+
+std::string runtime_error_text(int code, std::optional<uint32_t> address) {
+  char buf[128];
+  size_t len = format_runtime_error(buf, code, address.has_value(), address.value_or(0));
+  return std::string(buf, len);
+}
+
+void runtime_error_exit(UtilContext& d, int code, std::optional<uint32_t> address) {
+  fatal_error(d, runtime_error_text(code, address));
+}
+
+int runtime_error_code(std::exception_ptr e) {
+  try {
+    if (e) std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    return kRuntimeHeapOverflow;
+  } catch (const std::invalid_argument&) {
+    return kRuntimeBadNumber;
+  } catch (const std::out_of_range&) {
+    return kRuntimeRangeCheck;
+  } catch (const std::length_error&) {
+    return kRuntimeRangeCheck;
+  } catch (const std::ios_base::failure&) {
+    return kRuntimeReadError;
+  } catch (...) {
+  }
+  return kRuntimeUnhandled;
+}
+
+}  // namespace wn

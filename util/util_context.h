@@ -1,0 +1,53 @@
+#pragma once
+// The bottom of the door's state: the stand-ins for the PC and the
+// utilities' own values. Each layer above derives its context from the one
+// below it and adds its own slice, so a routine names the lowest context
+// that holds what it uses; the door's whole state (door/door.h) is the top.
+//
+// What the utilities must reach above themselves (the fatal stop, the report
+// of a failed file operation, a caller-log line) they reach through the
+// hooks below, which the top fills in.
+
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/dos_memory.h"
+#include "platform/keyboard.h"
+#include "platform/line.h"
+#include "platform/printer.h"
+#include "platform/video.h"
+#include "util/text_reader_state.h"
+#include "util/util_state.h"
+
+namespace wn {
+
+struct UtilContext {
+  platform::Clock clock;
+  platform::Screen screen;
+  platform::Keyboard keyboard;
+  platform::Line line;
+  platform::Printer printer;
+  platform::MemoryArena memory;
+
+  UtilState util;
+  TextReaderState reader;
+
+  UtilContext() = default;
+  UtilContext(const UtilContext&) = delete;
+  UtilContext& operator=(const UtilContext&) = delete;
+  virtual ~UtilContext() = default;
+
+  // The fatal stop: error record, log line, caller told, port released,
+  // exit code 99. Never returns.
+  [[noreturn]] virtual void stop_fatally(std::string_view message) = 0;
+  // One line of an error report, for the sysop only (capture or local screen).
+  virtual void report_line(std::string_view line) = 0;
+  // Text for the local screen only, through its ANSI interpreter.
+  virtual void local_text(std::string_view text) = 0;
+  // A caller-log line, shown to the caller as well when `show`.
+  virtual void log(std::string_view text, bool show) = 0;
+  // Text for the caller (and the local screen), as the output layer sends it.
+  virtual void caller_text(std::string_view text) = 0;
+};
+
+}  // namespace wn
