@@ -1,6 +1,6 @@
-// The sysop console's routines as the door calls them. The console itself
-// (status pages, chat, shell, display files, translations) is not built yet:
-// these keep the door running without it, doing nothing visible.
+// The sysop console's routines not built yet (chat, the shell, the node
+// list, the key file, chat requests, command translation, external
+// programs): these keep the door running without them, doing nothing visible.
 
 #include "console/chat.h"
 #include "console/command_translation.h"

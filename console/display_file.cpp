@@ -32,11 +32,6 @@ constexpr size_t kMaxName = 50;
 constexpr size_t kMaxTopic = 40;
 constexpr size_t kMaxLine = 250;
 
-std::string cut(std::string s, size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
-}
-
 // The caller's security as at least three digits, at most four kept.
 std::string security_text(const ConsoleContext& d) {
   std::string sec = int_to_text(d.host.security);
@@ -262,7 +257,7 @@ struct Showing {
 
 void display_file(ConsoleContext& d, const std::string& name, int mode) {
   if (name.empty()) return;
-  if (d.out.line_count >= 1000) return;  // the caller stopped the listing
+  if (d.out.line_count >= kLineStopped) return;  // the caller stopped the listing
   std::string found = find_variant(d, name);
   if (found.empty()) return;
   int handle = dos_open(d, found, 0);
@@ -285,7 +280,7 @@ void display_file(ConsoleContext& d, const std::string& name, int mode) {
   dos_close(d, handle);
   dos_freemem(d, block);
   draw_status_line(d, 0);
-  if (d.out.line_count >= 2000) d.out.line_count = 1;
+  if (d.out.line_count >= kLineAborted) d.out.line_count = 1;
 }
 
 void show_named_file(ConsoleContext& d, const std::string& name) { display_file(d, name, 1); }

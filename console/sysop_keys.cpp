@@ -64,7 +64,7 @@ void perform(ConsoleContext& d, uint8_t scan) {
     case kF10:
       sysop_chat(d);
       d.out.key_stash.clear();
-      d.out.line_count = 2000;
+      d.out.line_count = kLineAborted;
       break;
     case kUp:
       if (d.in.interaction_state == kTypingState) {
@@ -107,7 +107,7 @@ void perform(ConsoleContext& d, uint8_t scan) {
     case kAltM:
       node_list(d);
       d.out.key_stash.clear();
-      d.out.line_count = 2000;
+      d.out.line_count = kLineAborted;
       break;
     default:
       if (scan >= kShiftF1 && scan <= kShiftF10) {

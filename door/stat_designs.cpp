@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "terminal/colour.h"
 
 namespace wn {
 namespace {
 
 constexpr char kEsc = '\x1b';
 // PC colour number to ANSI colour number.
-constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr uint8_t foreground(uint8_t a) { return a & 0x0F; }
 constexpr uint8_t background(uint8_t a) { return (a >> 4) & 0x07; }
@@ -451,8 +451,8 @@ void AnsiArt::set_colour(std::string& out, uint8_t want) {
     bold = false, fg = 7, bg = 0;
   }
   if ((want & 0x08) && !bold) add(1);
-  if ((want & 0x07) != fg) add(30 + kAnsiColour[want & 0x07]);
-  if (background(want) != bg) add(40 + kAnsiColour[background(want)]);
+  if ((want & 0x07) != fg) add(30 + kPcAnsiColour[want & 0x07]);
+  if (background(want) != bg) add(40 + kPcAnsiColour[background(want)]);
   if (!params.empty()) out += std::string(1, kEsc) + "[" + params + "m";
   current_ = want;
   known_ = true;

@@ -13,28 +13,6 @@
 #include "util/text_file.h"
 
 namespace wn {
-namespace {
-
-// Streams the file from its current position through a splitter, calling
-// on_line for each line; a failed read is the run-time I/O error stop.
-template <class OnLine>
-void scan_wall_lines(Door& d, int handle, std::vector<uint8_t>& buffer, OnLine&& on_line) {
-  WallLineSplitter splitter;
-  for (;;) {
-    int got = dos_read(d, handle, buffer);
-    if (got < 0) {
-      dos_close(d, handle);
-      runtime_error_exit(d, kRuntimeReadError);
-    }
-    if (got == 0) break;
-    std::string_view bytes(reinterpret_cast<const char*>(buffer.data()), static_cast<size_t>(got));
-    if (!splitter.feed(bytes, on_line)) return;
-  }
-  splitter.finish(on_line);
-}
-
-}  // namespace
-
 int wall_limit(const DoorConfig& config) {
   return std::clamp<int>(config.wall_size(), 0, AppState::kWallSlots - 1);
 }
@@ -57,32 +35,16 @@ void load_wall(Door& d) {
   int handle = dos_open(d, kWallFileName, 0);
   if (handle < 0) runtime_error_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound);
   // Streamed in large reads: the file may be far longer than the wall.
-  std::vector<uint8_t> buffer(64 * 1024);
-
-  // First pass: count the lines, keeping them while they fit.
-  long count = 0;
-  scan_wall_lines(d, handle, buffer, [&](std::string_view line) {
-    if (count < limit) app.wall[static_cast<size_t>(count)] = line;
-    ++count;
-  });
-  if (count < limit) {
-    app.wall_count = static_cast<int>(count);
-    dos_close(d, handle);
-    return;
-  }
-
-  // Second pass over the same open file (another node may replace the
-  // name meanwhile): skip to the newest `limit` lines.
-  dos_seek(d, handle, 0, 0);
-  long skip = count - limit;
-  scan_wall_lines(d, handle, buffer, [&](std::string_view line) {
-    if (skip > 0) {
-      --skip;
-    } else if (app.wall_count < limit) {
-      app.wall[static_cast<size_t>(app.wall_count++)] = line;
+  std::vector<std::string> newest = read_newest_wall_lines(limit, [&](char* buffer, size_t size) -> long {
+    int got = dos_read(d, handle, std::span<uint8_t>(reinterpret_cast<uint8_t*>(buffer), size));
+    if (got < 0) {
+      dos_close(d, handle);
+      runtime_error_exit(d, kRuntimeReadError);
     }
+    return got;
   });
   dos_close(d, handle);
+  for (std::string& line : newest) app.wall[static_cast<size_t>(app.wall_count++)] = std::move(line);
 }
 
 void display_wall(Door& d) {

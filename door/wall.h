@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wn {
 struct Door;
@@ -78,5 +79,33 @@ class WallLineSplitter {
   bool open_ = false;  // characters of an unfinished line have been seen
   bool ended_ = false;
 };
+
+// The newest `limit` lines of a wall file, oldest first, read through
+// read(char* buffer, size_t size) in large blocks until it gives 0; the
+// reader deals with its own failures (it does not return from them).
+template <class Read>
+std::vector<std::string> read_newest_wall_lines(int limit, Read&& read) {
+  std::vector<std::string> ring(static_cast<size_t>(limit > 0 ? limit : 0));
+  long count = 0;
+  auto keep = [&](std::string_view line) {
+    if (limit > 0) ring[static_cast<size_t>(count % limit)] = line;
+    ++count;
+  };
+  WallLineSplitter splitter;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    long got = read(buffer.data(), buffer.size());
+    if (got <= 0) {
+      splitter.finish(keep);
+      break;
+    }
+    if (!splitter.feed(std::string_view(buffer.data(), static_cast<size_t>(got)), keep)) break;
+  }
+  std::vector<std::string> newest;
+  for (long i = count > limit ? count - limit : 0; i < count; ++i) {
+    newest.push_back(std::move(ring[static_cast<size_t>(i % limit)]));
+  }
+  return newest;
+}
 
 }  // namespace wn

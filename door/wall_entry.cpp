@@ -115,27 +115,12 @@ void save_wall(Door& d) {
   // Under the lock: the newest lines of the file as it is now, which may
   // hold wallnotes other nodes added since this caller's wall was read.
   const int limit = wall_limit(d.app.config);
-  std::vector<std::string> newest(static_cast<size_t>(limit));
-  long count = 0;
-  auto keep = [&](std::string_view line) {
-    if (limit > 0) newest[static_cast<size_t>(count % limit)] = line;
-    ++count;
-  };
-  WallLineSplitter splitter;
-  std::vector<char> buffer(64 * 1024);
-  for (;;) {
-    long got = file.read(buffer.data(), buffer.size());
+  std::vector<std::string> newest = read_newest_wall_lines(limit, [&](char* buffer, size_t size) {
+    long got = file.read(buffer, size);
     if (got < 0) wall_file_failed(d, file.error(), kOpRead, kRuntimeReadError);
-    if (got == 0) {
-      splitter.finish(keep);
-      break;
-    }
-    if (!splitter.feed(std::string_view(buffer.data(), static_cast<size_t>(got)), keep)) break;
-  }
-
-  long first = count > limit ? count - limit : 0;
-  for (long i = first; i < count; ++i) {
-    const std::string& line = newest[static_cast<size_t>(i % limit)];
+    return got;
+  });
+  for (const std::string& line : newest) {
     if (!line.empty()) file.write(line + "\r\n");
   }
   const std::string& added = d.app.wall[static_cast<size_t>(d.app.wall_count)];

@@ -48,7 +48,7 @@ bool match_dos_mask(std::string_view mask, std::string_view name) {
 int dos_error_from_errno(int err) {
   switch (err) {
     case 0: return 0;
-    case ENOENT: return kDosFileNotFound;
+    case ENOENT: case ENXIO: case ENODEV: return kDosFileNotFound;  // a device not there
     case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kDosPathNotFound;
     case EMFILE: case ENFILE: return kDosTooManyFiles;
     case EACCES: case EPERM: case EROFS: case EISDIR: case ENOTEMPTY: return kDosAccessDenied;

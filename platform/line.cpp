@@ -1,5 +1,7 @@
 #include "platform/line.h"
 
+#include "platform/dos_files.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -25,26 +27,11 @@ constexpr int64_t kCarrierCacheMs = 10;
 // not try in between, e.g. while the caller held output).
 constexpr int64_t kStallGapMs = 1000;
 
-int dos_error_for_open(int err) {
-  switch (err) {
-    case ENOTDIR:
-      return 3;
-    case EMFILE:
-    case ENFILE:
-      return 4;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case EBUSY:
-      return 5;
-    default:
-      return 2;  // not found, no such device, device not configured
-  }
-}
+bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err != EINTR; }
 
-// "fd:N" with N all digits.
-bool parse_fd(std::string_view comdev, int& fd) {
+}  // namespace
+
+bool parse_line_fd(std::string_view comdev, int& fd) {
   if (comdev.substr(0, 3) != "fd:" || comdev.size() == 3 || comdev.size() > 12) return false;
   long n = 0;
   for (char c : comdev.substr(3)) {
@@ -55,10 +42,6 @@ bool parse_fd(std::string_view comdev, int& fd) {
   fd = static_cast<int>(n);
   return true;
 }
-
-bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err != EINTR; }
-
-}  // namespace
 
 int64_t monotonic_ms() {
   // The coarse clock (a few milliseconds a tick) is all the line's timing
@@ -89,7 +72,7 @@ int Line::open(std::string_view comdev, int port_number) {
     out = STDOUT_FILENO;
     if (fcntl(in, F_GETFL) < 0 || fcntl(out, F_GETFL) < 0) return 6;
     owns_fds_ = false;
-  } else if (parse_fd(comdev, fd)) {
+  } else if (parse_line_fd(comdev, fd)) {
     if (fcntl(fd, F_GETFL) < 0) return 6;
     in = out = fd;
     owns_fds_ = false;
@@ -98,7 +81,7 @@ int Line::open(std::string_view comdev, int port_number) {
     do {
       opened = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     } while (opened < 0 && errno == EINTR);
-    if (opened < 0) return dos_error_for_open(errno);
+    if (opened < 0) return dos_error_from_errno(errno);
     in = out = opened;
     owns_fds_ = true;
   }

@@ -16,6 +16,10 @@
 
 namespace wn::platform {
 
+// COMDEV's "fd:N" (N all digits, at most 1000000): the descriptor the host
+// handed over as the caller's line.
+bool parse_line_fd(std::string_view comdev, int& fd);
+
 // Milliseconds of a clock that never goes back, in ticks of a few
 // milliseconds (for the line's and the driver's own timing).
 int64_t monotonic_ms();

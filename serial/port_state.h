@@ -10,6 +10,10 @@ namespace wn {
 inline constexpr int16_t kRingSize = 3000;
 inline constexpr uint16_t kNoPortValue = 65535;  // port_base / port_irq: none
 inline constexpr uint8_t kNoByte = 227;          // receive_byte: carrier gone
+// hold_char: Ctrl-S holds output while the door sends; while it waits for a
+// key nothing holds, so the caller's Ctrl-S arrives as a key.
+inline constexpr uint8_t kHoldCtrlS = 19;
+inline constexpr uint8_t kHoldNothing = 255;
 
 // One ring: the next byte is stored at in_index and taken at out_index;
 // both run 1..3000 and wrap to 1.
@@ -27,7 +31,7 @@ struct PortState {
   Ring receive;   // filled by the receive step, emptied by receive_byte
   Ring transmit;  // filled by send_remote, emptied by the transmit step
 
-  uint8_t hold_char = 19;  // 19 while sending, 255 while waiting for a key
+  uint8_t hold_char = kHoldCtrlS;
   bool held = false;       // the caller has held output
   bool tx_busy = false;    // the transmit step is running
 

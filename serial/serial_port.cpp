@@ -23,7 +23,6 @@ constexpr uint16_t kHighestIrq = 7;
 constexpr int16_t kSendWaitAbove = 2700;  // send_remote waits above this ...
 constexpr int16_t kSendWaitUntil = 2400;  // ... until the ring is down to this
 constexpr uint8_t kCtrlK = 11;
-constexpr uint8_t kHoldNothing = 255;     // hold_char while the door waits for a key
 
 // Output leaves in batches: a kick sends once this much has gathered, or
 // once the oldest queued byte has waited kTransmitLingerMs. Every poll and
@@ -229,7 +228,7 @@ void close_port(SerialContext& d) {
 void send_remote(SerialContext& d, std::string_view text) {
   if (!port_exists(d)) return;
   text = text.substr(0, 255);
-  d.port.hold_char = 19;
+  d.port.hold_char = kHoldCtrlS;
   if (d.host.serial_via_bios) {
     bios_send(d, text);
     return;

@@ -34,11 +34,6 @@ constexpr uint16_t kConfigOpenCode = 10000;
 constexpr size_t kMaxName = 50;
 constexpr uint8_t kBrightWhite = 0x0F;
 
-std::string cut(std::string s, size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
-}
-
 std::string upper(std::string s) {
   upper_case(s);
   return cut(std::move(s), kMaxName);
@@ -69,16 +64,8 @@ int inherited_line_fd() {
   auto dev = platform::get_env("COMDEV");
   if (!dev) return -1;
   if (*dev == "stdio") return 0;
-  if (dev->starts_with("fd:")) {
-    int n = 0;
-    for (char c : dev->substr(3)) {
-      if (c < '0' || c > '9') return -1;
-      n = n * 10 + (c - '0');
-      if (n > 65535) return -1;
-    }
-    return n;
-  }
-  return -1;
+  int fd = -1;
+  return platform::parse_line_fd(*dev, fd) ? fd : -1;
 }
 
 // The sysop's screen and keyboard on the controlling terminal, unless that

@@ -54,7 +54,7 @@ void log_off_caller(SessionContext& d) {
     used += 1440;
   }
   u.set_minutes_today(static_cast<int16_t>(u.minutes_today() + (now - start + 1) - f.credit_minutes()));
-  d.out.line_count = -10000;
+  d.out.line_count = kLineNoPaging;
 
   if (automatic) f.set_connect_speed(f.dte_speed());
   else display_file(d, h.pcb.logoff_screen, 2);

@@ -1,12 +1,13 @@
 #include "terminal/ansi_console.h"
 
+#include "terminal/colour.h"
+
 #include <algorithm>
 
 namespace wn {
 namespace {
 
 // SGR colour numbers 0..7 in ANSI order to PC colour numbers.
-constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool is_letter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 
@@ -24,9 +25,9 @@ void set_attribute(AnsiConsole& con, platform::Screen& screen) {
     } else if (p == 5) {
       blink = true;
     } else if (p >= 30 && p <= 37) {
-      fg = kAnsiToPc[p - 30];
+      fg = kPcAnsiColour[p - 30];
     } else if (p >= 40 && p <= 47) {
-      bg = kAnsiToPc[p - 40];
+      bg = kPcAnsiColour[p - 40];
     }
   }
   if (con.monochrome && bg != 0) fg = 0;

@@ -2,11 +2,17 @@
 // Colours: SGR sequences, the nine named colours and the "@X" colour codes.
 // Everything here is empty for callers without ANSI graphics.
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace wn {
 struct TerminalContext;
+
+// A PC colour number (0..7) to the ANSI one, and back: the map is its own
+// inverse (blue and red, cyan and yellow trade places).
+inline constexpr std::array<uint8_t, 8> kPcAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Named colour indexes of named_colour.
 enum NamedColour : int {

@@ -34,7 +34,7 @@ uint8_t wait_for_key(TerminalContext& d) {
 
   // Let a Ctrl-S from the caller through as an ordinary key while we wait.
   drain_output(d);
-  d.port.hold_char = 255;
+  d.port.hold_char = kHoldNothing;
 
   int32_t start = seconds_since_midnight(d);
   int32_t last_seen = 0;
@@ -53,7 +53,7 @@ uint8_t wait_for_key(TerminalContext& d) {
       return key == kKeyCallEnding ? kKeyNone : key;
     }
 
-    if (d.out.line_count >= 2000) return kKeyAborted;
+    if (d.out.line_count >= kLineAborted) return kKeyAborted;
 
     if (!d.host.local_connection) {
       if (!carrier_present(d)) {

@@ -64,7 +64,7 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
 
   const std::string prompt = d.out.current_line;
   d.out.cursor_moved = false;
-  if (d.out.line_count > 3000) redisplay_prompt(d, prompt);
+  if (d.out.line_count > kLineRedisplay) redisplay_prompt(d, prompt);
   d.out.line_count = 1;
   send_default_colour(d);
   send_raw(d, s);
@@ -76,7 +76,7 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
   uint8_t key = 0;
   do {
     auto_disconnect_warning(d);
-    if (d.out.line_count >= 2000) {
+    if (d.out.line_count >= kLineAborted) {
       redisplay_prompt(d, prompt);
       send_default_colour(d);
       send_raw(d, s);
@@ -153,12 +153,12 @@ void input_command(TerminalContext& d, int16_t erase) {
   if (at == std::string::npos) at = buf.find(";NS");
   if (at != std::string::npos && at + 3 == buf.size()) {
     buf.resize(at);
-    d.out.line_count = -30000;
+    d.out.line_count = kLineNonStop;
   }
 }
 
 void next_input_word(TerminalContext& d) {
-  if (d.out.line_count >= 1000 && d.out.line_count <= 1999) d.out.line_count = 1;
+  if (d.out.line_count >= kLineStopped && d.out.line_count <= kLineStoppedLast) d.out.line_count = 1;
   std::string& buf = d.in.command_buffer;
   trim_left(buf);
   trim_right(buf);

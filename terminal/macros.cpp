@@ -217,7 +217,7 @@ void run_entry(TerminalContext& d, std::string& work, int entry, size_t pos, int
   const std::string_view name = kMacroNames[static_cast<size_t>(entry)];
   switch (entry) {
     case kNonStop:
-      d.out.line_count = -30000;
+      d.out.line_count = kLineNonStop;
       break;
     case kMore:
       force_more(d);

@@ -17,8 +17,6 @@ namespace wn {
 namespace {
 
 constexpr size_t kMaxText = 255;
-constexpr int16_t kAbortPending = 9000;
-constexpr int16_t kAborted = 2000;
 constexpr int kTransmitBacklog = 2400;
 
 // The local console, painted at once when a terminal shows it.
@@ -75,8 +73,8 @@ void send_line(TerminalContext& d, std::string_view text) {
 void send_raw(TerminalContext& d, std::string_view text) {
   std::string_view s = text.substr(0, kMaxText);
 
-  if (d.out.line_count > 8000) {
-    d.out.line_count = kAborted;
+  if (d.out.line_count > kLineAbortedLast) {
+    d.out.line_count = kLineAborted;
     display_line(d, "^K");
   }
 
@@ -166,7 +164,7 @@ void translate_text(TerminalContext& d, std::string& text) {
 
 void abort_output(TerminalContext& d) {
   clear_rings(d);
-  d.out.line_count = kAbortPending;
+  d.out.line_count = kLineAbortPending;
   d.out.key_stash.clear();
   d.in.command_buffer.clear();
 }

@@ -7,14 +7,13 @@
 #include "terminal/output.h"
 #include "terminal/terminal_context.h"
 #include "terminal/warnings.h"
+#include "util/strings.h"
 
 namespace wn {
 
 namespace {
 
 constexpr int16_t kMoreRounds = 20;
-
-std::string cut(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
 
 }  // namespace
 
@@ -44,7 +43,7 @@ void press_enter(TerminalContext& d) {
 }
 
 void pause_after_listing(TerminalContext& d) {
-  if (!caller_is_expert(d) && d.out.line_count >= 2 && d.out.line_count <= 999 && !d.host.no_pause) {
+  if (!caller_is_expert(d) && d.out.line_count >= 2 && d.out.line_count < kLineStopped && !d.host.no_pause) {
     press_enter(d);
   }
 }
@@ -56,7 +55,7 @@ void force_more(TerminalContext& d) {
 
 bool more_check(TerminalContext& d) {
   check_time_limit(d);
-  if (d.host.call_ending || d.out.line_count >= 1000) return true;
+  if (d.host.call_ending || d.out.line_count >= kLineStopped) return true;
 
   // Screens that place text by cursor position count lines by the cursor.
   const int row = d.screen.cursor_row();
@@ -96,11 +95,11 @@ bool more_check(TerminalContext& d) {
     }
     if (first == 'N' || d.host.call_ending) {
       if (answer.size() > 1 && answer[1] == 'S') {
-        d.out.line_count = -30000;
+        d.out.line_count = kLineNonStop;
       } else {
         if (!d.in.command_buffer.empty()) saved_command = d.in.command_buffer;
         stop = true;
-        d.out.line_count = 1000;
+        d.out.line_count = kLineStopped;
       }
       break;
     }

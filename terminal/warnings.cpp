@@ -22,7 +22,7 @@ void auto_disconnect_warning(TerminalContext& d) {
   beep(d);
   // The waiting prompt is shown again.
   d.out.key_stash.clear();
-  d.out.line_count = 2000;
+  d.out.line_count = kLineAborted;
 }
 
 void count_input_error(TerminalContext& d, int16_t limit) {

@@ -1,6 +1,8 @@
 #pragma once
 // Encoding of numbers into the host's Microsoft Binary Format reals, for the
-// sample host tree and the tests (the door itself only decodes them).
+// sample host tree and the tests: an encoder of its own, apart from the
+// door's (util/mbf), so the values the tests feed in do not come from the
+// code they check.
 // Exponent byte biased by 129 for a mantissa read as 1.fraction, 0 = zero;
 // the sign in the top bit of the byte below the exponent.
 

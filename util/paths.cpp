@@ -10,12 +10,9 @@ namespace {
 
 constexpr size_t kMax = 50;
 
-std::string cut(std::string_view s) { return std::string(s.substr(0, kMax)); }
-
 std::string upper_cut(std::string s) {
   upper_case(s);
-  s.resize(std::min(s.size(), kMax));
-  return s;
+  return cut(s, kMax);
 }
 
 // Length of the drive and directory part: up to and including the last "\" or ":".
@@ -27,32 +24,32 @@ size_t directory_length(std::string_view path) {
 }  // namespace
 
 std::string path_join(std::string_view dir, std::string_view name) {
-  std::string out = cut(dir);
+  std::string out = cut(dir, kMax);
   if (out.empty() || out.back() != '\\') out += '\\';
-  out += cut(name);
+  out += cut(name, kMax);
   return upper_cut(out);
 }
 
 std::string path_concat(std::string_view a, std::string_view b, std::string_view c) {
-  return upper_cut(cut(a) + cut(b) + cut(c));
+  return upper_cut(cut(a, kMax) + cut(b, kMax) + cut(c, kMax));
 }
 
 std::string path_directory(std::string_view path) {
-  std::string p = cut(path);
+  std::string p = cut(path, kMax);
   p.resize(directory_length(p));
   if (!p.empty() && p.back() == '\\') p.pop_back();
   return p;
 }
 
 std::string path_base_name(std::string_view path) {
-  std::string p = cut(path);
+  std::string p = cut(path, kMax);
   std::string name = p.substr(directory_length(p));
   name = name.substr(0, name.find('.'));
   return name.substr(0, 8);
 }
 
 std::string strip_path(std::string_view name) {
-  std::string given = cut(name);
+  std::string given = cut(name, kMax);
   std::string s = given;
   for (char& c : s)
     if (c == '/') c = '\\';

@@ -57,4 +57,6 @@ bool env_flag_on(std::string_view name) {
   return value == "ON";
 }
 
+std::string cut(std::string_view s, size_t n) { return std::string(s.substr(0, n)); }
+
 }  // namespace wn

@@ -10,6 +10,10 @@ void trim_right(std::string& s);  // drops trailing bytes of code 32 or less
 void trim_left(std::string& s);   // drops leading bytes of code 32 or less
 void upper_case(std::string& s);  // a..z only; every other byte stays
 
+// The first n bytes of s (all of it when shorter): the fixed cuts of the
+// door's strings.
+std::string cut(std::string_view s, size_t n);
+
 // s cut to 80, padded with blanks to width (at most 80), then cut to width;
 // a width of 0 or less gives "".
 std::string pad_field(std::string_view s, int width);

@@ -14,11 +14,6 @@ const std::string kEndMark(1, '\x1a');
 
 bool file_open(UtilContext& d) { return d.reader.buffer != nullptr; }
 
-std::string cut_to_size(std::string s, size_t size) {
-  s.resize(std::min(s.size(), size == 0 ? 0 : size - 1));
-  return s;
-}
-
 }  // namespace
 
 void openfile(UtilContext& d, std::string_view name) {
@@ -51,8 +46,8 @@ void closefile(UtilContext& d) {
 bool at_end(UtilContext& d) { return !file_open(d) || text_at_end(d, d.reader.file); }
 
 std::string read_line(UtilContext& d, size_t size) {
-  if (at_end(d)) return cut_to_size(kEndMark, size);
-  return cut_to_size(read_text_line(d, d.reader.file, 255), size);
+  if (at_end(d)) return cut(kEndMark, size == 0 ? 0 : size - 1);
+  return cut(read_text_line(d, d.reader.file, 255), size == 0 ? 0 : size - 1);
 }
 
 std::string read_line_nocomment(UtilContext& d, size_t size) {

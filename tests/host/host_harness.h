@@ -18,28 +18,9 @@
 #include "tests/support/sample_bbs.h"
 #include "door/door.h"
 #include "common/process_exit.h"
+#include "tests/support/env_setting.h"
 
 namespace wn::test {
-
-// Sets (or unsets) an environment variable for the life of the object.
-class EnvSetting {
- public:
-  EnvSetting(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-  ~EnvSetting() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-  EnvSetting(const EnvSetting&) = delete;
-  EnvSetting& operator=(const EnvSetting&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 class HostTest : public ::testing::Test {
  protected:

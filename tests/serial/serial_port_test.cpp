@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/env_setting.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <optional>
@@ -22,29 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::VirtualCaller;
 
-// Sets (or unsets) an environment variable for one test.
-class EnvSetting {
- public:
-  EnvSetting(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~EnvSetting() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using test::EnvSetting;
 
 // Lets the driver take everything the caller has sent so far.
 void take_in(Door& d) {

@@ -73,7 +73,7 @@ TEST_F(CallerLogTest, MissingLogIsNeverCreated) {
 
 TEST_F(CallerLogTest, PrinterCopyOnlyWithThePrinterFlagAndAPrinterNumber) {
   std::string printer = bbs.path("printer.out");
-  setenv("LPT1", printer.c_str(), 1);
+  EnvSetting lpt1("LPT1", printer);
   struct Case {
     bool flag;
     int16_t number;
@@ -88,11 +88,10 @@ TEST_F(CallerLogTest, PrinterCopyOnlyWithThePrinterFlagAndAPrinterNumber) {
     d->printer.close_all();
     EXPECT_EQ(bbs.read("printer.out"), c.printed) << c.flag << " " << c.number;
   }
-  unsetenv("LPT1");
 }
 
 TEST_F(CallerLogTest, PrinterTimeOutSwitchesPrintingOffForTheRun) {
-  setenv("LPT2", bbs.path("no/such/dir/printer").c_str(), 1);
+  EnvSetting lpt2("LPT2", bbs.path("no/such/dir/printer"));
   d->host.door_file.set_printer(true);
   d->host.printer_echo = true;
   d->host.pcb.printer_number = 2;
@@ -101,12 +100,11 @@ TEST_F(CallerLogTest, PrinterTimeOutSwitchesPrintingOffForTheRun) {
   EXPECT_EQ(get_text(d->host.door_file.primary, DoorFile::kPrinter, 2), " 0");
   EXPECT_FALSE(d->host.printer_echo);
   EXPECT_NE(bbs.caller_log().find("goes to the log only"), std::string::npos);
-  unsetenv("LPT2");
 }
 
 TEST_F(CallerLogTest, ResultFileNames) {
   d->host.user.set_file_number(42);
-  unsetenv("CAPFILE");
+  EnvSetting capfile("CAPFILE", std::nullopt);
   make_file_names(*d);
   EXPECT_EQ(d->host.scratch_name, "42.ZIP");
   EXPECT_EQ(d->host.mail_name, "42.ZIP");
@@ -121,10 +119,9 @@ TEST_F(CallerLogTest, ResultFileNames) {
   EXPECT_EQ(d->host.capture_file, "DEBUG3.OUT");
   EXPECT_EQ(d->host.scratch_name, "42.LZH");
 
-  setenv("CAPFILE", "c:\\logs\\call.cap", 1);
+  EnvSetting named_capfile("CAPFILE", "c:\\logs\\call.cap");
   make_file_names(*d);
   EXPECT_EQ(d->host.capture_file, "C:\\LOGS\\CALL.CAP");
-  unsetenv("CAPFILE");
 }
 
 TEST_F(CallerLogTest, CommandFileGivesItsFirstLineOnceAndIsDeleted) {

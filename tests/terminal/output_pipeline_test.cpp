@@ -19,6 +19,8 @@
 #include "tests/support/virtual_caller.h"
 #include "door/door.h"
 
+#include "tests/support/env_setting.h"
+
 namespace wn {
 namespace {
 
@@ -204,10 +206,11 @@ TEST_F(Output, EraseInputLine) {
 }
 
 TEST_F(Output, TraceOfLongerStringsWhenProtrnsIsOn) {
-  setenv("PROTRNS", "ON", 1);
-  send_text(*d, "ab");
-  send_text(*d, "abc");
-  unsetenv("PROTRNS");
+  {
+    test::EnvSetting protrns("PROTRNS", "ON");
+    send_text(*d, "ab");
+    send_text(*d, "abc");
+  }
   send_text(*d, "xyz");
   expect_received("ab{abc}\r\nabcxyz");
 }
@@ -232,7 +235,7 @@ TEST_F(Output, CopiesGoToTheCaptureFileAndThePrinterBeforeTheBellIsDropped) {
   const fs::path dir = fs::temp_directory_path() / ("wn-output-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path printer = dir / "printer.out";
-  setenv("LPT1", printer.c_str(), 1);
+  test::EnvSetting lpt1("LPT1", printer);
   d->host.pcb.printer_number = 1;
   d->host.printer_echo = true;
   d->host.door_file.set_printer(true);
@@ -243,7 +246,6 @@ TEST_F(Output, CopiesGoToTheCaptureFileAndThePrinterBeforeTheBellIsDropped) {
   send_raw(*d, "\aHi");
   close_capture(*d);
   d->printer.close_all();
-  unsetenv("LPT1");
   auto contents = [](const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
