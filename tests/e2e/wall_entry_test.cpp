@@ -106,6 +106,21 @@ TEST(WallEntry, AnEmptyEntryIsAbortedAndTheWallRewrittenWithoutIt) {
   EXPECT_EQ(board.caller_log().find("Wallnote Added!"), std::string::npos);
 }
 
+// The largest reward a sysop can set is time, never the end of the call.
+TEST(WallEntry, TheLargestRewardDoesNotWrapIntoTheTimeLimit) {
+  WallBoard board;
+  DoorConfig c = board.config();
+  c.set_entry_minutes(32767);
+  board.set_config(c);
+  int code = -1;
+  std::string seen = answer(board, "Y", "a long stay", &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(seen.find("Your wallnote has been added! "), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("Time Limit Exceeded"), std::string::npos) << seen;
+  EXPECT_EQ(board.caller_log().find("Time Limit Exceeded"), std::string::npos) << board.caller_log();
+  EXPECT_GT(board.door_file().credit_minutes(), 32767 - 60);
+}
+
 TEST(WallEntry, AnythingButYesLeavesTheFileAlone) {
   for (const char* reply : {"N", "x", ""}) {
     SCOPED_TRACE(reply);
