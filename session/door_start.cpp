@@ -160,7 +160,7 @@ void door_init(SessionContext& d, const std::vector<std::string>& args) {
 
 void door_start(SessionContext& d, const std::vector<std::string>& args) {
   HostState& h = d.host;
-  h.program_name = cut(args.empty() ? std::string() : path_base_name(args[0]), 20);
+  set_program_name(d, args.empty() ? std::string() : path_base_name(args[0]));
   install_hooks(d);
   attach_local_console(d);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/dos_path.h"
 #include "platform/environment.h"
@@ -15,6 +16,8 @@
 
 namespace wn {
 namespace {
+
+constexpr size_t kMaxProgramName = 20;
 
 // What the fault handler writes, copied out of the door's state ahead of
 // time: inside a signal nothing may allocate or take a lock, so these are
@@ -175,6 +178,11 @@ void note_fault_context(SessionContext& d) {
   copy_to(g_fault.program, sizeof g_fault.program, h.program_name);
   copy_to(g_fault.version, sizeof g_fault.version, h.version_text);
   platform::capture_local_offset();
+}
+
+void set_program_name(SessionContext& d, std::string name) {
+  d.host.program_name = cut(std::move(name), kMaxProgramName);
+  copy_to(g_fault.program, sizeof g_fault.program, d.host.program_name);
 }
 
 void install_hooks(SessionContext& d) {
