@@ -1,5 +1,6 @@
 #include "platform/line.h"
 
+#include "platform/caller_line.h"
 #include "platform/dos_files.h"
 
 #include <cerrno>
@@ -63,7 +64,7 @@ int Line::open(std::string_view comdev, int port_number) {
   int in = -1, out = -1;
   int fd = -1;
   if (comdev.empty()) {
-    name_ = "/dev/ttyS" + std::to_string(port_number - 1);
+    name_ = default_line_device(port_number);
   } else {
     name_ = std::string(comdev);
   }
@@ -147,6 +148,9 @@ void Line::close() {
   if (saved_tty_) {
     termios t{};
     std::memcpy(&t, saved_termios_, sizeof t);
+    // The door returns to the host with the caller still on: the last
+    // close must not drop DTR and hang the modem up.
+    t.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     tcsetattr(saved_tty_fd_, TCSANOW, &t);
     saved_tty_ = false;
   }
