@@ -118,8 +118,11 @@ int Line::open(std::string_view comdev, int port_number) {
     int bits = 0;
     has_modem_lines_ = ioctl(in, TIOCMGET, &bits) == 0;
     // A hang-up on the door's own terminal would otherwise end the process
-    // with SIGHUP before the door could notice the lost carrier.
-    if (tcgetsid(in) == getsid(0)) {
+    // with SIGHUP before the door could notice the lost carrier (unless
+    // someone already catches it).
+    struct sigaction current{};
+    if (tcgetsid(in) == getsid(0) && sigaction(SIGHUP, nullptr, &current) == 0 &&
+        current.sa_handler == SIG_DFL) {
       struct sigaction ignore{};
       ignore.sa_handler = SIG_IGN;
       sigemptyset(&ignore.sa_mask);

@@ -14,6 +14,7 @@
 #include "host/work_files.h"
 #include "platform/caller_line.h"
 #include "platform/dos_path.h"
+#include "platform/hangup_signals.h"
 #include "platform/environment.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
@@ -215,7 +216,9 @@ void door_exit(SessionContext& d) {
   if (!h.local_mode && h.call_ending) {
     log_off_caller(d);
     drop_carrier(d);
-    if (h.event_ran || h.pcb.off_hook_after_caller) go_off_hook(d);
+    // After the host's hang-up signal the line is the host's again, and the
+    // host may end the door any moment: the records come first.
+    if ((h.event_ran || h.pcb.off_hook_after_caller) && !platform::hangup_signalled()) go_off_hook(d);
   }
   save_user(d);
   if (h.local_mode) close_status_line(d);

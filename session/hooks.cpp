@@ -8,6 +8,7 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/fault_signals.h"
+#include "platform/hangup_signals.h"
 #include "session/session_context.h"
 #include "util/runtime_error.h"
 #include "util/numbers.h"
@@ -188,6 +189,9 @@ void set_program_name(SessionContext& d, std::string name) {
 void install_hooks(SessionContext& d) {
   // Ctrl-C, Ctrl-\ (and a terminal's break) do nothing.
   platform::ignore_break_keys();
+  // The host's hang-up ends the call the ordinary way; it also wakes a wait.
+  platform::catch_hangup_signals();
+  d.util.wake_fds[1] = platform::hangup_wake_fd();
   g_door = &d;
   note_fault_context(d);
   std::set_terminate(on_terminate);

@@ -11,7 +11,8 @@
 namespace wn {
 struct SessionContext;
 
-// Called first by door_start.
+// Called first by door_start. Also catches the host's hang-up signals
+// (platform/hangup_signals), whose descriptor joins the waits' wake set.
 void install_hooks(SessionContext& d);
 // program_name (cut to 20 characters), and the name a fault record names.
 void set_program_name(SessionContext& d, std::string name);
