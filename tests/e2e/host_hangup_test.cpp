@@ -85,5 +85,27 @@ TEST(HostHangUp, SignalsEndTheCallWithTheRecordsWritten) {
   }
 }
 
+// The sysop at the console (LOCAL), the screen on the door's terminal: the
+// signal ends the run as well, and the full screen gives the terminal back.
+TEST(HostHangUp, SignalEndsALocalRunAndGivesTheTerminalBack) {
+  WallBoard board;
+  VirtualCaller terminal(VirtualCaller::Kind::pty);
+  DoorProcess::Options o = board.door();
+  o.args.push_back("LOCAL");
+  o.caller_on_terminal = true;  // the pty is the door's terminal ...
+  o.env.emplace_back("COMDEV", "fd:9");  // ... and not a caller's line
+  o.env.emplace_back("TERM", "xterm");
+  DoorProcess door(terminal, o);
+  ASSERT_NE(terminal.read_until("add a Wallnote?").find("add a Wallnote?"), std::string::npos)
+      << terminal.transcript();
+  ASSERT_EQ(kill(door.pid(), SIGTERM), 0);
+  EXPECT_EQ(door.wait_exit(), 0);
+  terminal.read_available();
+  const std::string seen = terminal.transcript();
+  const size_t opened = seen.rfind("\x1b[?1049h");
+  ASSERT_NE(opened, std::string::npos);
+  EXPECT_NE(seen.find("\x1b[?1049l", opened), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wn::test
