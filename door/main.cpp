@@ -1,5 +1,6 @@
 // wallnote CONFIG_FILE SYSTEM_DIR [mode word] [LOCAL]: the door the host
-// starts for one caller.
+// starts for one caller. (wallnote --help, wallnote --version: a word for
+// whoever runs it by hand.)
 
 #include <exception>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "door/main_sequence.h"
+#include "session/command_line.h"
 #include "session/door_start.h"
 #include "session/hooks.h"
 #include "door/door.h"
@@ -14,6 +16,7 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (wn::answer_information_word(args, "Wallnotes Door v1.7f (10-5-92)")) return 0;
   // The door's state is large (screen model, records, rings): not on the stack.
   auto door = std::make_unique<wn::Door>();
   try {

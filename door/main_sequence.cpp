@@ -10,6 +10,7 @@
 #include "door/wall.h"
 #include "door/wall_entry.h"
 #include "session/door_start.h"
+#include "session/hooks.h"
 #include "terminal/function_table.h"
 #include "terminal/keys.h"
 #include "terminal/line_input.h"
@@ -21,7 +22,7 @@ namespace wn {
 
 void main_sequence(Door& d, const std::vector<std::string>& args) {
   door_start(d, args);
-  d.host.program_name = "Wallnote";
+  set_program_name(d, "Wallnote");
   new_line(d);
   load_config(d);
   const DoorConfig& config = d.app.config;

@@ -1,5 +1,6 @@
 #include "platform/line.h"
 
+#include "platform/caller_line.h"
 #include "platform/dos_files.h"
 
 #include <cerrno>
@@ -63,7 +64,7 @@ int Line::open(std::string_view comdev, int port_number) {
   int in = -1, out = -1;
   int fd = -1;
   if (comdev.empty()) {
-    name_ = "/dev/ttyS" + std::to_string(port_number - 1);
+    name_ = default_line_device(port_number);
   } else {
     name_ = std::string(comdev);
   }
@@ -117,8 +118,11 @@ int Line::open(std::string_view comdev, int port_number) {
     int bits = 0;
     has_modem_lines_ = ioctl(in, TIOCMGET, &bits) == 0;
     // A hang-up on the door's own terminal would otherwise end the process
-    // with SIGHUP before the door could notice the lost carrier.
-    if (tcgetsid(in) == getsid(0)) {
+    // with SIGHUP before the door could notice the lost carrier (unless
+    // someone already catches it).
+    struct sigaction current{};
+    if (tcgetsid(in) == getsid(0) && sigaction(SIGHUP, nullptr, &current) == 0 &&
+        current.sa_handler == SIG_DFL) {
       struct sigaction ignore{};
       ignore.sa_handler = SIG_IGN;
       sigemptyset(&ignore.sa_mask);
@@ -147,6 +151,9 @@ void Line::close() {
   if (saved_tty_) {
     termios t{};
     std::memcpy(&t, saved_termios_, sizeof t);
+    // The door returns to the host with the caller still on: the last
+    // close must not drop DTR and hang the modem up.
+    t.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
     tcsetattr(saved_tty_fd_, TCSANOW, &t);
     saved_tty_ = false;
   }

@@ -7,13 +7,13 @@
 #include <cwchar>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
 #include <ncursesw/curses.h>
 
 #include "common/cp437.h"
+#include "platform/caller_line.h"
 
 namespace wn::platform {
 
@@ -155,16 +155,15 @@ void Screen::clear_to_eol() {
 
 // --- painting ---
 
-bool Screen::attach(int caller_fd) {
+bool Screen::attach(std::span<const int> caller_fds) {
   if (painter_) return true;
+  for (int caller_fd : caller_fds)
+    if (is_controlling_terminal(caller_fd)) return false;
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
-  struct stat tty{}, line{};
   // A door in the background of a terminal session would be stopped by
   // its first write there: it stays headless instead.
-  if (!isatty(fd) || tcgetpgrp(fd) != getpgrp() || fstat(fd, &tty) != 0 ||
-      (caller_fd >= 0 && fstat(caller_fd, &line) == 0 && S_ISCHR(line.st_mode) &&
-       line.st_rdev == tty.st_rdev)) {
+  if (!isatty(fd) || tcgetpgrp(fd) != getpgrp()) {
     ::close(fd);
     return false;
   }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -86,11 +87,10 @@ class Screen {
 
   // --- painting on the controlling terminal ---
   // Opens /dev/tty with ncursesw and paints there from now on. Refused
-  // (false) when there is no controlling terminal, or when it is the same
-  // terminal as the open descriptor `caller_fd` (the caller's line must
-  // never get the sysop's screen). Pass -1 when no descriptor is the
-  // caller's.
-  bool attach(int caller_fd = -1);
+  // (false) when there is no controlling terminal, or when one of the open
+  // descriptors `caller_fds` is that terminal (the caller's line must never
+  // get the sysop's screen, nor give the sysop's keys).
+  bool attach(std::span<const int> caller_fds = {});
   // Ends painting and gives the terminal back as it was.
   void detach();
   bool attached() const { return painter_ != nullptr; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/environment.h"
+#include "platform/hangup_signals.h"
 #include "platform/line.h"
 #include "serial/serial_context.h"
 #include "util/fatal_error.h"
@@ -279,6 +280,8 @@ uint8_t receive_byte(SerialContext& d) {
 }
 
 bool carrier_present(SerialContext& d) {
+  // The host's hang-up signal: the caller has gone, whatever NOCD says.
+  if (platform::hangup_signalled()) return false;
   if (platform::get_env("NOCD")) return true;
   if (!port_exists(d)) return false;
   if (d.host.serial_via_bios) bios_poll(d);

@@ -43,6 +43,7 @@ bool byte_waiting(SerialContext& d);
 // gone (or there is no port). 7-bit masked on the ring-buffer driver when
 // seven_bit is set.
 uint8_t receive_byte(SerialContext& d);
+// False once the host has signalled a hang-up (platform/hangup_signals). Else
 // NOCD set: always true. Otherwise false without a port, else the line's carrier.
 bool carrier_present(SerialContext& d);
 // Waits until everything queued has been sent (or the carrier is gone).

@@ -1,16 +1,20 @@
 #include "session/door_start.h"
 
 #include <string>
+#include <vector>
 
 #include "console/status_line.h"
 #include "terminal/caller_log.h"
 #include "host/door_file.h"
 #include "host/host_config.h"
+#include "session/command_line.h"
 #include "session/hooks.h"
 #include "session/logoff.h"
 #include "host/user_record.h"
 #include "host/work_files.h"
+#include "platform/caller_line.h"
 #include "platform/dos_path.h"
+#include "platform/hangup_signals.h"
 #include "platform/environment.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
@@ -58,30 +62,47 @@ void choose_serial_interface(SessionContext& d) {
   h.serial_via_bios = false;
 }
 
-// The descriptor COMDEV hands the door as the caller's line, when it names
-// one (standard input, or an inherited descriptor); -1 for a device path.
-int inherited_line_fd() {
-  auto dev = platform::get_env("COMDEV");
-  if (!dev) return -1;
-  if (*dev == "stdio") return 0;
-  int fd = -1;
-  return platform::parse_line_fd(*dev, fd) ? fd : -1;
-}
+std::string comdev() { return platform::get_env("COMDEV").value_or(""); }
 
 // The sysop's screen and keyboard on the controlling terminal, unless that
-// terminal is the caller's line; without one the door runs headless.
+// terminal is the caller's line (a host that starts the door on the
+// caller's pseudo-terminal); without one the door runs headless.
 void attach_local_console(SessionContext& d) {
   if (d.screen.attached()) return;
-  if (d.screen.attach(inherited_line_fd())) d.keyboard.attach(d.screen.terminal_fd());
+  const std::string line = comdev();
+  if (platform::controlling_terminal_is_line(line)) return;
+  const std::vector<int> handed = platform::handed_line_fds(line);
+  if (d.screen.attach(handed)) d.keyboard.attach(d.screen.terminal_fd());
 }
 
-// A line opened by device path may turn out to be the controlling terminal
-// itself: the sysop's screen must then let go of it.
+// Once the port is known, the serial default may name the controlling
+// terminal itself: the sysop's screen lets go of it before the line opens.
 void recheck_local_console(SessionContext& d) {
-  if (!d.screen.attached() || !d.line.is_open() || inherited_line_fd() >= 0) return;
+  if (!d.screen.attached() || d.host.local_mode || d.host.local_connection || d.host.port_number == 0) return;
+  std::string line = comdev();
+  if (line.empty()) line = platform::default_line_device(d.host.port_number);
+  if (!platform::controlling_terminal_is_line(line)) return;
   d.keyboard.attach(-1);
   d.screen.detach();
-  if (d.screen.attach(d.line.fd())) d.keyboard.attach(d.screen.terminal_fd());
+}
+
+// Too few words: the usage on the screen and the fatal stop. The usage also
+// goes to standard error, once the screen has let go of the terminal, so
+// that it stays readable after the door.
+[[noreturn]] void usage_stop(SessionContext& d) {
+  write_local(d, usage_text());
+  const bool shown = d.screen.attached();
+  if (!shown) usage_to_standard_error();
+  try {
+    error_exit(d, " Invalid command parameters");
+  } catch (const ProcessExit&) {
+    if (shown) {
+      d.keyboard.attach(-1);
+      d.screen.detach();
+      usage_to_standard_error();
+    }
+    throw;
+  }
 }
 
 void start_local(SessionContext& d) {
@@ -160,24 +181,19 @@ void door_init(SessionContext& d, const std::vector<std::string>& args) {
 
 void door_start(SessionContext& d, const std::vector<std::string>& args) {
   HostState& h = d.host;
-  h.program_name = cut(args.empty() ? std::string() : path_base_name(args[0]), 20);
+  set_program_name(d, args.empty() ? std::string() : path_base_name(args[0]));
   install_hooks(d);
   attach_local_console(d);
 
-  if (args.size() < 2) {
-    write_local_line(d, "");
-    write_local_line(d, "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]");
-    write_local_line(d, "Example: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL");
-    error_exit(d, " Invalid command parameters");
-  }
+  if (args.size() < 2) usage_stop(d);
 
   h.local_mode = args.back() == "LOCAL";
   if (h.local_mode) start_local(d);
   else start_remote(d);
 
   d.screen.set_attribute(kBrightWhite);
-  open_port(d);
   recheck_local_console(d);
+  open_port(d);
   if (!h.local_mode) check_carrier(d);
   open_status_line(d);
   make_file_names(d);
@@ -200,7 +216,9 @@ void door_exit(SessionContext& d) {
   if (!h.local_mode && h.call_ending) {
     log_off_caller(d);
     drop_carrier(d);
-    if (h.event_ran || h.pcb.off_hook_after_caller) go_off_hook(d);
+    // After the host's hang-up signal the line is the host's again, and the
+    // host may end the door any moment: the records come first.
+    if ((h.event_ran || h.pcb.off_hook_after_caller) && !platform::hangup_signalled()) go_off_hook(d);
   }
   save_user(d);
   if (h.local_mode) close_status_line(d);

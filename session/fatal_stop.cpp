@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/hangup_signals.h"
 #include "terminal/caller_log.h"
 #include "serial/serial_port.h"
 #include "terminal/macros.h"
@@ -23,7 +24,8 @@ constexpr size_t kMaxMessage = 255;
 void pause_15_seconds(SessionContext& d) {
   write_local(d, "(15 second delay) Press (Enter): \x07\x07");
   for (int round = 0; round < 150; ++round) {
-    if (d.keyboard.key_waiting()) break;
+    // Nobody to wait for once the host has hung up.
+    if (d.keyboard.key_waiting() || platform::hangup_signalled()) break;
     delay_msec(d, 100);
   }
 }

@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/fault_signals.h"
+#include "platform/hangup_signals.h"
 #include "session/session_context.h"
 #include "util/runtime_error.h"
 #include "util/numbers.h"
@@ -15,6 +17,8 @@
 
 namespace wn {
 namespace {
+
+constexpr size_t kMaxProgramName = 20;
 
 // What the fault handler writes, copied out of the door's state ahead of
 // time: inside a signal nothing may allocate or take a lock, so these are
@@ -177,9 +181,17 @@ void note_fault_context(SessionContext& d) {
   platform::capture_local_offset();
 }
 
+void set_program_name(SessionContext& d, std::string name) {
+  d.host.program_name = cut(std::move(name), kMaxProgramName);
+  copy_to(g_fault.program, sizeof g_fault.program, d.host.program_name);
+}
+
 void install_hooks(SessionContext& d) {
   // Ctrl-C, Ctrl-\ (and a terminal's break) do nothing.
   platform::ignore_break_keys();
+  // The host's hang-up ends the call the ordinary way; it also wakes a wait.
+  platform::catch_hangup_signals();
+  d.util.wake_fds[1] = platform::hangup_wake_fd();
   g_door = &d;
   note_fault_context(d);
   std::set_terminate(on_terminate);

@@ -6,6 +6,7 @@
 #include "console/display_file.h"
 #include "terminal/caller_log.h"
 #include "platform/environment.h"
+#include "platform/hangup_signals.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
 #include "terminal/colour.h"
@@ -87,11 +88,14 @@ void drop_carrier(SessionContext& d) {
   release_hold(d);
   drain_output(d);
   write_local(d, ".");
+  // After the host's hang-up signal nothing is left to send, and the host
+  // may end the door after a short grace: no waiting for the modem.
+  const bool gone = platform::hangup_signalled();
   bool short_wait = d.host.local_connection || f.connect_speed() == f.dte_speed();
-  delay_msec(d, short_wait ? 100 : 5000);
+  if (!gone) delay_msec(d, short_wait ? 100 : 5000);
   write_local(d, ".");
   lower_dtr(d);
-  delay_msec(d, 500);
+  if (!gone) delay_msec(d, 500);
   write_local(d, ".  ");
 }
 

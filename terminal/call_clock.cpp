@@ -1,6 +1,8 @@
 #include "terminal/call_clock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "terminal/caller_log.h"
 #include "host/host_config.h"
@@ -15,11 +17,24 @@ namespace {
 
 constexpr int16_t kMinutesPerDay = 1440;
 
+// Minutes held in 16 bits stop at the ends instead of wrapping: a large
+// credit must never turn into a loss of time.
+int16_t saturate(int32_t minutes) {
+  return static_cast<int16_t>(std::clamp<int32_t>(minutes, INT16_MIN, INT16_MAX));
+}
+
 // The minute of the call: the minute of the day, counted on past midnight.
 int32_t call_minute(TerminalContext& d) {
   int32_t now = minutes_since_midnight(d);
   if (now < d.host.door_file.logon_minute()) now += kMinutesPerDay;
   return now;
+}
+
+// The minutes left before they are held in 16 bits.
+int32_t unbounded_time_left(TerminalContext& d) {
+  const DoorFile& f = d.host.door_file;
+  return int32_t{f.minutes_allowed()} + f.conference_minutes() + f.credit_minutes() + f.prior_minutes() -
+         minutes_used(d);
 }
 
 }  // namespace
@@ -29,9 +44,7 @@ int16_t minutes_used(TerminalContext& d) {
 }
 
 int16_t time_left(TerminalContext& d) {
-  const DoorFile& f = d.host.door_file;
-  auto left = static_cast<int16_t>(f.minutes_allowed() + f.conference_minutes() + f.credit_minutes() +
-                                   f.prior_minutes() - minutes_used(d));
+  int16_t left = saturate(unbounded_time_left(d));
   d.host.door_file.set_minutes_left(left);
   return left;
 }
@@ -47,7 +60,7 @@ bool apply_event_limit(TerminalContext& d, int mode) {
     }
     // So that the next time_left equals the minutes to the event.
     DoorFile& f = d.host.door_file;
-    f.set_conference_minutes(static_cast<int16_t>(f.conference_minutes() + event_left - f.minutes_left()));
+    f.set_conference_minutes(saturate(f.conference_minutes() + event_left - unbounded_time_left(d)));
   }
   if (mode == 1) return time_left(d) >= event_left;
   return event_left + d.host.pcb.event_before < 1;
@@ -68,10 +81,14 @@ void check_time_limit(TerminalContext& d) {
 void add_time_credit(TerminalContext& d, int32_t seconds) {
   if (d.in.in_add_time_credit) return;
   d.in.in_add_time_credit = true;
-  auto minutes = static_cast<int16_t>(seconds / 60);
+  int16_t minutes = saturate(seconds / 60);
   d.in.last_credit_minutes = minutes;
   DoorFile& f = d.host.door_file;
-  f.set_credit_minutes(static_cast<int16_t>(f.credit_minutes() + minutes));
+  f.set_credit_minutes(saturate(int32_t{f.credit_minutes()} + minutes));
+  // No more time than 16 bits of minutes left hold, so that the time left
+  // and the event cut below stay exact.
+  if (const int32_t over = unbounded_time_left(d) - INT16_MAX; minutes > 0 && over > 0)
+    f.set_credit_minutes(saturate(f.credit_minutes() - over));
   // A credit never carries the caller past a scheduled event.
   if (minutes > 0) apply_event_limit(d, 1);
   d.in.in_add_time_credit = false;

@@ -1,5 +1,6 @@
 #include "terminal/keys.h"
 
+#include "platform/hangup_signals.h"
 #include "terminal/caller_log.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
@@ -42,6 +43,9 @@ uint8_t wait_for_key(TerminalContext& d) {
 
   for (;;) {
     check_time_limit(d);
+    // The host's hang-up signal ends a call at the console too, where no
+    // carrier is watched.
+    if (d.host.local_connection && platform::hangup_signalled()) d.host.call_ending = true;
     if (d.host.call_ending) return kKeyCallEnding;
 
     if (d.keyboard.key_waiting()) {
@@ -136,7 +140,9 @@ void check_carrier(TerminalContext& d) {
   if (d.in.in_check_carrier) return;
   d.in.in_check_carrier = true;
   if (!d.host.call_ending && !d.host.logoff_done) {
-    delay_msec(d, 1000);
+    // A carrier may come back within the second; a hang-up the host
+    // signalled does not, and the host's grace period is short.
+    if (!platform::hangup_signalled()) delay_msec(d, 1000);
     if (!carrier_present(d) && (d.host.door_mode == '-' || d.host.door_mode == 'N')) {
       new_line(d);
       log_line(d, "Carrier Lost ...", true);

@@ -38,7 +38,9 @@ std::string insert_commas(std::string_view digits) {
   std::string s(digits.substr(0, 128));
   size_t n = s.size();
   if (n > 0 && s.back() == 'k') --n;
-  while (n > 3) {
+  // A sign is not a digit: -1234 groups as -1,234, and -123 takes no comma.
+  const size_t sign = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  while (n > sign + 3) {
     n -= 3;
     s.insert(n, 1, ',');
   }

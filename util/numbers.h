@@ -20,7 +20,8 @@ int16_t text_to_int(std::string_view text);    // low 16 bits of text_to_number
 uint16_t text_to_word(std::string_view text);  // low 16 bits of text_to_number
 
 // Digits grouped in threes from the right ("1,234,567"); a trailing "k"
-// stays at the end ("12,345k"). Input cut to 128 characters.
+// stays at the end ("12,345k"), a leading sign at the front ("-1,234").
+// Input cut to 128 characters.
 std::string insert_commas(std::string_view digits);
 
 bool bits_overlap(uint8_t a, uint8_t b);

@@ -15,9 +15,10 @@ std::string upper_cut(std::string s) {
   return cut(s, kMax);
 }
 
-// Length of the drive and directory part: up to and including the last "\" or ":".
+// Length of the drive and directory part: up to and including the last
+// "\", "/" or ":" (a Linux path names its directories with "/").
 size_t directory_length(std::string_view path) {
-  size_t at = path.find_last_of("\\:");
+  size_t at = path.find_last_of("\\/:");
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
@@ -37,13 +38,14 @@ std::string path_concat(std::string_view a, std::string_view b, std::string_view
 std::string path_directory(std::string_view path) {
   std::string p = cut(path, kMax);
   p.resize(directory_length(p));
-  if (!p.empty() && p.back() == '\\') p.pop_back();
+  if (!p.empty() && (p.back() == '\\' || p.back() == '/')) p.pop_back();
   return p;
 }
 
 std::string path_base_name(std::string_view path) {
-  std::string p = cut(path, kMax);
-  std::string name = p.substr(directory_length(p));
+  // The directories are dropped before the cut: a Linux path may be longer
+  // than a DOS one, and its name is at the end.
+  std::string name = cut(path.substr(directory_length(path)), kMax);
   name = name.substr(0, name.find('.'));
   return name.substr(0, 8);
 }

@@ -10,10 +10,11 @@ namespace wn {
 // gives "\" + name.
 std::string path_join(std::string_view dir, std::string_view name);
 std::string path_concat(std::string_view a, std::string_view b, std::string_view c);  // upper-cased
-// The drive and directory without the trailing backslash: C:\PCB\MAIN\USERS
-// gives C:\PCB\MAIN, C:\USERS gives C:.
+// The drive and directory without the trailing separator: C:\PCB\MAIN\USERS
+// gives C:\PCB\MAIN, C:\USERS gives C:. "\" and "/" both separate.
 std::string path_directory(std::string_view path);
-// The file name without directory and extension, at most 8 characters.
+// The file name without directory and extension, at most 8 characters; the
+// directories of a path of any length are dropped first.
 std::string path_base_name(std::string_view path);
 // "/" becomes "\"; then a name of at most 2 characters, or one with ":" second
 // or "\" first, and whose first character is "A" or above, keeps only the part

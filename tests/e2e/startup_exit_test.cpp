@@ -14,6 +14,9 @@ using namespace std::chrono_literals;
 
 class StartupExitTest : public StartupTest {};
 
+constexpr const char* kUsage =
+    "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n";
+
 TEST_F(StartupExitTest, TooFewWordsStopWithTheUsageError) {
   for (std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"WALLNOTE.CNF"}}) {
     SCOPED_TRACE(args.size());
@@ -22,7 +25,57 @@ TEST_F(StartupExitTest, TooFewWordsStopWithTheUsageError) {
     EXPECT_EQ(door.wait_exit(), 99);
     EXPECT_EQ(door_err(), "01-15-26 12:00 ($NODE$)  in " + std::string(args.empty() ? "" : "WALLNOTE") +
                               " 3.44 of 06-17-92\r\n Error:  Invalid command parameters\r\n");
+    // No screen to show it on: standard error has it.
+    EXPECT_NE(door.output().find(kUsage), std::string::npos) << door.output();
   }
+}
+
+// --help and --version answer at once; nothing of it, nor of the usage,
+// reaches a caller whose line is the door's standard streams.
+TEST_F(StartupExitTest, HelpVersionAndUsageNeverReachTheCaller) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;  // on standard output or error without a caller
+    int code;
+  } cases[] = {
+      {{"--help"}, kUsage, 0},
+      {{"--help", "C:\\PCB"}, "COMDEV", 0},
+      {{"--version"}, "Wallnotes Door v1.7f (10-5-92)\n", 0},
+      {{"WALLNOTE.CNF"}, kUsage, 99},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    DoorProcess alone(options(c.args, kFastClock));
+    EXPECT_EQ(alone.wait_exit(), c.code);
+    EXPECT_NE(alone.output().find(c.shown), std::string::npos) << alone.output();
+
+    VirtualCaller caller(VirtualCaller::Kind::pty);
+    DoorProcess::Options o = options(c.args, kFastClock);
+    o.caller_on_terminal = true;
+    o.env.emplace_back("TERM", "xterm");
+    DoorProcess door(caller, o);
+    EXPECT_EQ(door.wait_exit(), c.code);
+    caller.read_available();
+    EXPECT_EQ(caller.transcript(), "");
+  }
+}
+
+// At the sysop's own terminal the usage is painted on the full screen, which
+// goes away at the exit; it is then written once more, to stay readable.
+TEST_F(StartupExitTest, UsageStaysReadableAfterTheFullScreen) {
+  VirtualCaller terminal(VirtualCaller::Kind::pty);
+  DoorProcess::Options o = options({"WALLNOTE.CNF"}, kFastClock);
+  o.caller_on_terminal = true;
+  o.env.emplace_back("COMDEV", "fd:9");  // the caller's line is elsewhere
+  o.env.emplace_back("TERM", "xterm");
+  DoorProcess door(terminal, o);
+  EXPECT_EQ(door.wait_exit(), 99);
+  terminal.read_available();
+  const std::string seen = terminal.transcript();
+  const size_t left = seen.rfind("\x1b[?1049l");  // the full screen ends
+  ASSERT_NE(seen.find("\x1b[?1049h"), std::string::npos) << seen;
+  ASSERT_NE(left, std::string::npos) << seen;
+  EXPECT_NE(seen.find("Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]", left), std::string::npos) << seen;
 }
 
 // NONE chooses the polled path without any configuration file; the caller

@@ -106,6 +106,32 @@ TEST(WallEntry, AnEmptyEntryIsAbortedAndTheWallRewrittenWithoutIt) {
   EXPECT_EQ(board.caller_log().find("Wallnote Added!"), std::string::npos);
 }
 
+// The largest reward a sysop can set is time, never the end of the call:
+// the next wait for a key (the pause after the lists) finds time left.
+TEST(WallEntry, TheLargestRewardDoesNotWrapIntoTheTimeLimit) {
+  WallBoard board;
+  DoorConfig c = board.config();
+  c.set_entry_minutes(32767);
+  c.set_pause_after_lists(true);
+  board.set_config(c);
+  VirtualCaller caller;
+  DoorProcess door(caller, board.door());
+  caller.read_until("add a Wallnote? ");
+  caller.read_until(": ");
+  caller.send("Y\r");
+  caller.read_until("-)");
+  caller.send("a long stay\r");
+  EXPECT_NE(caller.read_until("Enter").find("Enter"), std::string::npos) << caller.transcript();
+  caller.send("\r");
+  EXPECT_EQ(door.wait_exit(), 0);
+  caller.read_available();
+  const std::string seen = caller.transcript();
+  EXPECT_NE(seen.find("Your wallnote has been added! "), std::string::npos) << seen;
+  EXPECT_EQ(seen.find("Time Limit Exceeded"), std::string::npos) << seen;
+  EXPECT_EQ(board.caller_log().find("Time Limit Exceeded"), std::string::npos) << board.caller_log();
+  EXPECT_GT(board.door_file().credit_minutes(), 32767 - 60);
+}
+
 TEST(WallEntry, AnythingButYesLeavesTheFileAlone) {
   for (const char* reply : {"N", "x", ""}) {
     SCOPED_TRACE(reply);

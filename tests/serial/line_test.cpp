@@ -53,15 +53,17 @@ TEST(Line, PtyNamedByPathWorksLikeASocket) {
   EXPECT_EQ(d.port.transmit.count, 0);
 }
 
-TEST(Line, TtySettingsArePutBackAtClose) {
+TEST(Line, TtySettingsArePutBackAtCloseWithoutHangUpOnClose) {
   VirtualCaller caller(VirtualCaller::Kind::pty);
   termios cooked{};
   ASSERT_EQ(tcgetattr(caller.door_fd(), &cooked), 0);
   cooked.c_lflag |= ICANON | ECHO | ISIG;
   cooked.c_iflag |= IXON | ICRNL;
   cooked.c_oflag |= OPOST;
+  cooked.c_cflag |= HUPCL;
   ASSERT_EQ(tcsetattr(caller.door_fd(), TCSANOW, &cooked), 0);
   ASSERT_EQ(tcgetattr(caller.door_fd(), &cooked), 0);
+  ASSERT_NE(cooked.c_cflag & HUPCL, 0u);
   speed_t speed = cfgetospeed(&cooked);
 
   Door d;
@@ -80,6 +82,9 @@ TEST(Line, TtySettingsArePutBackAtClose) {
   EXPECT_EQ(after.c_lflag, cooked.c_lflag);
   EXPECT_EQ(after.c_iflag, cooked.c_iflag);
   EXPECT_EQ(after.c_oflag, cooked.c_oflag);
+  // Except that the door's last close keeps DTR up: the caller goes back
+  // to the host, not off the line.
+  EXPECT_EQ(after.c_cflag, cooked.c_cflag & ~static_cast<tcflag_t>(HUPCL));
 }
 
 TEST(Line, InheritedDescriptorKeepsItsFlagsAndStaysOpen) {

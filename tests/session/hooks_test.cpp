@@ -65,6 +65,20 @@ TEST_F(HooksTest, DivisionByZeroIsRuntimeError200WithTheAddress) {
   EXPECT_EQ(log.substr(60), "  \r\n");
 }
 
+// The main sequence renames the program after the start; a fault after
+// that names the new name.
+TEST_F(HooksTest, FaultRecordNamesTheProgramAsRenamed) {
+  EXPECT_EXIT(
+      {
+        install_hooks(*d);
+        set_program_name(*d, "Wallnote");
+        divide(1, 0);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(99), "");
+  EXPECT_NE(door_err().find(" ALICE ARCHER in Wallnote 3.44 of 06-17-92\r\n"), std::string::npos) << door_err();
+}
+
 TEST_F(HooksTest, EscapingExceptionIsTheFatalStopWithItsNumber) {
   EXPECT_EXIT(
       {

@@ -210,11 +210,20 @@ void DoorProcess::start(VirtualCaller* caller, Options options) {
   // The environment: ours, with the test's settings added or replaced.
   Env env = options.env;
   const int kDoorFd = 3;
-  if (caller) {
-    env.emplace_back("COMDEV", caller->kind() == VirtualCaller::Kind::pty
+  const bool on_terminal = caller && options.caller_on_terminal;
+  if (on_terminal && caller->kind() != VirtualCaller::Kind::pty) {
+    ADD_FAILURE() << "caller_on_terminal needs a pty caller";
+    return;
+  }
+  bool comdev_given = false;
+  for (const auto& [k, v] : env) comdev_given = comdev_given || k == "COMDEV";
+  if (caller && !comdev_given) {
+    env.emplace_back("COMDEV", on_terminal ? "stdio"
+                               : caller->kind() == VirtualCaller::Kind::pty
                                    ? caller->comdev()
                                    : "fd:" + std::to_string(kDoorFd));
   }
+  const std::string terminal = on_terminal ? caller->pty_path() : std::string();
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e) {
     std::string_view entry(*e);
@@ -255,10 +264,21 @@ void DoorProcess::start(VirtualCaller* caller, Options options) {
   if (pid_ == 0) {
     setsid();  // no controlling terminal: the door runs headless
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
-    int null_fd = ::open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    dup2(out_fd, 1);
-    dup2(out_fd, 2);
+    if (!terminal.empty()) {
+      // Opened by a session leader without a terminal: it becomes the
+      // controlling terminal.
+      int tty = ::open(terminal.c_str(), O_RDWR);
+      if (tty < 0 || tcgetsid(tty) != getpid()) _exit(125);
+      dup2(tty, 0);
+      dup2(tty, 1);
+      dup2(tty, 2);
+      if (tty > 2) ::close(tty);
+    } else {
+      int null_fd = ::open("/dev/null", O_RDONLY);
+      dup2(null_fd, 0);
+      dup2(out_fd, 1);
+      dup2(out_fd, 2);
+    }
     if (door_fd >= 0) {
       if (door_fd == kDoorFd) {
         fcntl(kDoorFd, F_SETFD, 0);

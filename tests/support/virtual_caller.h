@@ -59,6 +59,8 @@ class VirtualCaller {
   // The caller's own end, for tests that misbehave on purpose (flooding
   // the door without ever reading, say).
   int caller_fd() const { return caller_fd_; }
+  // The pty slave's path ("" for a socket pair).
+  const std::string& pty_path() const { return pty_path_; }
 
   // Opens d.line on the door's end and selects port 1 on the ring-buffer
   // driver (or the polled path when via_bios), as open_port would.
@@ -99,8 +101,9 @@ class VirtualCaller {
 };
 
 // A run of the built wallnote (WN_BUILD_DIR) as a child process on the
-// caller's line. The child gets its own session (no controlling terminal,
-// so it never paints on the test's terminal), COMDEV naming the caller's
+// caller's line. The child gets its own session (no controlling terminal
+// unless caller_on_terminal, so it never paints on the test's terminal),
+// COMDEV naming the caller's
 // end, the current environment plus `env`, and `cwd` as its directory.
 // Its standard output and error go to a file that output() reads.
 class DoorProcess {
@@ -115,6 +118,11 @@ class DoorProcess {
     // "+2d"), which is handed over with -f.
     std::string faketime;
     std::string program;            // empty: WN_BUILD_DIR/wallnote
+    // With a pty caller: the door's controlling terminal is the caller's
+    // pty, which is also its standard input, output and error, and COMDEV
+    // is "stdio" - as a host that starts doors on the caller's terminal.
+    // (A COMDEV in env wins: the pty is then only the door's terminal.)
+    bool caller_on_terminal = false;
   };
 
   // Starts the door on `caller`'s line and releases the test's copy of the

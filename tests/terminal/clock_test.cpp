@@ -49,6 +49,31 @@ TEST_F(ClockTest, CreditsAreWholeMinutesTowardZero) {
   }
 }
 
+// Sixteen bits of minutes stop at their top instead of wrapping into a loss.
+TEST_F(ClockTest, LargeCreditsStopAtTheTopOfSixteenBits) {
+  Door& d = door();
+  d.host.door_file.set_minutes_allowed(60);
+  add_time_credit(d, 60 * 32767);
+  EXPECT_EQ(d.host.door_file.credit_minutes(), 32767 - 60);
+  EXPECT_EQ(time_left(d), 32767);
+  add_time_credit(d, 300);
+  EXPECT_EQ(d.host.door_file.credit_minutes(), 32767 - 60);
+  EXPECT_EQ(time_left(d), 32767);
+  // A host file's own values past the top: still no wrap.
+  d.host.door_file.set_prior_minutes(32767);
+  EXPECT_EQ(time_left(d), 32767);
+  d.host.door_file.set_prior_minutes(0);
+  check_time_limit(d);
+  EXPECT_FALSE(d.host.call_ending);
+
+  // The event still cuts the call to the minute beneath such a credit.
+  d.host.pcb.event_set = true;
+  d.host.pcb.event_time = "12:45";
+  d.host.pcb.event_before = 5;
+  EXPECT_TRUE(apply_event_limit(d, 1));
+  EXPECT_EQ(time_left(d), 40);
+}
+
 TEST_F(ClockTest, CreditNeverCarriesPastTheEvent) {
   Door& d = door();
   // 12:00 now, the event at 12:45, off 5 minutes ahead: 40 minutes to go.

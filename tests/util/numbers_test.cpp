@@ -51,7 +51,7 @@ TEST(TextToNumber, SixteenBitCousinsKeepTheLowBits) {
   EXPECT_EQ(text_to_word("65536"), 0);
 }
 
-TEST(InsertCommas, GroupsInThreesKeepingTheK) {
+TEST(InsertCommas, GroupsInThreesKeepingTheKAndTheSign) {
   struct Case {
     const char* in;
     const char* out;
@@ -59,6 +59,8 @@ TEST(InsertCommas, GroupsInThreesKeepingTheK) {
       {"1234567", "1,234,567"}, {"12345k", "12,345k"}, {"999", "999"},
       {"1000", "1,000"},        {"123k", "123k"},       {"", ""},
       {"k", "k"},               {"123456", "123,456"},
+      {"-123", "-123"},         {"-1234", "-1,234"},    {"-32714", "-32,714"},
+      {"-123456", "-123,456"},  {"-1234k", "-1,234k"},  {"-", "-"},
   };
   for (const auto& c : cases) EXPECT_EQ(insert_commas(c.in), c.out) << c.in;
 }

@@ -28,11 +28,16 @@ TEST(Paths, DirectoryAndBaseName) {
       {"\\PCB\\WALLNOTE.CNF", "\\PCB", "WALLNOTE"},
       {"C:\\X\\VERYLONGNAME.TXT", "C:\\X", "VERYLONG"},
       {"C:\\PCB\\", "C:\\PCB", ""},
+      {"/srv/door/WALLNOTE.CNF", "/srv/door", "WALLNOTE"},
+      {"door/wallnote.cnf", "door", "wallnote"},
+      {"C:/PCB\\MAIN/USERS", "C:/PCB\\MAIN", "USERS"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(path_directory(c.path), c.directory) << c.path;
     EXPECT_EQ(path_base_name(c.path), c.base) << c.path;
   }
+  // A Linux path longer than a DOS name still yields its own name.
+  EXPECT_EQ(path_base_name("/" + std::string(60, 'd') + "/WALLNOTE.CNF"), "WALLNOTE");
 }
 
 TEST(Paths, StripPath) {

@@ -1,0 +1,91 @@
+#include "platform/caller_line.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/line.h"
+
+namespace wn::platform {
+namespace {
+
+// The device number of the controlling terminal (field 7 of /proc/self/stat),
+// 0 when there is none.
+dev_t controlling_terminal_device() {
+  FILE* f = std::fopen("/proc/self/stat", "re");
+  if (!f) return 0;
+  char buf[1024];
+  size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  buf[n] = 0;
+  // The command name in brackets may hold anything: count from the last ')'.
+  const char* p = std::strrchr(buf, ')');
+  if (!p) return 0;
+  unsigned long tty_nr = 0;
+  if (std::sscanf(p + 1, " %*c %*d %*d %*d %lu", &tty_nr) != 1 || tty_nr == 0) return 0;
+  unsigned major_nr = static_cast<unsigned>((tty_nr >> 8) & 0xFFF);
+  unsigned minor_nr = static_cast<unsigned>((tty_nr & 0xFF) | ((tty_nr >> 12) & 0xFFF00));
+  return makedev(major_nr, minor_nr);
+}
+
+bool is_terminal_device(const struct stat& st, dev_t device) {
+  return device != 0 && S_ISCHR(st.st_mode) && st.st_rdev == device;
+}
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool device_path(std::string_view comdev) {
+  int ignored = 0;
+  return !comdev.empty() && comdev != "stdio" && !parse_line_fd(comdev, ignored);
+}
+
+}  // namespace
+
+std::string default_line_device(int port_number) { return "/dev/ttyS" + std::to_string(port_number - 1); }
+
+std::vector<int> handed_line_fds(std::string_view comdev) {
+  if (comdev == "stdio") return {STDIN_FILENO, STDOUT_FILENO};
+  int fd = -1;
+  if (parse_line_fd(comdev, fd)) return {fd};
+  return {};
+}
+
+bool is_controlling_terminal(int fd) {
+  if (fd < 0 || !isatty(fd)) return false;
+  pid_t session = getsid(0);
+  if (session > 0 && tcgetsid(fd) == session) return true;
+  struct stat st{};
+  return fstat(fd, &st) == 0 && is_terminal_device(st, controlling_terminal_device());
+}
+
+bool controlling_terminal_is_line(std::string_view comdev) {
+  for (int fd : handed_line_fds(comdev))
+    if (is_controlling_terminal(fd)) return true;
+  if (!device_path(comdev)) return false;
+  struct stat st{};
+  return stat(std::string(comdev).c_str(), &st) == 0 &&
+         is_terminal_device(st, controlling_terminal_device());
+}
+
+bool reaches_line(int fd, std::string_view comdev) {
+  struct stat st{};
+  if (fd < 0 || fstat(fd, &st) != 0) return false;
+  if (comdev.empty()) return isatty(fd) && !is_controlling_terminal(fd);
+  for (int line_fd : handed_line_fds(comdev)) {
+    struct stat line{};
+    if (line_fd == fd || (fstat(line_fd, &line) == 0 && same_file(st, line))) return true;
+  }
+  struct stat device{};
+  return device_path(comdev) && stat(std::string(comdev).c_str(), &device) == 0 && same_file(st, device);
+}
+
+}  // namespace wn::platform
