@@ -1,14 +1,11 @@
 #pragma once
-// Sysop chat, the DOS shell, the node list and chat requests from other nodes.
+// The sysop's keyboard chat with the caller (F10).
 
 namespace wn {
 struct ConsoleContext;
 
+// Both sides type into one conversation: the caller's keys in white, the
+// sysop's in green. The sysop's ESC or the end of the call ends it.
 void sysop_chat(ConsoleContext& d);
-void dos_shell(ConsoleContext& d);
-void node_list(ConsoleContext& d);
-void watch_chat_requests(ConsoleContext& d);
-// Asks the sysop for a key file and opens it as d.in.key_file.
-void choose_key_file(ConsoleContext& d);
 
 }  // namespace wn

@@ -1,6 +1,6 @@
 #include "console/console_context.h"
 
-#include "console/chat.h"
+#include "console/chat_requests.h"
 #include "console/command_translation.h"
 #include "console/display_file.h"
 #include "console/status_line.h"

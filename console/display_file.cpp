@@ -256,7 +256,8 @@ struct Showing {
 }  // namespace
 
 void display_file(ConsoleContext& d, const std::string& name, int mode) {
-  if (name.empty()) return;
+  // Nothing reaches a caller whose call is ending, not even a file's first byte.
+  if (name.empty() || d.host.call_ending) return;
   if (d.out.line_count >= kLineStopped) return;  // the caller stopped the listing
   std::string found = find_variant(d, name);
   if (found.empty()) return;

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "console/command_translation.h"
+#include "console/file_copy.h"
 #include "terminal/caller_log.h"
 #include "console/console_context.h"
 #include "util/dos_file_layer.h"

@@ -86,21 +86,24 @@ void draw_conferences(StatusWriter& w, bool again) {
   int highest = d.host.highest_conference;
   c.conference_page = again && c.conference_page + 70 < highest ? static_cast<int16_t>(c.conference_page + 70) : 0;
   node_lead(w);
-  w.put("      ");
-  std::string ruler(70, ' ');
+  // The ruler's first position may need its hundreds digit in the blank
+  // before it (a page starting at 140, 280, ...).
+  std::string ruler(71, ' ');
   for (int i = 0; i < 70; ++i) {
     int n = c.conference_page + i;
+    auto at = static_cast<size_t>(i + 1);
     if (n == 0) {
-      ruler[static_cast<size_t>(i)] = 'M';
+      ruler[at] = 'M';
     } else if (n > highest) {
-      ruler[static_cast<size_t>(i)] = ' ';
+      ruler[at] = ' ';
     } else if (n % 10 == 0) {
-      ruler[static_cast<size_t>(i)] = static_cast<char>('0' + (n / 10) % 10);
-      if (n >= 100 && i > 0) ruler[static_cast<size_t>(i - 1)] = static_cast<char>('0' + (n / 100) % 10);
+      ruler[at] = static_cast<char>('0' + (n / 10) % 10);
+      if (n >= 100) ruler[at - 1] = static_cast<char>('0' + (n / 100) % 10);
     } else {
-      ruler[static_cast<size_t>(i)] = '.';
+      ruler[at] = '.';
     }
   }
+  w.put("     ");
   w.put(ruler);
   w.fill_to(79);
   w.next_row();

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "console/chat.h"
+#include "console/dos_shell.h"
+#include "console/key_file.h"
+#include "console/node_list.h"
 #include "console/display_file.h"
 #include "console/status_line.h"
 #include "terminal/caller_log.h"
@@ -37,6 +40,7 @@ void toggle_sysop_next(ConsoleContext& d, char mark) {
 
 void memory_figures(ConsoleContext& d) {
   // The door's heap is the process's own and has no fixed ceiling here.
+  if (d.screen.cursor_column() > 1) write_local(d, "\r\n");
   write_local_line(d, "Largest DOS block: " + long_to_text(static_cast<int32_t>(dos_largest_block(d))) +
                           "  Largest heap block: no limit");
 }

@@ -9,6 +9,7 @@
 #include "door/stat_screens.h"
 #include "door/wall.h"
 #include "door/wall_entry.h"
+#include "console/status_line.h"
 #include "session/door_start.h"
 #include "session/hooks.h"
 #include "terminal/function_table.h"
@@ -23,6 +24,7 @@ namespace wn {
 void main_sequence(Door& d, const std::vector<std::string>& args) {
   door_start(d, args);
   set_program_name(d, "Wallnote");
+  refresh_status_line(d);  // the status line shows the name as it is now
   new_line(d);
   load_config(d);
   const DoorConfig& config = d.app.config;

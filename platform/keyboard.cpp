@@ -1,6 +1,7 @@
 #include "platform/keyboard.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <string_view>
 
 #include <poll.h>
@@ -19,6 +20,7 @@ constexpr uint8_t kF11 = 133, kF12 = 134;
 constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79;
 constexpr uint8_t kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 constexpr uint8_t kCtrlLeft = 115, kCtrlRight = 116;
+constexpr uint8_t kCtrlAt = 3;
 
 // Alt with a letter or digit: the scan code of that key.
 uint8_t alt_scan(uint8_t c) {
@@ -67,7 +69,7 @@ uint8_t cursor_key(char final_byte, int modifier) {
 }
 
 // ESC [ n ~ keys of xterm, vt220 and the linux console.
-uint8_t tilde_key(int n, int modifier) {
+uint8_t tilde_key(int n, int modifier, bool linux_console) {
   switch (n) {
     case 1: case 7: return kHome;
     case 2: return kIns;
@@ -77,13 +79,19 @@ uint8_t tilde_key(int n, int modifier) {
     case 6: return kPgDn;
     case 11: case 12: case 13: case 14: case 15: return function_key(n - 10, modifier);
     case 17: case 18: case 19: case 20: case 21: return function_key(n - 11, modifier);
-    case 23: case 24: return function_key(n - 12, modifier);
+    // F11 and F12 of xterm; the linux console sends 23..34 for Shift-F1..F10.
+    case 23: case 24:
+      return linux_console && modifier == 1 ? static_cast<uint8_t>(kShiftF1 + (n - 23))
+                                            : function_key(n - 12, modifier);
+    case 25: case 26: return static_cast<uint8_t>(kShiftF1 + 2 + (n - 25));
+    case 28: case 29: return static_cast<uint8_t>(kShiftF1 + 4 + (n - 28));
+    case 31: case 32: case 33: case 34: return static_cast<uint8_t>(kShiftF1 + 6 + (n - 31));
     default: return 0;
   }
 }
 
 // The key of a complete escape sequence (without its ESC), 0 when unknown.
-uint8_t sequence_key(std::string_view seq) {
+uint8_t sequence_key(std::string_view seq, bool linux_console) {
   if (seq.size() == 3 && seq[0] == '[' && seq[1] == '[') {
     // linux console F1..F5: ESC [ [ A..E
     return seq[2] >= 'A' && seq[2] <= 'E' ? function_key(seq[2] - 'A' + 1, 1) : 0;
@@ -110,7 +118,7 @@ uint8_t sequence_key(std::string_view seq) {
   if (any && count < 2) params[count] = value;
   const char final_byte = seq.back();
   const int modifier = params[1] == 0 ? 1 : params[1];
-  if (final_byte == '~') return tilde_key(params[0], modifier);
+  if (final_byte == '~') return tilde_key(params[0], modifier, linux_console);
   return cursor_key(final_byte, modifier);
 }
 
@@ -137,6 +145,11 @@ void KeyDecoder::flush(std::deque<uint8_t>& out) {
     buf_.clear();
     return;
   }
+  if (buf_.size() >= 2 && (buf_[1] == '[' || buf_.size() > 2)) {
+    // An unfinished sequence is no typing: none of it becomes keys.
+    buf_.clear();
+    return;
+  }
   for (char c : buf_) out.push_back(static_cast<uint8_t>(c));
   buf_.clear();
 }
@@ -154,7 +167,14 @@ void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
     } else if (b >= 0x80) {
       // A stray continuation byte.
     } else {
-      out.push_back(b == 0x7F ? 8 : b);  // the PC's Backspace is 8
+      if (b == 0) {
+        // Ctrl-@ is an extended key on the PC (scan code 3): a bare 0
+        // would leave the reader waiting for a scan code for ever.
+        out.push_back(0);
+        out.push_back(kCtrlAt);
+      } else {
+        out.push_back(b == 0x7F ? 8 : b);  // the PC's Backspace is 8
+      }
     }
     return;
   }
@@ -175,6 +195,13 @@ void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
     return;
   }
   // Inside an escape sequence.
+  if (buf_.size() >= 2 && (b < 0x20 || b > 0x7E)) {
+    // Not a byte of any sequence: the sequence so far is dropped whole, an
+    // ESC starts the next one, anything else goes with it.
+    buf_.clear();
+    if (b == 0x1b) feed(b, now, out);
+    return;
+  }
   if (buf_.size() == 1) {
     if (b == '[' || b == 'O') {
       buf_ += static_cast<char>(b);
@@ -200,7 +227,7 @@ void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
     complete = true;
   }
   if (complete) {
-    if (uint8_t scan = sequence_key(seq); scan != 0) {
+    if (uint8_t scan = sequence_key(seq, linux_console_); scan != 0) {
       out.push_back(0);
       out.push_back(scan);
     }
@@ -218,7 +245,11 @@ void KeyDecoder::expire(int64_t now, std::deque<uint8_t>& out) {
   if (!buf_.empty()) flush(out);
 }
 
-void Keyboard::attach(int fd) { fd_ = fd; }
+void Keyboard::attach(int fd) {
+  fd_ = fd;
+  const char* term = std::getenv("TERM");
+  decoder_.set_linux_console(term && std::string_view(term).starts_with("linux"));
+}
 
 void Keyboard::pump(int timeout_ms) {
   if (fd_ < 0) return;

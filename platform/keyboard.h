@@ -27,12 +27,16 @@ class KeyDecoder {
   bool pending() const { return !buf_.empty() || discarding_; }
   // When a pending sequence will be given up, in ms since the epoch of now_ms.
   int64_t deadline() const { return since_ + kEscapeDelayMs; }
+  // The linux console's F11 and F12 (ESC [23~, ESC [24~) are its Shift-F1
+  // and Shift-F2; elsewhere they are F11 and F12.
+  void set_linux_console(bool on) { linux_console_ = on; }
 
  private:
   void flush(std::deque<uint8_t>& out);
   std::string buf_;
   int64_t since_ = 0;
   bool discarding_ = false;  // the rest of an overlong sequence
+  bool linux_console_ = false;
 };
 
 class Keyboard {
@@ -43,7 +47,8 @@ class Keyboard {
   Keyboard& operator=(const Keyboard&) = delete;
 
   // Reads keys from this descriptor (the screen's terminal_fd(); raw mode is
-  // set by the screen's painter). -1 stops reading.
+  // set by the screen's painter). -1 stops reading. TERM says whether the
+  // terminal is the linux console (its Shift-F1/F2).
   void attach(int fd);
   int fd() const { return fd_; }
 

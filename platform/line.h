@@ -45,6 +45,8 @@ class Line {
   const std::string& name() const { return name_; }
   // The read side, for polls (-1 when closed).
   int fd() const { return in_fd_; }
+  // The write side (the read side but for standard input and output).
+  int out_fd() const { return out_fd_; }
 
   // Bytes read into buf; 0 when nothing is waiting (or after a hang-up).
   size_t read(uint8_t* buf, size_t n);

@@ -228,6 +228,24 @@ void Screen::detach() {
   painter_.reset();
 }
 
+void Screen::suspend() {
+  if (!painter_) return;
+  set_term(painter_->term);
+  curs_set(1);
+  endwin();
+}
+
+void Screen::resume() {
+  if (!painter_) return;
+  set_term(painter_->term);
+  reset_prog_mode();
+  clearok(curscr, TRUE);
+  painter_->first = true;
+  painter_->cursor_state = -1;
+  dirty_ = true;
+  paint();
+}
+
 int Screen::terminal_fd() const { return painter_ ? painter_->fd : -1; }
 
 void Screen::paint() {

@@ -97,6 +97,12 @@ class Screen {
   // Brings the terminal up to date with the model; cheap when nothing
   // changed, nothing when not attached.
   void paint();
+  // Hands the terminal over to another program for a while: suspend()
+  // leaves the full-screen mode and puts the terminal's modes back as they
+  // were before attach(); resume() takes it back in raw mode and repaints
+  // every cell. Nothing when not attached.
+  void suspend();
+  void resume();
   // The terminal's descriptor while attached (for the keyboard and for
   // waiting on input), else -1.
   int terminal_fd() const;

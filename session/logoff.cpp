@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/command_translation.h"
+#include "console/file_copy.h"
 #include "console/display_file.h"
 #include "terminal/caller_log.h"
 #include "platform/environment.h"

@@ -53,6 +53,9 @@ struct InputState {
 
   // The sysop is chatting: the time limit and the keyboard time-out wait.
   bool chat_active = false;
+  // Where get_key's last key came from: the caller's line, or the sysop
+  // (local keyboard, key file, stashed macro text).
+  bool key_from_caller = false;
 
   // The debug capture file (util/capture), open while capture_on.
   TextFile capture_file;

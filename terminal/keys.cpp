@@ -20,6 +20,7 @@ constexpr int32_t kRestartSeconds = 9999;
 // The key loop proper; get_key wraps it so that every return re-selects the
 // function that was current when the wait began.
 uint8_t wait_for_key(TerminalContext& d) {
+  d.in.key_from_caller = false;
   if (!d.out.key_stash.empty()) {
     auto key = static_cast<uint8_t>(d.out.key_stash.front());
     d.out.key_stash.erase(0, 1);
@@ -66,7 +67,10 @@ uint8_t wait_for_key(TerminalContext& d) {
       }
       if (byte_waiting(d)) {
         uint8_t byte = receive_byte(d);
-        if (byte != kKeyCallEnding) return byte;
+        if (byte != kKeyCallEnding) {
+          d.in.key_from_caller = true;
+          return byte;
+        }
       }
     }
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "console/command_translation.h"
+#include "console/file_copy.h"
 #include "tests/host/host_harness.h"
 
 namespace wn::test {

@@ -1,0 +1,57 @@
+#include "console/dos_shell.h"
+
+#include "console/console_context.h"
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "platform/process.h"
+#include "serial/serial_port.h"
+#include "terminal/caller_log.h"
+#include "terminal/output.h"
+#include "util/fatal_error.h"
+
+namespace wn {
+
+void dos_shell(ConsoleContext& d) {
+  auto& s = d.screen;
+  // No caller key may ever reach a shell: only a terminal that is the
+  // sysop's own (the screen refuses the caller's line) gets one.
+  if (!s.attached()) {
+    write_local_line(d, "No local terminal: no DOS shell.");
+    log_line(d, "Sysop shell refused: no local terminal", false);
+    return;
+  }
+
+  s.set_window(1, platform::Screen::kRows);
+  s.clear_window();
+  new_line(d);
+  new_line(d);
+  log_line(d, "Sysop exited to DOS at @SYSTIME@", true);
+  drain_output(d);
+  write_local(d, "\r\nType EXIT to return to " + d.host.program_name + "\r\n");
+  s.paint();
+
+  platform::ChildProgram shell;
+  std::optional<std::string> comspec;
+  if (!d.host.comspec.empty()) comspec = d.host.comspec;
+  shell.argv = {platform::command_interpreter(comspec)};
+  shell.terminal_fd = s.terminal_fd();
+  s.suspend();
+  platform::run_program(shell);
+  s.resume();
+
+  auto home = platform::resolve_dos_path(d.host.home_dir);
+  if (home.error != 0 || !platform::change_directory(home.path)) {
+    fatal_error(d, "Can't return to " + d.host.home_dir);
+  }
+
+  s.clear_window();
+  d.out.line_count = 1;
+  new_line(d);
+  new_line(d);
+  log_line(d, "Sysop back from DOS at @SYSTIME@", true);
+  new_line(d);
+  d.out.key_stash.clear();
+  d.out.line_count = kLineAborted;
+}
+
+}  // namespace wn

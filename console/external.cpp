@@ -1,0 +1,93 @@
+#include "console/external.h"
+
+#include <optional>
+
+#include "console/console_context.h"
+#include "console/display_file.h"
+#include "console/status_line.h"
+#include "host/door_file.h"
+#include "host/user_record.h"
+#include "platform/environment.h"
+#include "platform/process.h"
+#include "serial/serial_port.h"
+#include "terminal/call_clock.h"
+#include "terminal/command_file.h"
+#include "terminal/macros.h"
+#include "terminal/warnings.h"
+
+namespace wn {
+namespace {
+
+// What the DOS interpreter's command line began with; it counts against
+// the length limit as it did there.
+constexpr std::string_view kInterpreterPrefix = "/e:1000 /c ";
+
+}  // namespace
+
+ShellCommand build_shell_command(ConsoleContext& d, const ExternalCommand& command) {
+  ShellCommand out;
+  auto add = [&](const std::string& shown, const std::string& for_shell) {
+    if (!out.plain.empty()) out.plain += ' ';
+    out.plain += shown;
+    if (!out.line.empty()) out.line += ' ';
+    out.line += for_shell;
+  };
+  // The sysop's words stay syntax, but what a macro puts in them does not.
+  std::string program = command.program;
+  size_t at = 0;
+  while (at < program.size()) {
+    size_t end = program.find(' ', at);
+    if (end == std::string::npos) end = program.size();
+    std::string word = program.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    std::string expanded = word;
+    expand_macros(d, expanded);
+    add(expanded, expanded == word ? word : platform::shell_quote(expanded));
+  }
+  for (const std::string& word : command.caller_words) {
+    std::string expanded = word;
+    expand_macros(d, expanded);
+    add(expanded, platform::shell_quote(expanded));
+  }
+  std::string checked = std::string(kInterpreterPrefix) + out.plain;
+  check_command_length(d, checked);
+  if (checked.empty()) return {};
+  return out;
+}
+
+void run_external(ConsoleContext& d, const ExternalCommand& command) {
+  drain_output(d);
+  const ShellCommand shell = build_shell_command(d, command);
+  const bool keep_port = platform::get_env("NOSAVE").has_value();
+  if (!keep_port) {
+    save_user(d);
+    save_door_file(d);
+    close_port(d);
+  }
+
+  if (!shell.line.empty()) {
+    platform::ChildProgram child;
+    std::optional<std::string> comspec;
+    if (!d.host.comspec.empty()) comspec = d.host.comspec;
+    child.argv = {platform::command_interpreter(comspec), "-c", shell.line};
+    if (keep_port && d.line.is_open()) child.keep_fds = {d.line.fd(), d.line.out_fd()};
+    auto& s = d.screen;
+    child.terminal_fd = s.terminal_fd();
+    s.suspend();
+    platform::run_program(child);
+    s.resume();
+  }
+
+  if (!keep_port) {
+    open_port(d);
+    check_door_file(d);
+    load_user(d);
+  }
+  d.out.line_count = 1;
+  read_command_file(d);
+  draw_status_line(d, 0);
+  show_result_file(d);
+}
+
+}  // namespace wn
