@@ -89,6 +89,39 @@ TEST_F(DisplayFileTest, HelpTopicMatchesTypedLengthAndUnknownTopicShowsAll) {
   EXPECT_NE(out.find("general"), std::string::npos);
 }
 
+TEST_F(DisplayFileTest, HelpAsksForTopicsAndSubtopicsAndPausesAtDoubleTilde) {
+  Door& d = door();
+  d.host.no_pause = true;
+  write("HELP",
+        "general\r\n~\r\n"
+        ":FILES\r\nabout files\r\n~\r\n"
+        ":FILES NEW\r\nabout new files\r\n~~\r\n"
+        ":MAIL\r\nabout mail\r\n");
+  // General text, topic "files", subtopic "new", the pause, then the top
+  // again, where an empty answer ends it.
+  type("files\rnew\r\r\r");
+  display_file(d, path("HELP"), 4);
+  const std::string out = sent();
+  const size_t topic = out.find("Topic:");
+  const size_t files = out.find("about files");
+  const size_t sub = out.find("[FILES] Subtopic:");
+  const size_t fresh = out.find("about new files");
+  const size_t pause = out.find("Press (Enter) to continue:");
+  ASSERT_NE(pause, std::string::npos) << out;
+  EXPECT_TRUE(topic < files && files < sub && sub < fresh && fresh < pause) << out;
+  EXPECT_NE(out.find("general", pause), std::string::npos);  // back to the top
+  EXPECT_EQ(out.find("about mail"), std::string::npos);
+  EXPECT_EQ(out.find(":FILES"), std::string::npos);  // topic lines are not shown
+}
+
+TEST_F(DisplayFileTest, NothingIsSentOnceTheCallIsEnding) {
+  write("BYE", "@X0Fgoodbye\r\n");
+  door().host.call_ending = true;
+  display_file(door(), path("BYE"), 2);
+  display_file(door(), path("BYE"), 1);
+  EXPECT_EQ(sent(), "");
+}
+
 TEST_F(DisplayFileTest, MissingFileShowsNothing) {
   display_file(door(), path("NOWHERE"), 1);
   display_file(door(), "", 1);

@@ -5,11 +5,16 @@
 #include "console/status_line.h"
 #include "tests/terminal/input_harness.h"
 #include "terminal/call_clock.h"
+#include "terminal/output.h"
+#include "platform/environment.h"
+
+#include <fstream>
 
 namespace wn::test {
 namespace {
 
-constexpr uint8_t kF3 = 61, kF9 = 67, kUp = 72, kDown = 80, kPgUp = 73, kAltX = 45, kAltN = 49;
+constexpr uint8_t kF2 = 60, kF3 = 61, kF5 = 63, kF8 = 66, kF9 = 67, kUp = 72, kDown = 80, kPgUp = 73;
+constexpr uint8_t kHome = 71, kPgDn = 81, kAltX = 45, kAltN = 49, kAltP = 25, kAltB = 48;
 
 class SysopKeysTest : public InputTest {
  protected:
@@ -23,6 +28,7 @@ class SysopKeysTest : public InputTest {
     open_status_line(d);
   }
   std::string row(int r) { return door().screen.row_text(r); }
+  std::string home_;
 };
 
 TEST_F(SysopKeysTest, StatusLineSitsBelowTheCallsWindow) {
@@ -106,6 +112,91 @@ TEST_F(SysopKeysTest, ShiftFunctionKeysTypeTheMacroText) {
   EXPECT_EQ(d.out.key_stash, "hello\r");
   sysop_key(d, 84);
   EXPECT_EQ(d.out.key_stash, "\r");
+}
+
+TEST_F(SysopKeysTest, LockOutAndDisconnectEndTheCall) {
+  Door& d = door();
+  std::ofstream(dir_ / "PRODUMP", std::ios::binary) << "you are dumped\r\n";
+  home_ = platform::current_directory();
+  ASSERT_TRUE(platform::change_directory(dir_.string()));
+  d.host.user.set_security_level(50);
+  // A local caller cannot be locked out.
+  sysop_key(d, kF2);
+  EXPECT_EQ(d.host.user.security_level(), 50);
+  EXPECT_FALSE(d.host.call_ending);
+
+  sysop_key(d, kF8);
+  platform::change_directory(home_);
+  EXPECT_TRUE(d.host.call_ending);
+  std::string out = sent();
+  EXPECT_NE(out.find("you are dumped"), std::string::npos);
+  EXPECT_EQ(out.find("Disconnect"), std::string::npos);  // logged, not shown
+  EXPECT_NE(caller_log().find("      Automatic Disconnect Completed!"), std::string::npos);
+
+  d.host.call_ending = false;
+  d.host.local_connection = false;
+  sysop_key(d, kF2);
+  EXPECT_EQ(d.host.user.security_level(), 0);
+  EXPECT_TRUE(d.host.call_ending);
+  EXPECT_NE(sent().find("Automatic Lock-Out completed!"), std::string::npos);
+}
+
+TEST_F(SysopKeysTest, PrinterEchoSwitchesGraphicsOff) {
+  Door& d = door();
+  d.host.graphics_on = true;
+  d.host.door_file.set_graphics('Y');
+  sysop_key(d, kAltP);
+  EXPECT_TRUE(d.host.printer_echo);
+  EXPECT_FALSE(d.host.graphics_on);
+  EXPECT_EQ(d.host.door_file.graphics(), 'N');
+  sysop_key(d, kAltP);
+  EXPECT_FALSE(d.host.printer_echo);
+  EXPECT_FALSE(d.host.graphics_on);  // stays off
+}
+
+TEST_F(SysopKeysTest, HelpAndCallerPagesMaskThePassword) {
+  Door& d = door();
+  sysop_key(d, kHome);
+  EXPECT_EQ(row(24).rfind("  Alt-  N=Next  X=Exit", 0), 0u) << row(24);
+  EXPECT_EQ(row(25).rfind("  F2=Lkout F3=Print", 0), 0u);
+  d.host.user.set_password("SESAME");
+  d.host.user.set_comment1("likes chat");
+  sysop_key(d, kPgDn);
+  EXPECT_NE(row(24).find("  P/W: ******  "), std::string::npos) << row(24);
+  EXPECT_EQ(row(24).find("SESAME"), std::string::npos);
+  EXPECT_EQ(row(25).rfind("  C1: likes chat", 0), 0u) << row(25);
+  EXPECT_EQ(d.console.status_mode, 3);
+}
+
+TEST_F(SysopKeysTest, RulerStartingAtAHundredsMarkKeepsItsHundredsDigit) {
+  Door& d = door();
+  d.host.highest_conference = 300;
+  sysop_key(d, kPgUp);
+  sysop_key(d, kPgUp);
+  sysop_key(d, kPgUp);
+  ASSERT_EQ(d.console.conference_page, 140);
+  // The hundreds digit of 140 takes the blank before the ruler; the ruler
+  // itself keeps its 70 positions.
+  EXPECT_EQ(row(24).substr(0, 18), "      14........15") << row(24);
+  EXPECT_EQ(row(24).substr(66, 11), "20.........") << row(24);
+}
+
+TEST_F(SysopKeysTest, MemoryFiguresStartOnAFreshLine) {
+  Door& d = door();
+  write_local(d, "half a line");
+  sysop_key(d, kAltB);
+  int r = 1;
+  while (r < 23 && d.screen.row_trimmed(r) != "half a line") ++r;
+  ASSERT_LT(r, 23);
+  EXPECT_EQ(d.screen.row_text(r + 1).rfind("Largest DOS block: ", 0), 0u);
+}
+
+TEST_F(SysopKeysTest, ShellNeedsTheSysopsOwnTerminal) {
+  Door& d = door();
+  ASSERT_FALSE(d.screen.attached());
+  sysop_key(d, kF5);
+  EXPECT_EQ(sent(), "");  // the caller sees nothing of it
+  EXPECT_NE(caller_log().find("Sysop shell refused: no local terminal"), std::string::npos);
 }
 
 TEST_F(SysopKeysTest, CloseClearsTheStatusRows) {

@@ -48,8 +48,25 @@ TEST(KeyDecoder, BytesToPcKeys) {
       {"UTF-8 to code page 437", "\xc3\xa9\xe2\x96\x91", {0x82, 0xB0}},
       {"a broken UTF-8 character is dropped", "\xc3" "a\x80", {'a'}},
       {"an overlong sequence is dropped whole", "\x1b[" + std::string(40, '1') + "xy", {'y'}},
+      {"Ctrl-@ is the PC's extended key 3", std::string("a\0b", 3), {'a', 0, 3, 'b'}},
+      {"a sequence broken by a control byte goes whole", "\x1b[1\x0d" "a", {'a'}},
+      {"a broken sequence before another", "\x1b[2\x1b[A", {0, 72}},
+      {"an unfinished CSI is no typing", "\x1b[", {}},
+      {"an unfinished CSI with parameters", "\x1b[12;", {}},
+      {"F11 and F12 of xterm", "\x1b[23~\x1b[24~", {0, 133, 0, 134}},
+      {"F13..F20 as Shift-F3..F10", "\x1b[25~\x1b[29~\x1b[34~", {0, 86, 0, 89, 0, 93}},
   };
   for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.keys) << c.name;
+}
+
+TEST(KeyDecoder, LinuxConsoleShiftFunctionKeys) {
+  KeyDecoder dec;
+  dec.set_linux_console(true);
+  std::deque<uint8_t> out;
+  for (char c : std::string("\x1b[23~\x1b[24~\x1b[26~\x1b[28~\x1b[31~\x1b[34~"))
+    dec.feed(static_cast<uint8_t>(c), 0, out);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()),
+            (std::vector<uint8_t>{0, 84, 0, 85, 0, 87, 0, 88, 0, 90, 0, 93}));
 }
 
 TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
@@ -73,11 +90,11 @@ TEST(Keyboard, ReadsTheTerminalAndGivesExtendedKeysInTwoReads) {
   Keyboard kb;
   kb.attach(fds[0]);
   EXPECT_FALSE(kb.key_waiting());
-  ASSERT_EQ(write(fds[1], "q\x1b[24~", 6), 6);  // q, F12
+  ASSERT_EQ(write(fds[1], "q\x1b[6~", 5), 5);  // q, PgDn
   EXPECT_TRUE(kb.wait_key(10000));
   EXPECT_EQ(kb.read_key(), 'q');
   EXPECT_EQ(kb.read_key(), 0);
-  EXPECT_EQ(kb.read_key(), 134);
+  EXPECT_EQ(kb.read_key(), 81);
   // A lone ESC arrives once the escape delay has passed.
   ASSERT_EQ(write(fds[1], "\x1b", 1), 1);
   EXPECT_TRUE(kb.wait_key(10000));

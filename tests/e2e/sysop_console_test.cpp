@@ -1,0 +1,204 @@
+// The sysop at the console while a caller is on the line: the door runs in
+// a tmux pane (a real pseudo-terminal as its controlling terminal, 80x25),
+// the test presses the sysop's keys there and reads the screen the door
+// paints, and plays the caller on a loopback socket at the same time.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tests/e2e/wall_board.h"
+
+namespace wn::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kWait = std::chrono::seconds(30);
+
+std::string run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// The caller's end of a loopback connection the door makes from its pane.
+class LoopbackCaller {
+ public:
+  LoopbackCaller() {
+    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listen_fd_, 1) != 0 ||
+        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      ADD_FAILURE() << "no loopback socket";
+    port_ = ntohs(a.sin_port);
+  }
+  ~LoopbackCaller() {
+    if (fd_ >= 0) close(fd_);
+    close(listen_fd_);
+  }
+  int port() const { return port_; }
+  bool accept_door() {
+    pollfd p{listen_fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kWait).count())) != 1) return false;
+    fd_ = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    return fd_ >= 0;
+  }
+  // Reads until `text` has arrived after what earlier calls consumed.
+  bool read_until(const std::string& text) {
+    const auto end = Clock::now() + kWait;
+    for (;;) {
+      size_t at = transcript_.find(text, consumed_);
+      if (at != std::string::npos) {
+        consumed_ = at + text.size();
+        return true;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0 || !pump(static_cast<int>(left))) return false;
+    }
+  }
+  bool wait_hang_up() {
+    const auto end = Clock::now() + kWait;
+    while (Clock::now() < end) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (!pump(static_cast<int>(left))) return true;
+    }
+    return false;
+  }
+  void send(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  const std::string& transcript() const { return transcript_; }
+
+ private:
+  bool pump(int wait_ms) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) != 1) return true;
+    char buf[4096];
+    ssize_t n = read(fd_, buf, sizeof buf);
+    if (n <= 0) return false;
+    transcript_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  int listen_fd_ = -1;
+  int fd_ = -1;
+  int port_ = 0;
+  std::string transcript_;
+  size_t consumed_ = 0;
+};
+
+// The door in its own tmux server: keys in, the painted screen out.
+class Pane {
+ public:
+  explicit Pane(const std::string& dir) : tmux_("env -u TMUX tmux -f /dev/null -S '" + dir + "/tmux.sock' ") {}
+  ~Pane() { run(tmux_ + "kill-server 2>/dev/null"); }
+  bool start(const std::string& script) {
+    run(tmux_ + "new-session -d -x 80 -y 25 -s door 'bash " + script + "'");
+    return run(tmux_ + "has-session -t door 2>&1").empty();
+  }
+  void keys(const std::string& names) { run(tmux_ + "send-keys -t door " + names); }
+  void type(const std::string& text) { run(tmux_ + "send-keys -t door -l '" + text + "'"); }
+  std::string screen() { return run(tmux_ + "capture-pane -p -t door"); }
+  // Row n (from 1) of the screen.
+  std::string row(int n) {
+    std::string all = screen();
+    size_t at = 0;
+    for (int i = 1; i < n && at != std::string::npos; ++i) at = all.find('\n', at) == std::string::npos ? std::string::npos : all.find('\n', at) + 1;
+    if (at == std::string::npos) return {};
+    return all.substr(at, all.find('\n', at) - at);
+  }
+  // Waits until the screen shows `text`.
+  bool shows(const std::string& text) {
+    const auto end = Clock::now() + kWait;
+    while (Clock::now() < end) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+ private:
+  std::string tmux_;
+};
+
+TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
+  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  WallBoard board({"--nodes 3", "--node-states DA_"});
+  LoopbackCaller caller;
+  const std::string script = board.path("run-door.sh");
+  {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::ofstream s(script);
+    s << "exec 3<>/dev/tcp/127.0.0.1/" << caller.port() << "\n"
+      << "cd '" << board.door_dir() << "'\n"
+      << "export COMDEV=fd:3 DOSDRIVE_C='" << board.path("") << "' COMSPEC=/bin/sh PS1='sysop$ '\n"
+      << "export ASAN_OPTIONS='" << (asan ? asan : "") << "'\n"
+      << "'" << WN_BUILD_DIR << "/wallnote' NONE 'C:\\PCB' 2>'" << board.path("door.err") << "'\n"
+      << "echo $? >'" << board.path("door.exit") << "'\n";
+  }
+  Pane pane(board.path(""));
+  ASSERT_TRUE(pane.start(script));
+  ASSERT_TRUE(caller.accept_door());
+  ASSERT_TRUE(caller.read_until("add a Wallnote? ")) << caller.transcript();
+
+  // F10: a chat both ways; the caller's keys and the sysop's reach both ends.
+  pane.keys("F10");
+  ASSERT_TRUE(pane.shows("Press (ESC) to exit chat mode.")) << pane.screen();
+  ASSERT_TRUE(caller.read_until("CHAT active"));
+  caller.send("hello ");
+  ASSERT_TRUE(pane.shows("hello ")) << pane.screen();
+  pane.type("hi there");
+  ASSERT_TRUE(caller.read_until("there")) << caller.transcript();
+  ASSERT_TRUE(pane.shows("hello hi there"));
+  caller.send("\x1b");  // the caller's ESC does not end it
+  pane.keys("Escape");
+  ASSERT_TRUE(caller.read_until("CHAT ended")) << caller.transcript();
+
+  // F5: the sysop's shell on this terminal, and back to a repainted door.
+  pane.keys("F5");
+  ASSERT_TRUE(pane.shows("Type EXIT to return to Wallnote")) << pane.screen();
+  ASSERT_TRUE(pane.shows("sysop$")) << pane.screen();
+  pane.type("echo shell-$((6*7))");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.shows("shell-42")) << pane.screen();
+  pane.type("exit");
+  pane.keys("Enter");
+  ASSERT_TRUE(pane.shows("Sysop back from DOS")) << pane.screen();
+  ASSERT_TRUE(pane.shows("(Home)=Help")) << pane.screen();  // the status line is painted again
+  // It names the door as the main sequence calls it, not as it was started.
+  EXPECT_NE(pane.row(24).find(" Wallnote "), std::string::npos) << pane.screen();
+  EXPECT_EQ(pane.screen().find("shell-42"), std::string::npos);
+  ASSERT_TRUE(caller.read_until("Sysop back from DOS"));
+
+  // Alt-M: the node list, to the caller and on the screen.
+  pane.keys("M-m");
+  ASSERT_TRUE(caller.read_until("Available for Chat")) << caller.transcript();
+  ASSERT_TRUE(pane.shows("Available for Chat")) << pane.screen();
+
+  // The caller is still there and finishes the door.
+  ASSERT_TRUE(caller.read_until("add a Wallnote? ")) << caller.transcript();
+  caller.send("N\r");
+  EXPECT_TRUE(caller.wait_hang_up());
+  const auto end = Clock::now() + kWait;
+  while (WallBoard::read(board.path("door.exit")).empty() && Clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(WallBoard::read(board.path("door.exit")), "0\n") << WallBoard::read(board.path("door.err"));
+}
+
+}  // namespace
+}  // namespace wn::test
