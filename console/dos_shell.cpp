@@ -27,10 +27,12 @@ void dos_shell(ConsoleContext& d) {
   new_line(d);
   log_line(d, "Sysop exited to DOS at @SYSTIME@", true);
   drain_output(d);
-  write_local(d, "\r\nType EXIT to return to " + d.host.program_name + "\r\n");
+  const std::string greeting = "\r\nType EXIT to return to " + d.host.program_name + "\r\n";
+  write_local(d, greeting);
   s.paint();
 
   platform::ChildProgram shell;
+  shell.greeting = greeting;
   std::optional<std::string> comspec;
   if (!d.host.comspec.empty()) comspec = d.host.comspec;
   shell.argv = {platform::command_interpreter(comspec)};

@@ -87,6 +87,15 @@ int run_program(const ChildProgram& program) {
   std::vector<int> keep = program.keep_fds;
   std::sort(keep.begin(), keep.end());
 
+  if (program.terminal_fd >= 0 && !program.greeting.empty()) {
+    std::string_view left = program.greeting;
+    while (!left.empty()) {
+      ssize_t n = ::write(program.terminal_fd, left.data(), left.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      left.remove_prefix(static_cast<size_t>(n));
+    }
+  }
   int null_fd = -1;
   if (program.terminal_fd < 0) null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
 

@@ -24,6 +24,9 @@ struct ChildProgram {
   // Descriptors the child keeps at their numbers (the caller's line while
   // the door keeps its port).
   std::vector<int> keep_fds;
+  // Written to the terminal before the program starts (the door's own
+  // screen is put away by then).
+  std::string greeting;
 };
 
 // Runs the program and waits for it. Its exit status (128 + the signal

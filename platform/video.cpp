@@ -233,6 +233,7 @@ void Screen::suspend() {
   set_term(painter_->term);
   curs_set(1);
   endwin();
+  fflush(painter_->out);  // the terminal is back in its own modes before anyone else writes
 }
 
 void Screen::resume() {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -61,11 +62,12 @@ class LoopbackCaller {
     fd_ = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
     return fd_ >= 0;
   }
-  // Reads until `text` has arrived after what earlier calls consumed.
+  // Reads until `text` has arrived after what earlier calls consumed,
+  // looking at the text without its colour sequences.
   bool read_until(const std::string& text) {
     const auto end = Clock::now() + kWait;
     for (;;) {
-      size_t at = transcript_.find(text, consumed_);
+      size_t at = plain_.find(text, consumed_);
       if (at != std::string::npos) {
         consumed_ = at + text.size();
         return true;
@@ -93,12 +95,20 @@ class LoopbackCaller {
     ssize_t n = read(fd_, buf, sizeof buf);
     if (n <= 0) return false;
     transcript_.append(buf, static_cast<size_t>(n));
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == '\x1b') in_escape_ = true;
+      else if (!in_escape_) plain_ += c;
+      else if (std::isalpha(static_cast<unsigned char>(c))) in_escape_ = false;
+    }
     return true;
   }
   int listen_fd_ = -1;
   int fd_ = -1;
   int port_ = 0;
   std::string transcript_;
+  std::string plain_;
+  bool in_escape_ = false;
   size_t consumed_ = 0;
 };
 
@@ -161,7 +171,7 @@ TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
   ASSERT_TRUE(pane.shows("Press (ESC) to exit chat mode.")) << pane.screen();
   ASSERT_TRUE(caller.read_until("CHAT active"));
   caller.send("hello ");
-  ASSERT_TRUE(pane.shows("hello ")) << pane.screen();
+  ASSERT_TRUE(pane.shows("hello")) << pane.screen();
   pane.type("hi there");
   ASSERT_TRUE(caller.read_until("there")) << caller.transcript();
   ASSERT_TRUE(pane.shows("hello hi there"));

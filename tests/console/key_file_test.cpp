@@ -1,0 +1,59 @@
+#include "console/key_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "serial/serial_port.h"
+#include "terminal/keys.h"
+#include "tests/support/virtual_caller.h"
+#include "tests/terminal/input_harness.h"
+
+namespace wn::test {
+namespace {
+
+class KeyFileTest : public InputTest {
+ protected:
+  void SetUp() override {
+    InputTest::SetUp();
+    std::ofstream(dir_ / "KEYS.TXT", std::ios::binary) << "Y\r";
+    caller_.attach(door());
+    door().host.local_connection = false;
+  }
+  VirtualCaller caller_;
+};
+
+TEST_F(KeyFileTest, TheSysopNamesTheFileItsKeysComeAsTheSysops) {
+  Door& d = door();
+  // The caller types a file name too: it must not be taken as the answer.
+  ASSERT_TRUE(caller_.send("/etc/passwd\r"));
+  d.keyboard.push_keys((dir_ / "KEYS.TXT").string() + "\r");
+  choose_key_file(d);
+  ASSERT_NE(d.in.key_file.mode, TextMode::closed);
+  EXPECT_EQ(get_key(d), 'Y');
+  EXPECT_FALSE(d.in.key_from_caller);
+  EXPECT_EQ(get_key(d), '\r');
+  // The prompt was the sysop's alone.
+  drain_output(d);
+  EXPECT_EQ(caller_.read_available().find("Input from what file"), std::string::npos);
+  // Then the caller's own keys, marked as the caller's.
+  EXPECT_EQ(get_key(d), '/');
+  EXPECT_TRUE(d.in.key_from_caller);
+  d.line.close();
+}
+
+TEST_F(KeyFileTest, NoAnswerOrNoSuchFileOpensNothing) {
+  Door& d = door();
+  d.keyboard.push_keys("\r");
+  choose_key_file(d);
+  EXPECT_EQ(d.in.key_file.mode, TextMode::closed);
+  d.keyboard.push_keys("NO-SUCH.TXT\r");
+  choose_key_file(d);
+  EXPECT_EQ(d.in.key_file.mode, TextMode::closed);
+  choose_key_file(d);  // headless with nothing typed: given up at once
+  EXPECT_EQ(d.in.key_file.mode, TextMode::closed);
+  d.line.close();
+}
+
+}  // namespace
+}  // namespace wn::test
