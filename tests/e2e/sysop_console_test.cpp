@@ -146,10 +146,9 @@ class Pane {
   std::string tmux_;
 };
 
-TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
-  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
-  WallBoard board({"--nodes 3", "--node-states DA_"});
-  LoopbackCaller caller;
+// The door on `board` in the pane, its line a loopback connection to `caller`;
+// its exit code goes to door.exit.
+void start_door(const WallBoard& board, LoopbackCaller& caller, Pane& pane) {
   const std::string script = board.path("run-door.sh");
   {
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -161,10 +160,25 @@ TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
       << "'" << WN_BUILD_DIR << "/wallnote' NONE 'C:\\PCB' 2>'" << board.path("door.err") << "'\n"
       << "echo $? >'" << board.path("door.exit") << "'\n";
   }
-  Pane pane(board.path(""));
   ASSERT_TRUE(pane.start(script));
   ASSERT_TRUE(caller.accept_door());
   ASSERT_TRUE(caller.read_until("add a Wallnote? ")) << caller.transcript();
+}
+
+std::string exit_code(const WallBoard& board) {
+  const auto end = Clock::now() + kWait;
+  while (WallBoard::read(board.path("door.exit")).empty() && Clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return WallBoard::read(board.path("door.exit"));
+}
+
+TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
+  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  WallBoard board({"--nodes 3", "--node-states DA_"});
+  LoopbackCaller caller;
+  Pane pane(board.path(""));
+  start_door(board, caller, pane);
+  if (HasFatalFailure()) return;
 
   // F10: a chat both ways; the caller's keys and the sysop's reach both ends.
   pane.keys("F10");
@@ -204,10 +218,25 @@ TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
   ASSERT_TRUE(caller.read_until("add a Wallnote? ")) << caller.transcript();
   caller.send("N\r");
   EXPECT_TRUE(caller.wait_hang_up());
-  const auto end = Clock::now() + kWait;
-  while (WallBoard::read(board.path("door.exit")).empty() && Clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(WallBoard::read(board.path("door.exit")), "0\n") << WallBoard::read(board.path("door.err"));
+  EXPECT_EQ(exit_code(board), "0\n") << WallBoard::read(board.path("door.err"));
+}
+
+TEST(SysopConsole, DisconnectShowsTheDumpScreenAndNothingAfterIt) {
+  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  WallBoard board;
+  LoopbackCaller caller;
+  Pane pane(board.path(""));
+  start_door(board, caller, pane);
+  if (HasFatalFailure()) return;
+  pane.keys("F8");
+  ASSERT_TRUE(caller.read_until("The SysOp has asked you to leave.  Goodbye!")) << caller.transcript();
+  EXPECT_TRUE(caller.wait_hang_up());
+  EXPECT_EQ(exit_code(board), "0\n") << WallBoard::read(board.path("door.err"));
+  // The logoff screen of an ending call sends nothing, not even its first byte.
+  const std::string& all = caller.transcript();
+  const std::string after = all.substr(all.rfind("Goodbye!") + 8);
+  EXPECT_EQ(after.find('@'), std::string::npos) << after;
+  EXPECT_NE(board.caller_log().find("Automatic Disconnect Completed!"), std::string::npos);
 }
 
 }  // namespace
