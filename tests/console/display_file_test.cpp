@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "tests/terminal/input_harness.h"
@@ -119,6 +120,18 @@ TEST_F(DisplayFileTest, NothingIsSentOnceTheCallIsEnding) {
   door().host.call_ending = true;
   display_file(door(), path("BYE"), 2);
   display_file(door(), path("BYE"), 1);
+  EXPECT_EQ(sent(), "");
+}
+
+TEST_F(DisplayFileTest, ResultFileIsShownWithoutDirectoriesAndDeleted) {
+  Door& d = door();
+  d.host.result_file = path("RESULT");
+  write("RESULT", "Sent C:\\PCB\\FILES\\GAME.ZIP and D:/UP/NEW.TXT ok\r\n");
+  show_result_file(d);
+  const std::string out = sent();
+  EXPECT_NE(out.find("\aSent GAME.ZIP and NEW.TXT ok \r\n"), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(path("RESULT")));
+  show_result_file(d);  // gone: nothing more
   EXPECT_EQ(sent(), "");
 }
 
