@@ -1,7 +1,6 @@
 #include "console/dos_shell.h"
 
 #include "console/console_context.h"
-#include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/process.h"
 #include "serial/serial_port.h"
@@ -37,12 +36,14 @@ void dos_shell(ConsoleContext& d) {
   if (!d.host.comspec.empty()) comspec = d.host.comspec;
   shell.argv = {platform::command_interpreter(comspec)};
   shell.terminal_fd = s.terminal_fd();
+  const std::string here = platform::current_directory();
   s.suspend();
   platform::run_program(shell);
   s.resume();
 
-  auto home = platform::resolve_dos_path(d.host.home_dir);
-  if (home.error != 0 || !platform::change_directory(home.path)) {
+  // A child cannot move the door's current directory, but the door must
+  // be back where it started whatever happened.
+  if (platform::current_directory() != here && !platform::change_directory(here)) {
     fatal_error(d, "Can't return to " + d.host.home_dir);
   }
 
