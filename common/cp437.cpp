@@ -73,6 +73,12 @@ void append_utf8(std::string& out, char32_t c) {
 
 char32_t cp437_to_unicode(uint8_t b) { return kTable[b]; }
 
+int cp437_byte_of(char32_t c) {
+  const auto& map = reverse_table();
+  auto it = map.find(c);
+  return it == map.end() ? -1 : it->second;
+}
+
 std::string cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());

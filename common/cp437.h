@@ -13,6 +13,9 @@ namespace wn {
 // (0x01..0x1F and 0x7F as their glyphs, 0x00 as a blank).
 char32_t cp437_to_unicode(uint8_t b);
 
+// The code page 437 byte that shows character c, or -1 when none does.
+int cp437_byte_of(char32_t c);
+
 // UTF-8 text to code page 437 bytes. ASCII stays as it is; every other
 // character becomes its code page 437 byte, or '?' when it has none.
 std::string cp437(std::string_view utf8);

@@ -23,8 +23,6 @@ constexpr Ink kDesign1Legend[] = {
 constexpr ArtRow kDesign1Art[] = {
     {"",
      ""},
-    {"",
-     ""},
     {"▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄",
      "7777777777777777777777777777777777777777777777777777777777777777777777777777777"},
     {"  ■ ■ ■                            - User Logon Status -             WALLNOTE",
@@ -51,7 +49,7 @@ constexpr ArtRow kDesign1Art[] = {
      "BBBGG                          GGBBBBBlGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGk8"},
     {"     ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀       ├────────── Files & Calls ────────────┤▒",
      "BBBGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGBBBBBlllllllllllRmmmmmRmRmmmmmRllllllllllllk8"},
-    {"     ▬                    ■ ■         │                                     │▒",
+    {"     ■                    ■ ■         │                                     │▒",
      "BBBGGkGGGGGGGGGGGGGGGGGGGGoGpGGGGBBBBBlGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGk8"},
     {"   ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀     │                                     │▒",
      "BBBnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnBBBBBlGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGGk8"},

@@ -1,6 +1,7 @@
 #include "door/stat_screens.h"
 
 #include <string>
+#include <vector>
 
 #include "door/stat_designs.h"
 #include "serial/serial_port.h"
@@ -19,6 +20,24 @@ void position_remote_cursor(Door& d, int row, int column) {
 }
 
 bool output_stopped(Door& d) { return more_check(d) || d.host.call_ending; }
+
+// The rows a picture fills on the caller's screen: all but the bottom row
+// of 80x24, so that nothing scrolls on a screen of 24 rows or more.
+constexpr size_t kArtRows = 23;
+
+// A picture taller than that scrolls, and where its last lines come to rest
+// would depend on the caller's screen height. Each of those lines is placed
+// by row on the caller's screen, as 80x24 shows it, its row cleared first;
+// then the row below, which holds the scroll's remains on a taller screen.
+// The local screen scrolls as ever.
+void show_artwork(Door& d, const std::vector<std::string>& art) {
+  const size_t first_placed = art.size() > kArtRows ? art.size() - kArtRows : art.size();
+  for (size_t i = 0; i < art.size(); ++i) {
+    if (i >= first_placed) send_remote(d, "\x1b[" + std::to_string(i - first_placed + 1) + ";1H\x1b[K");
+    display_line(d, art[i]);
+  }
+  if (first_placed < art.size()) send_remote(d, "\x1b[K");
+}
 
 void place_values(Door& d, const StatDesign& design) {
   if (design.opening_blank) {
@@ -58,7 +77,7 @@ void show_stat_screen(Door& d) {
   display_text(d, "$NONSTOP$");
   clear_screen(d);
   if (const StatDesign* design = stat_design(d.app.config.stats_design())) {
-    for (const std::string& line : design->artwork) display_line(d, line);
+    show_artwork(d, design->artwork);
     if (design->check_after_artwork && output_stopped(d)) return;
     place_values(d, *design);
   }

@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/line.h"
+#include "platform/line_spec.h"
 
 namespace wn::platform {
 namespace {
@@ -44,8 +44,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }
 
 bool device_path(std::string_view comdev) {
-  int ignored = 0;
-  return !comdev.empty() && comdev != "stdio" && !parse_line_fd(comdev, ignored);
+  return !comdev.empty() && parse_line_spec(comdev, 0).kind == LineSpec::Kind::device;
 }
 
 }  // namespace
@@ -53,9 +52,9 @@ bool device_path(std::string_view comdev) {
 std::string default_line_device(int port_number) { return "/dev/ttyS" + std::to_string(port_number - 1); }
 
 std::vector<int> handed_line_fds(std::string_view comdev) {
-  if (comdev == "stdio") return {STDIN_FILENO, STDOUT_FILENO};
-  int fd = -1;
-  if (parse_line_fd(comdev, fd)) return {fd};
+  const LineSpec spec = parse_line_spec(comdev, 0);
+  if (spec.kind == LineSpec::Kind::stdio) return {STDIN_FILENO, STDOUT_FILENO};
+  if (spec.kind == LineSpec::Kind::descriptor) return {spec.fd};
   return {};
 }
 

@@ -15,7 +15,8 @@ namespace wn::platform {
 std::string default_line_device(int port_number);
 
 // The descriptors COMDEV hands over as the caller's line: "stdio" is 0 and 1,
-// "fd:N" is N; none for a device path or the serial default.
+// "fd:N" and "telnet:N" are N; none for a device path, a connection back to
+// the host or the serial default.
 std::vector<int> handed_line_fds(std::string_view comdev);
 
 // fd is a terminal and it is this process's controlling terminal, the one

@@ -1,8 +1,6 @@
 #include "platform/line.h"
 
-#include "platform/caller_line.h"
-#include "platform/dos_files.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,6 +12,12 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "platform/caller_line.h"
+#include "platform/charset_probe.h"
+#include "platform/dos_files.h"
+#include "platform/environment.h"
+#include "platform/tcp_connect.h"
 
 namespace wn::platform {
 namespace {
@@ -27,22 +31,19 @@ constexpr int64_t kCarrierCacheMs = 10;
 // A write refused longer ago than this starts a new stall (the driver did
 // not try in between, e.g. while the caller held output).
 constexpr int64_t kStallGapMs = 1000;
+// A connection back to the host that takes longer than this is not there.
+constexpr int kConnectWaitMs = 10'000;
+// How long a telnet client has to answer the door's offers before the
+// terminal is asked for its character set.
+constexpr int kNegotiationWaitMs = 1000;
+// Output bytes filtered in one write: bounds what waits on the wire.
+constexpr size_t kFilterChunk = 1024;
+// How long close() waits for filtered output still on the wire.
+constexpr int64_t kCloseDrainMs = 2000;
 
 bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err != EINTR; }
 
 }  // namespace
-
-bool parse_line_fd(std::string_view comdev, int& fd) {
-  if (comdev.substr(0, 3) != "fd:" || comdev.size() == 3 || comdev.size() > 12) return false;
-  long n = 0;
-  for (char c : comdev.substr(3)) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + (c - '0');
-  }
-  if (n > 1'000'000) return false;
-  fd = static_cast<int>(n);
-  return true;
-}
 
 int64_t monotonic_ms() {
   // The coarse clock (a few milliseconds a tick) is all the line's timing
@@ -53,6 +54,12 @@ int64_t monotonic_ms() {
 }
 
 int Line::open(std::string_view comdev, int port_number) {
+  LineSpec spec = parse_line_spec(comdev, port_number);
+  spec.charset = parse_caller_charset(get_env("CALLER_CHARSET").value_or(""));
+  return open(spec);
+}
+
+int Line::open(const LineSpec& spec) {
   close();
   hung_up_ = false;
   stalled_since_ms_ = -1;
@@ -62,29 +69,34 @@ int Line::open(std::string_view comdev, int port_number) {
   is_socket_ = is_tty_ = has_modem_lines_ = false;
 
   int in = -1, out = -1;
-  int fd = -1;
-  if (comdev.empty()) {
-    name_ = default_line_device(port_number);
-  } else {
-    name_ = std::string(comdev);
-  }
-  if (comdev == "stdio") {
-    in = STDIN_FILENO;
-    out = STDOUT_FILENO;
-    if (fcntl(in, F_GETFL) < 0 || fcntl(out, F_GETFL) < 0) return 6;
-    owns_fds_ = false;
-  } else if (parse_line_fd(comdev, fd)) {
-    if (fcntl(fd, F_GETFL) < 0) return 6;
-    in = out = fd;
-    owns_fds_ = false;
-  } else {
-    int opened;
-    do {
-      opened = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    } while (opened < 0 && errno == EINTR);
-    if (opened < 0) return dos_error_from_errno(errno);
-    in = out = opened;
-    owns_fds_ = true;
+  name_ = spec.name;
+  switch (spec.kind) {
+    case LineSpec::Kind::stdio:
+      in = STDIN_FILENO;
+      out = STDOUT_FILENO;
+      if (fcntl(in, F_GETFL) < 0 || fcntl(out, F_GETFL) < 0) return 6;
+      owns_fds_ = false;
+      break;
+    case LineSpec::Kind::descriptor:
+      if (fcntl(spec.fd, F_GETFL) < 0) return 6;
+      in = out = spec.fd;
+      owns_fds_ = false;
+      break;
+    case LineSpec::Kind::connect:
+      if (int err = tcp_connect(spec.host, spec.port, kConnectWaitMs, in)) return err;
+      out = in;
+      owns_fds_ = true;
+      break;
+    case LineSpec::Kind::device: {
+      int opened;
+      do {
+        opened = ::open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      } while (opened < 0 && errno == EINTR);
+      if (opened < 0) return dos_error_from_errno(errno);
+      in = out = opened;
+      owns_fds_ = true;
+      break;
+    }
   }
 
   struct stat st{};
@@ -143,11 +155,98 @@ int Line::open(std::string_view comdev, int port_number) {
 
   in_fd_ = in;
   out_fd_ = out;
+
+  if (spec.telnet) {
+    telnet_ = std::make_unique<Telnet>();
+    telnet_->offer();
+    flush_wire();
+  }
+  if (spec.charset == CallerCharset::automatic) {
+    if (!probed_utf8_) probed_utf8_ = probe_charset();
+    utf8_ = *probed_utf8_;
+  } else {
+    utf8_ = spec.charset == CallerCharset::utf8;
+  }
   return 0;
+}
+
+// Asks the terminal (see charset_probe.h). The keys typed meanwhile are
+// kept for the door, decoded once the answer is known.
+bool Line::probe_charset() {
+  std::string keys;
+  auto pump_until = [&](int64_t deadline, auto done) {
+    uint8_t buf[256];
+    while (!done() && !hung_up_) {
+      flush_wire();
+      int64_t left = deadline - monotonic_ms();
+      if (left <= 0) return;
+      wait(static_cast<int>(left), !wire().empty());
+      size_t n = read_raw(buf, sizeof buf);
+      if (telnet_) {
+        telnet_->receive(buf, n, keys);
+      } else {
+        keys.append(reinterpret_cast<const char*>(buf), n);
+      }
+    }
+  };
+  if (telnet_) pump_until(monotonic_ms() + kNegotiationWaitMs, [&] { return telnet_->settled(); });
+
+  auto send = [&](std::string_view text) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    if (telnet_) {
+      telnet_->send(bytes, text.size());
+    } else {
+      wire_.append(text);
+    }
+  };
+  send(kCharsetProbe);
+  std::optional<int> column;
+  pump_until(monotonic_ms() + kCharsetProbeWaitMs, [&] { return (column = take_cursor_report(keys)).has_value(); });
+  send(kCharsetProbeErase);
+  flush_wire();
+
+  const bool utf8 = column && probe_shows_utf8(*column);
+  utf8_ = utf8;
+  decode_keys(reinterpret_cast<const uint8_t*>(keys.data()), keys.size(), typed_ahead_);
+  return utf8;
+}
+
+void Line::decode_keys(const uint8_t* bytes, size_t n, std::string& keys) {
+  if (!utf8_) {
+    keys.append(reinterpret_cast<const char*>(bytes), n);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) decoder_.feed(bytes[i], keys);
+}
+
+bool Line::flush_wire() {
+  std::string& w = wire();
+  size_t done = 0;
+  while (done < w.size() && !hung_up_) {
+    size_t sent = write_raw(reinterpret_cast<const uint8_t*>(w.data()) + done, w.size() - done);
+    if (sent == 0) break;
+    done += sent;
+  }
+  if (hung_up_) {
+    w.clear();  // lost with the caller
+  } else {
+    w.erase(0, done);
+  }
+  return w.empty();
 }
 
 void Line::close() {
   if (in_fd_ < 0) return;
+  // Filtered output still waiting goes out first, within a bound.
+  for (int64_t until = monotonic_ms() + kCloseDrainMs;
+       !flush_wire() && !hung_up_ && monotonic_ms() < until;) {
+    pollfd p{out_fd_, POLLOUT, 0};
+    poll(&p, 1, 50);
+  }
+  telnet_.reset();
+  wire_.clear();
+  typed_ahead_.clear();
+  decoder_.reset();
   if (saved_tty_) {
     termios t{};
     std::memcpy(&t, saved_termios_, sizeof t);
@@ -180,6 +279,31 @@ void Line::note_hang_up() { hung_up_ = true; }
 
 size_t Line::read(uint8_t* buf, size_t n) {
   if (in_fd_ < 0 || n == 0) return 0;
+  if (!typed_ahead_.empty()) {
+    size_t k = std::min(n, typed_ahead_.size());
+    std::memcpy(buf, typed_ahead_.data(), k);
+    typed_ahead_.erase(0, k);
+    return k;
+  }
+  if (!filtered()) return read_raw(buf, n);
+  flush_wire();
+  size_t got = read_raw(buf, n);
+  if (got == 0) return 0;
+  // Filtering only ever takes bytes away, so the keys fit where the bytes were.
+  keys_.clear();
+  if (telnet_) {
+    std::string plain;
+    telnet_->receive(buf, got, plain);
+    flush_wire();  // answers to the caller's negotiation
+    decode_keys(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), keys_);
+  } else {
+    decode_keys(buf, got, keys_);
+  }
+  std::memcpy(buf, keys_.data(), keys_.size());
+  return keys_.size();
+}
+
+size_t Line::read_raw(uint8_t* buf, size_t n) {
   for (;;) {
     ssize_t r = ::read(in_fd_, buf, n);
     if (r == 0) {
@@ -199,6 +323,28 @@ size_t Line::read(uint8_t* buf, size_t n) {
 }
 
 size_t Line::write(const uint8_t* buf, size_t n) {
+  if (!filtered()) return write_raw(buf, n);
+  if (out_fd_ < 0 || hung_up_) return n;
+  if (n == 0) return 0;
+  // The bytes before these go first; until they have, none are taken.
+  if (!flush_wire()) return hung_up_ ? n : 0;
+  const size_t take = std::min(n, kFilterChunk);
+  if (telnet_) {
+    if (utf8_) {
+      std::string text;
+      append_cp437_as_utf8(buf, take, text);
+      telnet_->send(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    } else {
+      telnet_->send(buf, take);
+    }
+  } else {
+    append_cp437_as_utf8(buf, take, wire_);
+  }
+  flush_wire();
+  return take;
+}
+
+size_t Line::write_raw(const uint8_t* buf, size_t n) {
   if (out_fd_ < 0 || hung_up_) return n;  // into the void, as a UART without a modem
   if (n == 0) return 0;
   for (;;) {
@@ -283,6 +429,9 @@ void Line::set_rts(bool on) {
 }
 
 void Line::wait(int timeout_ms, bool want_output, int extra_fd) {
+  if (!typed_ahead_.empty()) return;  // keys are waiting already
+  const bool wire_waiting = filtered() && !wire().empty();
+  want_output = want_output || wire_waiting;
   pollfd set[3];
   nfds_t n = 0;
   // A dead line has nothing more to say; only the time-out or the extra
@@ -300,6 +449,7 @@ void Line::wait(int timeout_ms, bool want_output, int extra_fd) {
   for (nfds_t i = 0; i < n; ++i) {
     if (set[i].fd != extra_fd && (set[i].revents & (POLLERR | POLLNVAL))) note_hang_up();
   }
+  if (wire_waiting) flush_wire();
 }
 
 }  // namespace wn::platform

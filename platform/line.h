@@ -1,7 +1,12 @@
 #pragma once
 // The caller's line: one open connection standing in for the PC's serial
 // port. A tty device (a modem line, a USB adapter, a pty), a descriptor
-// inherited from the host (a socket or tty), or standard input and output.
+// inherited from the host (a socket or tty, possibly carrying telnet),
+// standard input and output, or a connection back to the host's port.
+//
+// On a telnet line the door negotiates and escapes; for a caller whose
+// terminal decodes UTF-8 its code page 437 bytes are translated both ways.
+// Either way the driver above sees the door's own bytes and keys.
 //
 // A tty is put in raw mode without touching its speed, word length or
 // parity; its settings and the descriptors' flags are put back at close.
@@ -11,14 +16,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace wn::platform {
+#include "common/utf8.h"
+#include "platform/line_spec.h"
+#include "platform/telnet.h"
 
-// COMDEV's "fd:N" (N all digits, at most 1000000): the descriptor the host
-// handed over as the caller's line.
-bool parse_line_fd(std::string_view comdev, int& fd);
+namespace wn::platform {
 
 // Milliseconds of a clock that never goes back, in ticks of a few
 // milliseconds (for the line's and the driver's own timing).
@@ -31,17 +38,20 @@ class Line {
   Line& operator=(const Line&) = delete;
   ~Line() { close(); }
 
-  // Opens the line named by `comdev` (the COMDEV setting): empty for
-  // /dev/ttyS<port_number - 1>, "fd:N" for an inherited descriptor,
-  // "stdio" for standard input and output, else a device path.
+  // Opens the line named by `comdev` (the COMDEV setting, see line_spec.h),
+  // with the caller's character set from CALLER_CHARSET.
   // Returns 0, or a DOS error code (2 not found, 3 path not found,
   // 5 access denied, 6 invalid handle) with name() saying what failed.
   int open(std::string_view comdev, int port_number);
+  // The same for a line already described. With CallerCharset::automatic
+  // the terminal is asked once (a telnet line negotiates first); later
+  // opens keep that answer.
+  int open(const LineSpec& spec);
   // Puts the settings back; closes what open() opened itself (an inherited
   // descriptor or standard input/output stays open for its owner).
   void close();
   bool is_open() const { return in_fd_ >= 0; }
-  // The device path, "fd:N" or "stdio" of the last open.
+  // The device path or COMDEV form of the last open.
   const std::string& name() const { return name_; }
   // The read side, for polls (-1 when closed).
   int fd() const { return in_fd_; }
@@ -53,6 +63,9 @@ class Line {
   // Bytes taken; 0 when the line has no room now. On a dead line the
   // bytes are lost and count as taken.
   size_t write(const uint8_t* buf, size_t n);
+
+  // The caller's terminal decodes UTF-8 (chosen, or found at open).
+  bool caller_utf8() const { return utf8_; }
 
   // DCD where the device has modem lines, else: not hung up.
   bool carrier();
@@ -80,6 +93,16 @@ class Line {
  private:
   void note_hang_up();
   void refresh_state();
+  size_t read_raw(uint8_t* buf, size_t n);
+  size_t write_raw(const uint8_t* buf, size_t n);
+  // The door's bytes as the caller's terminal and protocol want them.
+  bool filtered() const { return telnet_ != nullptr || utf8_; }
+  std::string& wire() { return telnet_ ? telnet_->wire() : wire_; }
+  // Sends what waits on the wire; true once nothing does.
+  bool flush_wire();
+  // The caller's bytes (after telnet) in the caller's character set.
+  void decode_keys(const uint8_t* bytes, size_t n, std::string& keys);
+  bool probe_charset();
 
   std::string name_;
   int in_fd_ = -1;
@@ -106,6 +129,15 @@ class Line {
   int64_t last_write_try_ms_ = -1;
   int64_t last_check_ms_ = -1;
   bool dcd_cached_ = true;
+
+  // Byte filters of the line; the wire holds their output not yet taken.
+  std::unique_ptr<Telnet> telnet_;
+  bool utf8_ = false;
+  Utf8Decoder decoder_;
+  std::string wire_;
+  std::string keys_;        // a read's keys, decoded
+  std::string typed_ahead_; // keys that came while the terminal was asked
+  std::optional<bool> probed_utf8_;  // the terminal's answer, kept across opens
 };
 
 }  // namespace wn::platform

@@ -145,7 +145,14 @@ void position_cursor(TerminalContext& d, int column, int row) {
   send_raw(d, s);
 }
 
-void clear_screen(TerminalContext& d) { send_raw(d, "\x1b[2J"); }
+// xterm-style terminals clear without moving the cursor; the home position
+// after the clear puts every terminal where ANSI-BBS ones already are. The
+// local console homes on the clear itself, so the home is no placement.
+void clear_screen(TerminalContext& d) {
+  const bool moved = d.out.cursor_moved;
+  send_raw(d, "\x1b[2J\x1b[H");
+  d.out.cursor_moved = moved;
+}
 
 void clear_to_eol(TerminalContext& d) { send_raw(d, "\x1b[K"); }
 

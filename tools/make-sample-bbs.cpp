@@ -542,8 +542,8 @@ std::string door_config(const Options& o, const Tree& t) {
   c.set_new_user_security(kNewUserSecurity);
   c.set_ask_unvalidated(o.screens);
   c.set_show_wall(o.screens);
-  c.set_sysop_away_text("@X0EThe SysOp is away from the board right now.");
-  c.set_sysop_home_text("@X0AThe SysOp is at home - page away!");
+  c.set_sysop_away_text("The SysOp is away from the board right now.");
+  c.set_sysop_home_text("The SysOp is at home - page away!");
   c.set_pause_after_lists(o.screens);
   c.set_stats_design(1);
   auto b = c.bytes();

@@ -181,12 +181,19 @@ TEST_F(Output, SequencesForTheCallersScreen) {
   clear_to_eol(*d);
   send_spaces(*d, 0);
   send_spaces(*d, 3);
-  expect_received("\x1b[5;44f\x1b[2J\x1b[K   ");
+  // The clear homes the caller's cursor too (xterm-style terminals do not
+  // on the clear alone).
+  expect_received("\x1b[5;44f\x1b[2J\x1b[H\x1b[K   ");
   EXPECT_EQ(d->screen.cursor_column(), 4);
   EXPECT_EQ(d->screen.cursor_row(), 1);
   EXPECT_TRUE(d->out.cursor_moved);
 
+  // The home is part of the clear, not a placement that paging counts.
   d->out.cursor_moved = false;
+  clear_screen(*d);
+  expect_received("\x1b[2J\x1b[H");
+  EXPECT_FALSE(d->out.cursor_moved);
+
   place_local_cursor(*d, 54, 4);
   send_raw(*d, "!");
   expect_received("!");

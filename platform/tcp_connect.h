@@ -1,0 +1,14 @@
+#pragma once
+// A connection back to a port the host listens on (hosts that start a door
+// with an address to call instead of a descriptor).
+
+#include <string>
+
+namespace wn::platform {
+
+// Connects to host:port (a name or a numeric address; port in decimal),
+// waiting at most timeout_ms. Returns 0 with the connected, non-blocking
+// socket in fd, or the DOS error 2 (nobody there) when it cannot.
+int tcp_connect(const std::string& host, const std::string& port, int timeout_ms, int& fd);
+
+}  // namespace wn::platform

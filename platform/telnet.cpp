@@ -1,0 +1,133 @@
+#include "platform/telnet.h"
+
+namespace wn::platform {
+
+bool Telnet::ours_allowed(uint8_t option) {
+  return option == kEcho || option == kSuppressGoAhead || option == kBinary;
+}
+
+void Telnet::queue(uint8_t verb, uint8_t option) {
+  wire_ += static_cast<char>(kIac);
+  wire_ += static_cast<char>(verb);
+  wire_ += static_cast<char>(option);
+}
+
+void Telnet::offer() {
+  for (uint8_t option : {kEcho, kSuppressGoAhead}) {
+    if (ours_[option] || pending_[option]) continue;
+    pending_[option] = true;
+    queue(kWill, option);
+  }
+}
+
+// Answers follow the rule that ends every exchange: a request that matches
+// the state in force gets no reply, so two ends never bounce one forever.
+void Telnet::command(uint8_t verb, uint8_t option) {
+  switch (verb) {
+    case kDo:
+      if (!ours_allowed(option)) {
+        queue(kWont, option);
+      } else if (!ours_[option]) {
+        ours_[option] = true;
+        if (!pending_[option]) queue(kWill, option);
+      }
+      pending_[option] = false;
+      break;
+    case kDont:
+      if (ours_[option]) {
+        ours_[option] = false;
+        if (!pending_[option]) queue(kWont, option);
+      }
+      pending_[option] = false;
+      break;
+    case kWill:
+      if (option != kBinary) {
+        queue(kDont, option);
+      } else if (!theirs_[option]) {
+        theirs_[option] = true;
+        queue(kDo, option);
+      }
+      break;
+    case kWont:
+      if (theirs_[option]) {
+        theirs_[option] = false;
+        queue(kDont, option);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void Telnet::receive(const uint8_t* in, size_t n, std::string& keys) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = in[i];
+    switch (state_) {
+      case State::data:
+        if (b == kIac) {
+          state_ = State::iac;
+          break;
+        }
+        if (after_cr_ && (b == 0 || b == '\n')) {
+          after_cr_ = false;  // the rest of the caller's Enter
+          break;
+        }
+        after_cr_ = b == '\r';
+        keys += static_cast<char>(b);
+        break;
+      case State::iac:
+        state_ = State::data;
+        if (b == kIac) {
+          after_cr_ = false;
+          keys += static_cast<char>(b);
+        } else if (b == kWill) {
+          state_ = State::will;
+        } else if (b == kWont) {
+          state_ = State::wont;
+        } else if (b == kDo) {
+          state_ = State::do_;
+        } else if (b == kDont) {
+          state_ = State::dont;
+        } else if (b == kSb) {
+          state_ = State::sb;
+        }
+        // Any other command (no-op, are-you-there, interrupt, go-ahead,
+        // a stray end of sub-negotiation) means nothing to the door.
+        break;
+      case State::will:
+        command(kWill, b);
+        state_ = State::data;
+        break;
+      case State::wont:
+        command(kWont, b);
+        state_ = State::data;
+        break;
+      case State::do_:
+        command(kDo, b);
+        state_ = State::data;
+        break;
+      case State::dont:
+        command(kDont, b);
+        state_ = State::data;
+        break;
+      case State::sb:
+        if (b == kIac) state_ = State::sb_iac;
+        break;
+      case State::sb_iac:
+        // IAC SE ends it; IAC IAC is a 255 inside it; anything else is
+        // malformed and ends it as well, so no caller can hold the filter
+        // in a sub-negotiation for ever by accident.
+        state_ = b == kIac ? State::sb : State::data;
+        break;
+    }
+  }
+}
+
+void Telnet::send(const uint8_t* in, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    wire_ += static_cast<char>(in[i]);
+    if (in[i] == kIac) wire_ += static_cast<char>(kIac);
+  }
+}
+
+}  // namespace wn::platform
