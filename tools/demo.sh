@@ -47,6 +47,10 @@ read -r _
 cd "$door_dir"
 status=0
 DOSDRIVE_C="$drive_map" "$build/wallnote" WALLNOTE.CNF "$system_dir" LOCAL || status=$?
+# The door's last screens (the presence line, the node panel) stay until
+# the sysop has seen them.
+printf '\n\nThe door has ended. Press Enter to leave the demo... '
+read -r _ || true
 clear 2>/dev/null || true
 echo "The door ended with exit code $status."
 if [ -f "$door_dir/WALLNOTE.DAT" ]; then
@@ -57,4 +61,17 @@ if [ "$status" -ne 0 ] && [ -f "$door_dir/\$door.err" ]; then
   echo "Its error record (demo/DOOR/\$door.err):"
   cat "$door_dir/\$door.err"
 fi
+cat <<TEXT
+
+To call the door as a caller does, over telnet, let socat play the host:
+it accepts the call on port 2323 and hands the connection to the door as
+its descriptor 0 (COMDEV=telnet:0); then call it from another terminal.
+
+  cd demo/DOOR && socat TCP-LISTEN:2323,reuseaddr,bind=127.0.0.1 \\
+    SYSTEM:"DOSDRIVE_C='$drive_map' COMDEV=telnet:0 CALLER_CHARSET=auto '$build/wallnote' WALLNOTE.CNF '$system_dir'",nofork
+  telnet 127.0.0.1 2323
+
+A host that opens a port and waits for the door is COMDEV=tcp:127.0.0.1:PORT;
+README.md ("Running under a Linux BBS host") has a recipe for each kind.
+TEXT
 exit "$status"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/e2e/wall_board.h"
+#include "tests/support/caller_terminal.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
@@ -90,6 +91,79 @@ TEST(StatsEndToEnd, AnotherDesignNumberShowsOnlyTheClosingPrompt) {
     EXPECT_EQ(count_of(screen, "\x1b[2J"), 2u);
     EXPECT_EQ(screen.find(";49f"), std::string::npos);
     EXPECT_NE(screen.find("Enter"), std::string::npos);
+  }
+}
+
+// Every design on the screens callers have: 24 and 25 rows, a terminal that
+// homes on the clear and one that does not. The labels stand where the
+// design's table says, and each value the door placed is there in full.
+TEST(StatsEndToEnd, EveryDesignLinesUpOnEveryScreen) {
+  struct Label {
+    int row, column;
+    const char* text;
+  };
+  const std::vector<std::vector<Label>> labels = {
+      {{3, 36, "- User Logon Status -"}, {6, 41, "Handle:"}, {7, 41, "User Note:"},
+       {8, 41, "Home Phone:"}, {9, 41, "Time Left:"}, {10, 41, "Sec. Level:"},
+       {11, 41, "Exp. Date:"}, {12, 41, "On Node #:"}, {17, 41, "Uploads:"},
+       {18, 41, "Downloads:"}, {19, 41, "Last on:"}, {19, 59, "at"}, {20, 41, "Next Event:"}},
+      {{3, 43, "- Logon User Statistics -"}, {5, 40, "Handle"}, {6, 40, "User Note"},
+       {7, 40, "Data Phone"}, {8, 40, "Voice Phone"}, {9, 40, "Time Left"},
+       {10, 40, "Next Event"}, {11, 40, "# Times on"}, {12, 40, "U/L Bytes"},
+       {13, 40, "U/L Files"}, {14, 40, "D/L Bytes"}, {15, 40, "D/L Files"},
+       {16, 40, "Security Lvl"}, {17, 40, "On Node"}},
+      {{15, 4, "Handle"}, {16, 4, "User Note"}, {17, 4, "Main Level"}, {18, 4, "Data Phone"},
+       {19, 4, "Voice Phone"}, {20, 4, "Next Event"}, {21, 4, "Times On"},
+       {15, 38, "Exp. Date"}, {16, 38, "Node Number"}, {17, 38, "Uploads"},
+       {18, 38, "Downloads"}, {19, 38, "Time Left"}, {20, 38, "Last Call"}, {21, 38, "Last At"}},
+      {{5, 29, "Handle......"}, {6, 29, "User Note..."}, {7, 29, "Sec. Level.."},
+       {8, 29, "Exp. Date..."}, {9, 29, "Voice Phone."}, {10, 29, "Data Phone.."},
+       {11, 29, "Next Event.."}, {12, 29, "Uploads....."}, {13, 29, "Downloads..."},
+       {14, 29, "On Node #..."}, {15, 29, "Last On....."}, {15, 50, "at"},
+       {16, 29, "Time Left..."}, {17, 29, "You are caller #"}},
+  };
+  using Style = CallerTerminal::Style;
+  for (int design = 1; design <= 4; ++design) {
+    WallBoard board;
+    stats_only(board, static_cast<int16_t>(design));
+    const std::string seen = run(board, "\r", true);
+    const size_t from = seen.find("\x1b[2J");
+    const size_t to = seen.find("Press", from);
+    ASSERT_NE(to, std::string::npos) << design;
+    const std::string screen = seen.substr(from, to - from);
+
+    // The values as the door placed them: a position, a colour, the text.
+    struct Value {
+      int row, column;
+      std::string text;
+    };
+    std::vector<Value> values;
+    for (size_t at = screen.find("f\x1b[0;"); at != std::string::npos; at = screen.find("f\x1b[0;", at + 1)) {
+      size_t open = screen.rfind("\x1b[", at);
+      int row = 0, column = 0;
+      if (std::sscanf(screen.c_str() + open, "\x1b[%d;%df", &row, &column) != 2) continue;
+      size_t text = screen.find('m', at) + 1;
+      values.push_back({row, column, screen.substr(text, screen.find('\x1b', text) - text)});
+    }
+    EXPECT_GE(values.size(), 12u) << design;
+
+    for (int rows : {24, 25}) {
+      for (Style style : {Style::ansi_bbs, Style::xterm}) {
+        SCOPED_TRACE(testing::Message() << "design " << design << ", " << rows << " rows, "
+                                        << (style == Style::xterm ? "xterm" : "ANSI-BBS"));
+        CallerTerminal term(rows, style);
+        // What was on the screen before must not matter.
+        term.feed("\x1b[12;30Hleft over");
+        term.feed(screen);
+        for (const Label& l : labels[static_cast<size_t>(design - 1)]) {
+          const std::string want(l.text);
+          EXPECT_EQ(term.text_at(l.row, l.column, want.size()), want) << l.row << ";" << l.column;
+        }
+        for (const Value& v : values) {
+          EXPECT_EQ(term.text_at(v.row, v.column, v.text.size()), v.text) << v.row << ";" << v.column;
+        }
+      }
+    }
   }
 }
 

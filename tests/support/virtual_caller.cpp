@@ -66,6 +66,10 @@ VirtualCaller::VirtualCaller(Kind kind) : kind_(kind) {
   if (caller_fd_ >= 0) set_nonblocking(caller_fd_);
 }
 
+VirtualCaller::VirtualCaller(int caller_fd, Kind kind) : kind_(kind), caller_fd_(caller_fd) {
+  if (caller_fd_ >= 0) set_nonblocking(caller_fd_);
+}
+
 VirtualCaller::~VirtualCaller() {
   hang_up();
   release_door_end();

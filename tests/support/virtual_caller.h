@@ -42,6 +42,10 @@ class VirtualCaller {
   };
 
   explicit VirtualCaller(Kind kind = Kind::socket);
+  // Plays the caller on a descriptor that is already connected (a socket
+  // the door called, or the master of a pty a terminal program runs on);
+  // the caller owns it from now on. There is no door end to hand over.
+  VirtualCaller(int caller_fd, Kind kind);
   ~VirtualCaller();
   VirtualCaller(const VirtualCaller&) = delete;
   VirtualCaller& operator=(const VirtualCaller&) = delete;

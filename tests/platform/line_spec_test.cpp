@@ -1,0 +1,82 @@
+// The COMDEV forms, CALLER_CHARSET, and the terminal's cursor report.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/charset_probe.h"
+#include "platform/line_spec.h"
+
+namespace wn::platform {
+namespace {
+
+TEST(LineSpec, ComdevForms) {
+  using K = LineSpec::Kind;
+  struct Case {
+    std::string comdev;
+    K kind;
+    std::string path;
+    int fd;
+    std::string host, port;
+    bool telnet;
+  } cases[] = {
+      {"", K::device, "/dev/ttyS1", -1, "", "", false},
+      {"/dev/ttyUSB0", K::device, "/dev/ttyUSB0", -1, "", "", false},
+      {"stdio", K::stdio, "", -1, "", "", false},
+      {"fd:3", K::descriptor, "", 3, "", "", false},
+      {"telnet:7", K::descriptor, "", 7, "", "", true},
+      {"tcp:127.0.0.1:2323", K::connect, "", -1, "127.0.0.1", "2323", false},
+      {"tcp:[::1]:23", K::connect, "", -1, "::1", "23", false},
+      {"tcp:bbs.example:00023", K::connect, "", -1, "bbs.example", "23", false},
+      // Malformed forms are names of devices, which then do not open.
+      {"telnet:", K::device, "telnet:", -1, "", "", false},
+      {"fd:3x", K::device, "fd:3x", -1, "", "", false},
+      {"tcp:127.0.0.1", K::device, "tcp:127.0.0.1", -1, "", "", false},
+      {"tcp:127.0.0.1:0", K::device, "tcp:127.0.0.1:0", -1, "", "", false},
+      {"tcp:127.0.0.1:65536", K::device, "tcp:127.0.0.1:65536", -1, "", "", false},
+      {"tcp::23", K::device, "tcp::23", -1, "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comdev);
+    LineSpec s = parse_line_spec(c.comdev, 2);
+    EXPECT_EQ(s.kind, c.kind);
+    EXPECT_EQ(s.path, c.path);
+    EXPECT_EQ(s.fd, c.fd);
+    EXPECT_EQ(s.host, c.host);
+    EXPECT_EQ(s.port, c.port);
+    EXPECT_EQ(s.telnet, c.telnet);
+  }
+  EXPECT_EQ(parse_line_spec("telnet:7", 1).name, "telnet:7");
+}
+
+TEST(LineSpec, CallerCharset) {
+  EXPECT_EQ(parse_caller_charset(""), CallerCharset::cp437);
+  EXPECT_EQ(parse_caller_charset("cp437"), CallerCharset::cp437);
+  EXPECT_EQ(parse_caller_charset("UTF8"), CallerCharset::utf8);
+  EXPECT_EQ(parse_caller_charset("utf-8"), CallerCharset::utf8);
+  EXPECT_EQ(parse_caller_charset("Auto"), CallerCharset::automatic);
+  EXPECT_EQ(parse_caller_charset("latin1"), CallerCharset::cp437);
+}
+
+TEST(CharsetProbe, CursorReportAmongKeys) {
+  struct Case {
+    std::string keys;
+    std::optional<int> column;
+    std::string left;
+  } cases[] = {
+      {"\x1b[24;2R", 2, ""},
+      {"ab\x1b[1;3Rcd", 3, "abcd"},
+      {"\x1b[A\x1b[5;80R", 80, "\x1b[A"},  // a cursor key before it stays a key
+      {"\x1b[24;R\x1b[;2R\x1b[2R", std::nullopt, "\x1b[24;R\x1b[;2R\x1b[2R"},
+      {"\x1b[1;99999999999R", std::nullopt, "\x1b[1;99999999999R"},
+      {"\x1b[1;2", std::nullopt, "\x1b[1;2"},  // not whole yet
+  };
+  for (Case c : cases) {
+    SCOPED_TRACE(c.keys.substr(1));
+    EXPECT_EQ(take_cursor_report(c.keys), c.column);
+    EXPECT_EQ(c.keys, c.left);
+  }
+}
+
+}  // namespace
+}  // namespace wn::platform
