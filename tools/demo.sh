@@ -65,10 +65,11 @@ cat <<TEXT
 
 To call the door as a caller does, over telnet, let socat play the host:
 it accepts the call on port 2323 and hands the connection to the door as
-its descriptor 0 (COMDEV=telnet:0); then call it from another terminal.
+its descriptor 0 (COMDEV=telnet:0); then call it from another terminal
+(socat is the Debian package of that name).
 
-  cd demo/DOOR && socat TCP-LISTEN:2323,reuseaddr,bind=127.0.0.1 \\
-    SYSTEM:"DOSDRIVE_C='$drive_map' COMDEV=telnet:0 CALLER_CHARSET=auto '$build/wallnote' WALLNOTE.CNF '$system_dir'",nofork
+  cd demo/DOOR && DOSDRIVE_C='$drive_map' COMDEV=telnet:0 CALLER_CHARSET=auto \\
+    socat TCP-LISTEN:2323,reuseaddr,bind=127.0.0.1 EXEC:"$build/wallnote WALLNOTE.CNF /PCB",nofork
   telnet 127.0.0.1 2323
 
 A host that opens a port and waits for the door is COMDEV=tcp:127.0.0.1:PORT;
