@@ -8,13 +8,17 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "serial/serial_port.h"
 #include "tests/support/virtual_caller.h"
 #include "door/door.h"
 #include "common/process_exit.h"
+#include "platform/line_spec.h"
 
 namespace wn {
 namespace {
@@ -51,6 +55,50 @@ TEST(Line, PtyNamedByPathWorksLikeASocket) {
   EXPECT_EQ(receive_byte(d), 227);
   drain_output(d);  // returns: output to a dead line is lost
   EXPECT_EQ(d.port.transmit.count, 0);
+}
+
+// A telnet line whose caller reads slowly: the door's bytes arrive whole
+// and in order behind the offers, every 255 doubled, and the caller's keys
+// come through with the commands taken out.
+TEST(Line, TelnetLineUnderBackPressure) {
+  VirtualCaller caller;
+  const int small = 4096;
+  setsockopt(caller.door_fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(caller.caller_fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  Door d;
+  d.host.port_number = 1;
+  d.host.local_mode = d.host.local_connection = false;
+  ASSERT_EQ(d.line.open(platform::parse_line_spec("telnet:" + std::to_string(caller.door_fd()), 1)), 0);
+  open_port(d);
+
+  std::string sent, want = "\xff\xfb\x01\xff\xfb\x03";
+  for (int i = 0; i < 300 * 255; ++i) {
+    sent += static_cast<char>(i % 256);
+    want += static_cast<char>(i % 256);
+    if (i % 256 == 255) want += '\xff';
+  }
+  want += "END";
+  std::string got;
+  std::thread reader([&] {
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         got.size() < want.size() && std::chrono::steady_clock::now() < deadline;) {
+      got += caller.read_available(20ms, 200ms);
+      std::this_thread::sleep_for(2ms);  // slower than the door
+    }
+  });
+  for (size_t at = 0; at < sent.size(); at += 255) send_remote(d, std::string_view(sent).substr(at, 255));
+  send_remote(d, "END");
+  drain_output(d);
+  reader.join();
+  EXPECT_TRUE(got == want) << got.size() << " of " << want.size() << " bytes";
+
+  caller.send(std::string("\xff\xfd\x01y\r\0", 7));
+  std::string keys;
+  for (auto deadline = std::chrono::steady_clock::now() + 10s;
+       keys.size() < 2 && std::chrono::steady_clock::now() < deadline;) {
+    if (byte_waiting(d)) keys += static_cast<char>(receive_byte(d));
+  }
+  EXPECT_EQ(keys, "y\r");
 }
 
 TEST(Line, TtySettingsArePutBackAtCloseWithoutHangUpOnClose) {
