@@ -244,6 +244,7 @@ void Line::close() {
     poll(&p, 1, 50);
   }
   telnet_.reset();
+  utf8_ = false;
   wire_.clear();
   typed_ahead_.clear();
   decoder_.reset();
