@@ -38,6 +38,9 @@ TEST(StatDesigns, EveryLinePassesThePipelineUnchanged) {
       // send_raw keeps 255 characters; "@" and "$" would start codes and macros.
       EXPECT_LE(line.size(), 255u);
       EXPECT_EQ(line.find_first_of("@$"), std::string::npos) << line;
+      // No control code but ESC: terminals act on some (or skip them) and
+      // the rest of the row shifts.
+      for (char c : line) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\x1b') << line;
     }
   }
   EXPECT_EQ(stat_design(0), nullptr);
