@@ -95,6 +95,9 @@ class Line {
   void refresh_state();
   size_t read_raw(uint8_t* buf, size_t n);
   size_t write_raw(const uint8_t* buf, size_t n);
+  // The filters' side (line_filters.cpp).
+  size_t read_filtered(uint8_t* buf, size_t n);
+  size_t write_filtered(const uint8_t* buf, size_t n);
   // The door's bytes as the caller's terminal and protocol want them.
   bool filtered() const { return telnet_ != nullptr || utf8_; }
   std::string& wire() { return telnet_ ? telnet_->wire() : wire_; }
