@@ -30,8 +30,9 @@ constexpr int64_t kCarrierCacheMs = 10;
 constexpr int64_t kStallGapMs = 1000;
 // A connection back to the host that takes longer than this is not there.
 constexpr int kConnectWaitMs = 10'000;
-// How long close() waits for filtered output still on the wire.
-constexpr int64_t kCloseDrainMs = 2000;
+// How long closing or shutting the line waits for filtered output still
+// on the wire.
+constexpr int64_t kWireDrainMs = 2000;
 
 bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err != EINTR; }
 
@@ -167,12 +168,7 @@ int Line::open(const LineSpec& spec) {
 
 void Line::close() {
   if (in_fd_ < 0) return;
-  // Filtered output still waiting goes out first, within a bound.
-  for (int64_t until = monotonic_ms() + kCloseDrainMs;
-       !flush_wire() && !hung_up_ && monotonic_ms() < until;) {
-    pollfd p{out_fd_, POLLOUT, 0};
-    poll(&p, 1, 50);
-  }
+  drain_wire(kWireDrainMs);  // filtered output still waiting goes out first
   telnet_.reset();
   utf8_ = false;
   wire_.clear();
@@ -310,6 +306,7 @@ void Line::set_dtr(bool on) {
     int bit = TIOCM_DTR;
     ioctl(in_fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
   } else if (is_socket_ && !on) {
+    drain_wire(kWireDrainMs);
     shutdown(in_fd_, SHUT_RDWR);
     note_hang_up();
   }

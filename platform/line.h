@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/utf8.h"
 #include "platform/line_spec.h"
@@ -103,6 +104,8 @@ class Line {
   std::string& wire() { return telnet_ ? telnet_->wire() : wire_; }
   // Sends what waits on the wire; true once nothing does.
   bool flush_wire();
+  // The same, waiting for room up to limit_ms.
+  void drain_wire(int64_t limit_ms);
   // The caller's bytes (after telnet) in the caller's character set.
   void decode_keys(const uint8_t* bytes, size_t n, std::string& keys);
   bool probe_charset();
@@ -139,6 +142,7 @@ class Line {
   Utf8Decoder decoder_;
   std::string wire_;
   std::string keys_;        // a read's keys, decoded
+  std::vector<size_t> form_ends_;  // a write's bytes: where each one's form ends on the wire
   std::string typed_ahead_; // keys that came while the terminal was asked
   std::optional<bool> probed_utf8_;  // the terminal's answer, kept across opens
 };

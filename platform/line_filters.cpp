@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <poll.h>
 
 #include "platform/charset_probe.h"
 
@@ -44,25 +45,54 @@ size_t Line::read_filtered(uint8_t* buf, size_t n) {
   return keys_.size();
 }
 
+// A byte counts as taken once its form has gone out, whole or in part: the
+// driver's ring keeps the rest, so "the ring has drained" still means the
+// caller has (nearly) everything. Only the tail of one character, and the
+// answers to the caller's negotiation, ever wait on the wire.
 size_t Line::write_filtered(const uint8_t* buf, size_t n) {
   if (out_fd_ < 0 || hung_up_) return n;
   if (n == 0) return 0;
-  // The bytes before these go first; until they have, none are taken.
   if (!flush_wire()) return hung_up_ ? n : 0;
+  std::string& w = wire();  // empty now
   const size_t take = std::min(n, kFilterChunk);
-  if (telnet_) {
-    if (utf8_) {
-      std::string text;
-      append_cp437_as_utf8(buf, take, text);
-      telnet_->send(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  form_ends_.clear();
+  for (size_t i = 0; i < take; ++i) {
+    if (!telnet_) {
+      append_cp437_as_utf8(buf + i, 1, w);
+    } else if (utf8_) {
+      std::string form;
+      append_cp437_as_utf8(buf + i, 1, form);
+      telnet_->send(reinterpret_cast<const uint8_t*>(form.data()), form.size());
     } else {
-      telnet_->send(buf, take);
+      telnet_->send(buf + i, 1);
     }
-  } else {
-    append_cp437_as_utf8(buf, take, wire_);
+    form_ends_.push_back(w.size());
   }
-  flush_wire();
-  return take;
+  size_t sent = 0;
+  while (sent < w.size()) {
+    size_t k = write_raw(reinterpret_cast<const uint8_t*>(w.data()) + sent, w.size() - sent);
+    if (k == 0 || hung_up_) break;
+    sent += k;
+  }
+  if (hung_up_) {
+    w.clear();
+    return n;
+  }
+  size_t taken = 0;
+  while (taken < take && (taken == 0 ? 0 : form_ends_[taken - 1]) < sent) ++taken;
+  if (taken == 0) {
+    w.clear();
+    return 0;
+  }
+  w = w.substr(sent, form_ends_[taken - 1] - sent);
+  return taken;
+}
+
+void Line::drain_wire(int64_t limit_ms) {
+  for (int64_t until = monotonic_ms() + limit_ms; !flush_wire() && !hung_up_ && monotonic_ms() < until;) {
+    pollfd p{out_fd_, POLLOUT, 0};
+    poll(&p, 1, 50);
+  }
 }
 
 bool Line::flush_wire() {
