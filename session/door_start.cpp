@@ -16,7 +16,6 @@
 #include "platform/dos_path.h"
 #include "platform/hangup_signals.h"
 #include "platform/environment.h"
-#include "platform/line_spec.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
 #include "terminal/keys.h"
