@@ -12,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "platform/dos_files.h"
 #include "platform/environment.h"
 #include "platform/tcp_connect.h"
@@ -76,9 +78,14 @@ int Line::open(const LineSpec& spec) {
       owns_fds_ = false;
       break;
     case LineSpec::Kind::connect:
-      if (int err = tcp_connect(spec.host, spec.port, kConnectWaitMs, in)) return err;
+      if (kept_fd_ >= 0 && kept_name_ == spec.name) {
+        in = std::exchange(kept_fd_, -1);
+      } else if (int err = tcp_connect(spec.host, spec.port, kConnectWaitMs, in)) {
+        return err;
+      }
       out = in;
       owns_fds_ = true;
+      connected_ = true;
       break;
     case LineSpec::Kind::device: {
       int opened;
@@ -194,15 +201,27 @@ void Line::close() {
     sigaction(SIGHUP, reinterpret_cast<struct sigaction*>(saved_sighup_), nullptr);
     ignoring_sighup_ = false;
   }
-  if (owns_fds_) {
+  if (connected_ && !hung_up_) {
+    // Closing would end the call; the next open of the same line takes it
+    // up again (the port is closed around an external program).
+    forget_kept();
+    kept_fd_ = in_fd_;
+    kept_name_ = name_;
+  } else if (owns_fds_) {
     ::close(in_fd_);
     if (out_fd_ != in_fd_) ::close(out_fd_);
   }
+  connected_ = false;
   in_fd_ = out_fd_ = -1;
   owns_fds_ = false;
 }
 
 void Line::note_hang_up() { hung_up_ = true; }
+
+void Line::forget_kept() {
+  if (kept_fd_ >= 0) ::close(kept_fd_);
+  kept_fd_ = -1;
+}
 
 size_t Line::read(uint8_t* buf, size_t n) {
   if (in_fd_ < 0 || n == 0) return 0;

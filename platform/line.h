@@ -37,7 +37,10 @@ class Line {
   Line() = default;
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
-  ~Line() { close(); }
+  ~Line() {
+    close();
+    forget_kept();
+  }
 
   // Opens the line named by `comdev` (the COMDEV setting, see line_spec.h),
   // with the caller's character set from CALLER_CHARSET.
@@ -49,7 +52,9 @@ class Line {
   // opens keep that answer.
   int open(const LineSpec& spec);
   // Puts the settings back; closes what open() opened itself (an inherited
-  // descriptor or standard input/output stays open for its owner).
+  // descriptor or standard input/output stays open for its owner). A live
+  // connection back to the host is kept instead, for the next open of the
+  // same line: closing it would end the call.
   void close();
   bool is_open() const { return in_fd_ >= 0; }
   // The device path or COMDEV form of the last open.
@@ -94,6 +99,7 @@ class Line {
  private:
   void note_hang_up();
   void refresh_state();
+  void forget_kept();
   size_t read_raw(uint8_t* buf, size_t n);
   size_t write_raw(const uint8_t* buf, size_t n);
   // The filters' side (line_filters.cpp).
@@ -114,6 +120,9 @@ class Line {
   int in_fd_ = -1;
   int out_fd_ = -1;
   bool owns_fds_ = false;      // opened by us: close them at close()
+  bool connected_ = false;     // a connection the door made back to the host
+  int kept_fd_ = -1;           // that connection, kept over a close for the next open
+  std::string kept_name_;
   bool is_socket_ = false;
   bool is_tty_ = false;
   bool has_modem_lines_ = false;

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include "tests/support/virtual_caller.h"
 #include "door/door.h"
 #include "common/process_exit.h"
+#include "platform/line.h"
 #include "platform/line_spec.h"
 
 namespace wn {
@@ -99,6 +103,38 @@ TEST(Line, TelnetLineUnderBackPressure) {
     if (byte_waiting(d)) keys += static_cast<char>(receive_byte(d));
   }
   EXPECT_EQ(keys, "y\r");
+}
+
+// The port is closed around an external program; a connection the door
+// made back to the host must not end the call then.
+TEST(Line, ConnectionBackToTheHostOutlivesAClose) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), len), 0);
+  ASSERT_EQ(listen(listener, 2), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+  const auto spec = platform::parse_line_spec("tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1);
+
+  platform::Line line;
+  ASSERT_EQ(line.open(spec), 0);
+  pollfd p{listener, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 10'000), 1);
+  int host = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(host, 0);
+  line.close();
+  ASSERT_EQ(line.open(spec), 0);
+  EXPECT_EQ(poll(&p, 1, 300), 0);  // no second call
+  EXPECT_EQ(line.write(reinterpret_cast<const uint8_t*>("hi"), 2), 2u);
+  char buf[4] = {};
+  pollfd h{host, POLLIN, 0};
+  ASSERT_EQ(poll(&h, 1, 10'000), 1);
+  EXPECT_EQ(read(host, buf, sizeof buf), 2);
+  EXPECT_STREQ(buf, "hi");
+  close(host);
+  close(listener);
 }
 
 TEST(Line, TtySettingsArePutBackAtCloseWithoutHangUpOnClose) {
