@@ -36,8 +36,10 @@ void seed_list(Door& d, CallerList& list) {
   first.set_caller_speed("16800");
   first.set_caller_corrected(1);
   first.set_caller_node(6);
-  // 32-bit arithmetic that wraps, as the record's field does.
-  first.set_call_number(static_cast<int32_t>(static_cast<uint32_t>(total_calls(d)) - 1u));
+  // 32-bit arithmetic that wraps, as the record's field does. A host that
+  // counts no calls: the door counts its own from here.
+  int32_t calls = d.host.from_drop_file() ? 1 : total_calls(d);
+  first.set_call_number(static_cast<int32_t>(static_cast<uint32_t>(calls) - 1u));
   clear_screen(d);
   for (int k = 2; k <= CallerList::kEntries; ++k) {
     list.clear_entry(k);
@@ -126,6 +128,23 @@ bool is_local_call(const Door& d) {
   return !t.empty() && (t[0] == 'L' || t[0] == 'l');
 }
 
+// Whether this call is already entry 1. The host's call count tells; a
+// drop-file host counts no calls, so there the same caller on the same node
+// at the top of the list is taken as this call.
+bool already_entered(Door& d, const CallerList& list, int32_t call_number) {
+  if (!d.host.from_drop_file()) return call_number == list.entry(1).call_number();
+  ConstCallerEntry first = list.entry(1);
+  return first.caller_name() == d.host.user.user_name() && first.caller_node() == d.host.door_file.node();
+}
+
+// The number the call is entered under: the host's call count, or for a
+// drop-file host one past the newest entry's.
+int32_t call_number_for(Door& d, const CallerList& list) {
+  if (!d.host.from_drop_file()) return total_calls(d);
+  const int64_t newest = std::max<int32_t>(list.entry(1).call_number(), 0);
+  return static_cast<int32_t>(std::min<int64_t>(newest + 1, INT32_MAX));
+}
+
 void enter_caller(Door& d, CallerList& list, int32_t call_number) {
   int k = end_of_list(list);
   // Last one first; with no end_mark the 20th entry falls off the end.
@@ -145,7 +164,6 @@ void enter_caller(Door& d, CallerList& list, int32_t call_number) {
 // and saves it. Under the file's lock the list is read afresh first, so a
 // caller another node entered meanwhile is kept and seen by the test.
 void save_caller_list(Door& d) {
-  const int32_t call_number = total_calls(d);
   CallerList& list = d.app.callers.list;
 
   platform::AtomicFile file;
@@ -159,8 +177,9 @@ void save_caller_list(Door& d) {
   else if (size > 0)
     runtime_error_exit(d, kRuntimeReadError);
 
+  const int32_t call_number = call_number_for(d, list);
   bool enter = !(is_local_call(d) && !d.app.config.show_local_callers()) &&
-               call_number != list.entry(1).call_number();
+               !already_entered(d, list, call_number);
   int count = end_of_list(list) - 1;
   if (enter) {
     enter_caller(d, list, call_number);

@@ -28,9 +28,12 @@ void read_config_record(Door& d) {
 }  // namespace
 
 void load_config(Door& d) {
-  build_confinfo(d);
-  read_conference(d, 0);
-  d.host.message_base = d.host.conference.message_base();
+  // Conferences are the host tree's; a drop-file host has none to read.
+  if (!d.host.from_drop_file()) {
+    build_confinfo(d);
+    read_conference(d, 0);
+    d.host.message_base = d.host.conference.message_base();
+  }
 
   read_config_record(d);
   DoorConfig& config = d.app.config;

@@ -52,12 +52,15 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
 
   greet_caller(d);
   if (config.show_callers()) show_last_callers(d);
-  if (d.host.security >= config.new_user_list_security() && config.show_new_users())
+  // A drop-file host has no user file unless the sysop names one.
+  const bool has_user_file = !d.host.from_drop_file() || !d.host.pcb.user_file.empty();
+  const bool has_node_file = !d.host.from_drop_file() || !d.host.pcb.node_status_file.empty();
+  if (d.host.security >= config.new_user_list_security() && config.show_new_users() && has_user_file)
     list_new_users(d);
   if (config.pause_after_lists()) pause_prompt(d);
   sysop_presence(d);
   // Asked first, on single-node systems too.
-  if (security_allows(d, 62) && d.host.pcb.multi_node) node_status_panel(d);
+  if (security_allows(d, 62) && d.host.pcb.multi_node && has_node_file) node_status_panel(d);
   new_line(d);
   end_door(d);
 }

@@ -65,7 +65,9 @@ void stats_prompt(Door& d) {
   next_input_word(d);
   bool skip = !d.in.input_word.empty() && d.in.input_word[0] == 'A';
   if (!skip) show_stat_screen(d);
-  display_line(d, "@X09Conference [@X08" + d.host.conference.name() + "@X09] has been joined.");
+  // A host that names no conference gets no line about joining one.
+  if (!d.host.lacks(Fact::conference))
+    display_line(d, "@X09Conference [@X08" + d.host.conference.name() + "@X09] has been joined.");
   // A key pressed while the line settles is swallowed.
   get_key_within(d, skip ? 300 : 110);
 }

@@ -99,7 +99,8 @@ void enter_wallnote(Door& d) {
     return;
   }
   // In 32 bits: a large setting must not wrap round into a loss of time.
-  add_time_credit(d, 60 * static_cast<int32_t>(d.app.config.entry_minutes()));
+  // A drop-file host keeps its own time account, which the door cannot credit.
+  if (!d.host.from_drop_file()) add_time_credit(d, 60 * static_cast<int32_t>(d.app.config.entry_minutes()));
   display_line(d, "@X0CYour wallnote has been added! ");
   log_line(d, "@X09Wallnote Added!", false);
   log_line(d, ">" + slot, false);

@@ -8,6 +8,7 @@
 
 #include "host/conference.h"
 #include "host/door_file.h"
+#include "host/drop_file.h"
 #include "host/user_record.h"
 
 namespace wn {
@@ -43,6 +44,14 @@ struct PcbConfig {
   int16_t event_before = 0;        // 114, minutes off before the event
   bool event_no_shorten = false;   // 116
   int16_t printer_number = 0;      // 119, 1 = first printer, 0 = none
+};
+
+// Facts a drop-file host may not give; a macro for one it lacks shows
+// nothing rather than a made-up value.
+enum class Fact : uint8_t {
+  city, home_phone, data_phone, times_on, last_date_on, last_time_on, expiry_date,
+  file_counts, byte_totals, day_bytes, byte_limit, call_count, conference, event, sysop_name,
+  board_name,
 };
 
 struct HostState {
@@ -81,7 +90,20 @@ struct HostState {
   DoorFile door_file;
   UserRecord user;
   PcbConfig pcb;
-  bool pcboard_read = false;  // set once read_pcboard_dat has read pcb
+  // Set once pcb holds the host's settings (from PCBOARD.DAT, or what a
+  // drop file gives of them).
+  bool pcboard_read = false;
+
+  // Where the caller's facts came from: the host's tree of files, or a drop
+  // file (nothing is then written back to the host).
+  DropKind drop_kind = DropKind::none;
+  std::string drop_file_name;   // as given on the command line
+  std::string line_spec;        // the caller's line a drop file names; COMDEV wins
+  bool own_log = false;         // caller_log is the door's own, made when missing
+  uint32_t missing_facts = 0;   // bit per Fact
+  bool from_drop_file() const { return drop_kind != DropKind::none; }
+  bool lacks(Fact f) const { return (missing_facts >> static_cast<unsigned>(f)) & 1u; }
+  void set_lacking(Fact f) { missing_facts |= 1u << static_cast<unsigned>(f); }
 
   // Working values derived from them.
   std::string connect_text;     // at most 8

@@ -204,7 +204,11 @@ void open_port(SerialContext& d) {
   // A caller at the console never talks through the line.
   if (d.host.local_mode || d.host.local_connection) return;
   if (!d.line.is_open()) {
-    std::string comdev = platform::get_env("COMDEV").value_or("");
+    // COMDEV as the host set it, else the line a drop file named.
+    std::string comdev = platform::get_env("COMDEV").value_or(d.host.line_spec);
+    // Until the line speaks telnet itself, a telnet socket is taken as a
+    // plain one.
+    if (comdev.starts_with("telnet:")) comdev = "fd:" + comdev.substr(7);
     if (int err = d.line.open(comdev, d.host.port_number)) {
       d.util.current_file_name = d.line.name();
       cant_open_error(d, static_cast<uint16_t>(err));

@@ -6,6 +6,7 @@
 #include "console/status_line.h"
 #include "terminal/caller_log.h"
 #include "host/door_file.h"
+#include "host/drop_host.h"
 #include "host/host_config.h"
 #include "session/command_line.h"
 #include "session/hooks.h"
@@ -37,10 +38,19 @@ constexpr const char* kVersionText = "3.44 of 06-17-92";
 constexpr uint16_t kConfigOpenCode = 10000;
 constexpr size_t kMaxName = 50;
 constexpr uint8_t kBrightWhite = 0x0F;
+constexpr const char* kOwnLogName = "WALLNOTE.LOG";
 
 std::string upper(std::string s) {
   upper_case(s);
   return cut(std::move(s), kMaxName);
+}
+
+// The directory part of a drop file's path as given ("." for none).
+std::string drop_file_directory(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return std::string(path.substr(0, 1));
+  return std::string(path.substr(0, slash));
 }
 
 std::string env_or(const char* name, const char* fallback) {
@@ -62,14 +72,22 @@ void choose_serial_interface(SessionContext& d) {
   h.serial_via_bios = false;
 }
 
-std::string comdev() { return platform::get_env("COMDEV").value_or(""); }
+// The caller's line as COMDEV names it, or else as a drop file does (an
+// empty COMDEV counts as unset). Until the line speaks telnet itself, a
+// telnet socket is taken as a plain one.
+std::string comdev(const SessionContext& d) {
+  auto set = platform::get_env("COMDEV");
+  std::string spec = set && !set->empty() ? *set : d.host.line_spec;
+  if (spec.starts_with("telnet:")) spec = "fd:" + spec.substr(7);
+  return spec;
+}
 
 // The sysop's screen and keyboard on the controlling terminal, unless that
 // terminal is the caller's line (a host that starts the door on the
 // caller's pseudo-terminal); without one the door runs headless.
 void attach_local_console(SessionContext& d) {
   if (d.screen.attached()) return;
-  const std::string line = comdev();
+  const std::string line = comdev(d);
   if (platform::controlling_terminal_is_line(line)) return;
   const std::vector<int> handed = platform::handed_line_fds(line);
   if (d.screen.attach(handed)) d.keyboard.attach(d.screen.terminal_fd());
@@ -79,7 +97,7 @@ void attach_local_console(SessionContext& d) {
 // terminal itself: the sysop's screen lets go of it before the line opens.
 void recheck_local_console(SessionContext& d) {
   if (!d.screen.attached() || d.host.local_mode || d.host.local_connection || d.host.port_number == 0) return;
-  std::string line = comdev();
+  std::string line = comdev(d);
   if (line.empty()) line = platform::default_line_device(d.host.port_number);
   if (!platform::controlling_terminal_is_line(line)) return;
   d.keyboard.attach(-1);
@@ -121,6 +139,30 @@ void start_local(SessionContext& d) {
   line += " SYSOP (Local) ";
   line += h.program_name;
   write_log(d, line);
+}
+
+// A host that leaves only a drop file: the caller from it, no host tree.
+// LOCAL still means the sysop at the console, with the file's caller.
+void start_from_drop_file(SessionContext& d) {
+  HostState& h = d.host;
+  h.home_dir = cut(platform::dos_current_directory(), kMaxName);
+  // No host caller log: the door keeps its own beside its configuration.
+  std::string config_dir = drop_file_directory(h.config_name);
+  h.pcb.caller_log = config_dir == "." ? std::string(kOwnLogName) : config_dir + "/" + kOwnLogName;
+  h.own_log = true;
+  read_drop_file(d);
+  // The host's user and node files only where the sysop points at them.
+  h.pcb.user_file = cut(env_or("USERFILE", ""), kMaxName);
+  h.pcb.node_status_file = cut(env_or("NODEFILE", ""), kMaxName);
+  if (h.local_mode) {
+    h.door_mode = 'K';
+    h.local_connection = true;
+    h.connect_text = "Local";
+    h.door_file.set_connect_speed("Local");
+  } else {
+    choose_serial_interface(d);
+  }
+  write_log(d, "@SYSDATE@ (@SYSTIME@) ($NODE$) $NAME$ (@BPS@) " + h.program_name);
 }
 
 void start_remote(SessionContext& d) {
@@ -171,6 +213,13 @@ void door_init(SessionContext& d, const std::vector<std::string>& args) {
   }
 
   h.pcb.caller_log.clear();
+  if (args.size() > 1) h.drop_kind = drop_kind_of(args[1]);
+  if (h.from_drop_file()) {
+    h.drop_file_name = cut(args[1], 255);
+    // Host-side names stay in the drop file's directory, though nothing
+    // is written there.
+    h.system_dir = cut(drop_file_directory(args[1]), kMaxName);
+  }
   h.door_bat_name = path_join(h.system_dir, "$DOOR.BAT");
   h.door_sys_name = path_join(h.system_dir, "PCBOARD.SYS");
   // A Linux command interpreter is named case for case: not upper-cased.
@@ -188,7 +237,8 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
   if (args.size() < 2) usage_stop(d);
 
   h.local_mode = args.back() == "LOCAL";
-  if (h.local_mode) start_local(d);
+  if (h.from_drop_file()) start_from_drop_file(d);
+  else if (h.local_mode) start_local(d);
   else start_remote(d);
 
   d.screen.set_attribute(kBrightWhite);
@@ -213,6 +263,17 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
 
 void door_exit(SessionContext& d) {
   HostState& h = d.host;
+  if (h.from_drop_file()) {
+    // Such a host keeps its own records: nothing goes back to it.
+    if (!h.local_mode && h.call_ending) {
+      logoff_message(d, static_cast<int16_t>(minutes_used(d) + 1));
+      drop_carrier(d);
+    }
+    if (h.local_mode) close_status_line(d);
+    close_port(d);
+    close_capture(d);
+    throw ProcessExit{0};
+  }
   if (!h.local_mode && h.call_ending) {
     log_off_caller(d);
     drop_carrier(d);

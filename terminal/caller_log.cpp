@@ -27,7 +27,8 @@ void write_log(TerminalContext& d, std::string_view text) {
   const std::string& log = d.host.pcb.caller_log;
   if (log.empty()) return;
   // The host creates its log; an entry for a log that is not there is lost.
-  if (!dos_file_exists(d, log)) return;
+  // The door's own log it makes itself.
+  if (!d.host.own_log && !dos_file_exists(d, log)) return;
   TextFile f;
   assign_text_file(d, f, log);
   if (open_text_append(d, f) != 0) return;

@@ -60,9 +60,40 @@ std::string kilobytes(const std::array<uint8_t, 8>& mbf) {
   return insert_commas(kilobytes_text(std::span<const uint8_t, 8>(mbf)));
 }
 
+// The host fact a macro shows, for those a drop-file host may not give.
+std::optional<Fact> fact_of(int entry) {
+  switch (entry) {
+    case kCity: return Fact::city;
+    case kHomePhone: return Fact::home_phone;
+    case kDataPhone: return Fact::data_phone;
+    case kNumTimesOn: return Fact::times_on;
+    case kLastDateOn: return Fact::last_date_on;
+    case kLastTimeOn: return Fact::last_time_on;
+    case kExpDate: return Fact::expiry_date;
+    case kUpFiles:
+    case kDlFiles: return Fact::file_counts;
+    case kUpBytes:
+    case kDlBytes: return Fact::byte_totals;
+    case kDayBytes: return Fact::day_bytes;
+    case kByteLimit:
+    case kBytesLeft: return Fact::byte_limit;
+    case kNumCalls:
+    case kMsgCount:
+    case kLastMsgNo: return Fact::call_count;
+    case kConf:
+    case kConfNum:
+    case kInConf: return Fact::conference;
+    case kEvent: return Fact::event;
+    case kSysop: return Fact::sysop_name;
+    case kBoardName: return Fact::board_name;
+    default: return std::nullopt;
+  }
+}
+
 // The handler of a macro whose value is a text: nullopt leaves the macro in
 // the text as written.
 std::optional<std::string> value_of(TerminalContext& d, int entry) {
+  if (auto fact = fact_of(entry); fact && d.host.lacks(*fact)) return std::string();
   const DoorFile& df = d.host.door_file;
   const UserRecord& u = d.host.user;
   const MessageParams& p = d.util.params;

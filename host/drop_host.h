@@ -1,0 +1,23 @@
+#pragma once
+// A call described by a drop file: the file read once at start-up and its
+// facts put where the door keeps the host's facts (the door-file image, the
+// user record, the host settings and the working values), so that every
+// screen and macro reads them as it reads the host tree's. Nothing is
+// written back to such a host.
+
+#include <string>
+
+#include "host/drop_file.h"
+
+namespace wn {
+struct HostContext;
+
+// Reads the drop file named by drop_file_name (fatal 9990 when it cannot
+// be opened; a missing or unusable line is the fatal stop naming the file
+// and the line) and takes its facts into the call.
+void read_drop_file(HostContext& d);
+// The facts of a parsed drop file as the call's host facts. The caller's
+// line comes from COMDEV when set (`comdev`), else from the file.
+void take_drop_facts(HostContext& d, const DropFacts& f, const std::string& comdev);
+
+}  // namespace wn
