@@ -63,9 +63,16 @@ constexpr std::string_view kUsage =
     "                     another node to do it)\n"
     "  --drive X          name host files by DOS paths on drive X: (DIR is what\n"
     "                     DOSDRIVE_X must map); default: plain Linux paths\n"
+    "  --dropfile K       a host that leaves only a drop file: no PCB/ tree, but\n"
+    "                     NODE<n>/DOOR32.SYS (K = door32) or NODE<n>/DOOR.SYS\n"
+    "                     (K = doorsys) for the --caller user, and DOOR/\n"
+    "  --comm N           the drop file's line: 0 local, 1 serial, 2 telnet\n"
+    "                     socket (DOOR.SYS: 0 gives COM0:, else COM1:; default 2)\n"
+    "  --handle N         DOOR32.SYS's serial or socket descriptor (default 3)\n"
     "\n"
     "On success it prints the settings to run the door with, one a line:\n"
-    "SYSTEM_DIR=..., DOOR_DIR=... and, with --drive, DOSDRIVE_X=DIR.\n";
+    "SYSTEM_DIR=..., DOOR_DIR=... and, with --drive, DOSDRIVE_X=DIR; with\n"
+    "--dropfile, DROP_FILE=... and DOOR_DIR=...\n";
 
 struct Options {
   fs::path dir;
@@ -91,6 +98,9 @@ struct Options {
   bool screens = true;
   bool confinfo = true;
   char drive = 0;
+  std::string dropfile;  // "", "door32" or "doorsys"
+  int comm = 2;
+  int handle = 3;
 };
 
 struct ArgError {
@@ -181,6 +191,14 @@ Options parse(int argc, char** argv) {
       if (v.size() != 1 || !std::isalpha(static_cast<unsigned char>(v[0])))
         throw ArgError{"--drive needs one drive letter, not '" + std::string(v) + "'"};
       o.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+    } else if (a == "--dropfile") {
+      auto v = value();
+      if (v != "door32" && v != "doorsys") throw ArgError{"--dropfile must be door32 or doorsys, not '" + std::string(v) + "'"};
+      o.dropfile = std::string(v);
+    } else if (a == "--comm") {
+      o.comm = static_cast<int>(parse_number(a, value(), 0, 2));
+    } else if (a == "--handle") {
+      o.handle = static_cast<int>(parse_number(a, value(), 0, 1000000));
     } else if (a.starts_with("-")) {
       throw ArgError{"unknown option " + std::string(a)};
     } else if (have_dir) {
@@ -535,7 +553,7 @@ std::string door_config(const Options& o, const Tree& t) {
   c.set_show_local_callers(o.screens);
   c.set_show_callers(o.screens);
   c.set_make_bulletin(o.screens);
-  c.set_bulletin_file(t.name("PCB/GEN/BLT15"));
+  c.set_bulletin_file(t.name(o.dropfile.empty() ? "PCB/GEN/BLT15" : "DOOR/BLT15"));
   c.set_entry_minutes(5);
   c.set_show_new_users(o.screens);
   c.set_new_user_list_security(100);
@@ -566,8 +584,67 @@ std::vector<std::string> wallnotes(int n) {
   return out;
 }
 
+void make_door_dir(const Options& o, const Tree& t);
+
+// DOOR32.SYS: comm type, handle, speed, host, record, name, alias,
+// security, minutes left, emulation, node.
+std::string door32_sys(const Options& o) {
+  auto u = make_user(o, o.caller);
+  std::string name = user_name(o.caller);
+  return dos_lines({std::to_string(o.comm), std::to_string(o.comm == 0 ? 0 : o.handle),
+                    o.comm == 0 ? "0" : "38400", "Sample Host 1.0", std::to_string(o.caller), name,
+                    first_word(name), std::to_string(u.security_level()), std::to_string(o.minutes),
+                    o.graphics == 'Y' ? "1" : "0", std::to_string(o.node)});
+}
+
+// MM/DD/YY from the record's YYMMDD.
+std::string mmddyy(const std::string& yymmdd) {
+  return yymmdd.substr(2, 2) + "/" + yymmdd.substr(4, 2) + "/" + yymmdd.substr(0, 2);
+}
+
+// The 52 lines of DOOR.SYS for the caller.
+std::string door_sys(const Options& o, int logon) {
+  auto u = make_user(o, o.caller);
+  auto text = [](const std::string& s) {
+    std::string t = s;
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+  };
+  std::string graphics = o.graphics == 'Y' ? "GR" : o.graphics == '7' ? "7E" : "NG";
+  std::string expiry = u.expiry_date() == "000000" ? "00/00/00" : mmddyy(u.expiry_date());
+  return dos_lines({
+      o.comm == 0 ? "COM0:" : "COM1:", o.comm == 0 ? "0" : "38400", "8", std::to_string(o.node), "38400",
+      "Y", "N", "Y", "Y", user_name(o.caller), user_city(o.caller), text(u.home_phone()),
+      text(u.data_phone()), "", std::to_string(u.security_level()), std::to_string(u.times_on()),
+      mmddyy(u.last_date_on()), std::to_string(o.minutes * 60), std::to_string(o.minutes), graphics,
+      "23", u.expert() == 'Y' ? "Y" : "N", "1", "0", expiry, std::to_string(o.caller), "Z",
+      std::to_string(u.uploads()), std::to_string(u.downloads()), "0", "999999", "01/01/70", "", "",
+      "Jane Sysop", first_word(user_name(o.caller)), o.event_minute ? hhmm(*o.event_minute) : "none",
+      "Y", "N", "Y", "7", "0", "01/01/26", hhmm(logon), text(u.last_time_on()), "999", "0", "0",
+      std::to_string(o.caller), "", "0", "0"});
+}
+
+// A host that keeps no tree of its own for the door: a node directory with
+// the drop file, and the door's directory.
+void make_drop_tree(const Options& o, const Tree& t) {
+  std::string node_dir = "NODE" + std::to_string(o.node);
+  fs::create_directories(t.host(node_dir));
+  fs::create_directories(t.host("DOOR"));
+  wn::platform::Clock clock;
+  auto now = clock.now();
+  int logon = o.logon_minute.value_or(now.hour * 60 + now.minute);
+  std::string drop = node_dir + (o.dropfile == "door32" ? "/DOOR32.SYS" : "/DOOR.SYS");
+  write_file(t.host(drop), o.dropfile == "door32" ? door32_sys(o) : door_sys(o, logon));
+  std::cout << "DROP_FILE=" << t.host(drop).string() << "\n";
+}
+
 void make_tree(const Options& o) {
   Tree t{o.dir, o.drive};
+  if (!o.dropfile.empty()) {
+    make_drop_tree(o, t);
+    make_door_dir(o, t);
+    return;
+  }
   // The door keeps the main message base's name in 31 characters and joins
   // the system directory's names in 50.
   if (t.name("PCB/MAIN/MSGS").size() > 31 || t.name("PCB/PCBOARD.SYS").size() > 50)
@@ -612,18 +689,25 @@ void make_tree(const Options& o) {
   if (o.door_file) write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
   else fs::remove(t.host("PCB/PCBOARD.SYS"));
 
+  std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
+  make_door_dir(o, t);
+}
+
+// The door's own directory: configuration, wall, display files.
+void make_door_dir(const Options& o, const Tree& t) {
+  fs::create_directories(t.host("DOOR"));
   // Display files, written as they look and stored in code page 437.
   auto screen = [&](const fs::path& p, const std::vector<std::string>& lines) {
     std::vector<std::string> cp;
     for (const auto& l : lines) cp.push_back(wn::cp437(l));
     write_file(p, dos_lines(cp));
   };
-  screen(t.host("PCB/GEN/LOGOFF"),
+  if (o.dropfile.empty()) screen(t.host("PCB/GEN/LOGOFF"),
          {"@X0F╔══════════════════════════════════════╗",
           "@X0F║@X0E  Thanks for calling @BOARDNAME@!  @X0F║",
           "@X0F╚══════════════════════════════════════╝",
           "@X07Goodbye @FIRST@, call again soon."});
-  screen(t.host("PCB/GEN/BLT15"), {"@X0FLast callers (written by the door)"});
+  if (o.dropfile.empty()) screen(t.host("PCB/GEN/BLT15"), {"@X0FLast callers (written by the door)"});
   screen(t.host("DOOR/PRODUMP"), {"", "@X0CThe SysOp has asked you to leave.  Goodbye!"});
   screen(t.host("DOOR/PROCHAT"), {"", "@X0EThe SysOp is breaking in for a chat...", ""});
   screen(t.host("DOOR/PROREQ"), {"", "@X0BNode @X0F$NODE$@X0B would like to chat with you.", ""});
@@ -634,7 +718,8 @@ void make_tree(const Options& o) {
   write_file(t.host("DOOR/PROXMORE"),
              dos_lines({"; level word translation", "0 HELP DISP-" + t.name("PCB/GEN/BLT15"), "0 BYE G"}));
   write_file(t.host("DOOR/WALLNOTE.CNF"), door_config(o, t));
-  if (o.confinfo) {
+  // Conference files are the host tree's; a drop-file host has none.
+  if (o.confinfo && o.dropfile.empty()) {
     write_file(t.host("DOOR/CONFINFO"), confinfo(o, t));
     write_file(t.host("DOOR/EXTUSER"), ext_user());
   } else {
@@ -645,7 +730,6 @@ void make_tree(const Options& o) {
   if (notes.empty()) fs::remove(t.host("DOOR/WALLNOTE.DAT"));
   else write_file(t.host("DOOR/WALLNOTE.DAT"), dos_lines(notes));
 
-  std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
   std::cout << "DOOR_DIR=" << t.host("DOOR").string() << "\n";
   if (o.drive) std::cout << "DOSDRIVE_" << o.drive << "=" << t.root.string() << "\n";
 }

@@ -39,9 +39,10 @@ SampleBbs::SampleBbs(const std::vector<std::string>& options) {
     if (eq == std::string::npos) continue;
     std::string key = line.substr(0, eq), value = line.substr(eq + 1);
     if (key == "SYSTEM_DIR") system_dir_ = value;
+    else if (key == "DROP_FILE") drop_file_ = value;
     else if (key.starts_with("DOSDRIVE_")) env_.emplace_back(key, value);
   }
-  EXPECT_FALSE(system_dir_.empty()) << command << " said: " << out;
+  EXPECT_FALSE(system_dir_.empty() && drop_file_.empty()) << command << " said: " << out;
 }
 
 SampleBbs::~SampleBbs() {

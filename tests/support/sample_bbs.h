@@ -31,6 +31,8 @@ class SampleBbs {
   std::string path(const std::string& rel) const { return root_ + "/" + rel; }
   // The system directory as the door's command line names it.
   const std::string& system_dir() const { return system_dir_; }
+  // The drop file of a tree made with --dropfile (empty otherwise).
+  const std::string& drop_file() const { return drop_file_; }
   // The door's directory (WALLNOTE.CNF, CONFINFO, display files).
   std::string door_dir() const { return path("DOOR"); }
   // DOSDRIVE_X for a tree made with --drive X; empty otherwise.
@@ -57,6 +59,7 @@ class SampleBbs {
  private:
   std::string root_;
   std::string system_dir_;
+  std::string drop_file_;
   DoorProcess::Env env_;
 };
 

@@ -221,7 +221,7 @@ void DoorProcess::start(VirtualCaller* caller, Options options) {
   }
   bool comdev_given = false;
   for (const auto& [k, v] : env) comdev_given = comdev_given || k == "COMDEV";
-  if (caller && !comdev_given) {
+  if (caller && !comdev_given && options.set_comdev) {
     env.emplace_back("COMDEV", on_terminal ? "stdio"
                                : caller->kind() == VirtualCaller::Kind::pty
                                    ? caller->comdev()

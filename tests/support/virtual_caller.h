@@ -127,6 +127,9 @@ class DoorProcess {
     // is "stdio" - as a host that starts doors on the caller's terminal.
     // (A COMDEV in env wins: the pty is then only the door's terminal.)
     bool caller_on_terminal = false;
+    // false: the caller's socket is still handed over at descriptor 3, but
+    // COMDEV is left as the environment has it (a drop file names the line).
+    bool set_comdev = true;
   };
 
   // Starts the door on `caller`'s line and releases the test's copy of the
