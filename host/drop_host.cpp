@@ -67,6 +67,7 @@ void read_drop_file(HostContext& d) {
 
 void take_drop_facts(HostContext& d, const DropFacts& f, const std::string& comdev) {
   HostState& h = d.host;
+  h.drop_kind = f.kind;
   DoorFile& df = h.door_file;
   UserRecord& u = h.user;
 

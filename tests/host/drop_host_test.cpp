@@ -1,0 +1,94 @@
+// A drop file's facts as the call's host facts: the caller's line, the
+// time account and the facts the file does not give.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "host/drop_host.h"
+#include "terminal/call_clock.h"
+#include "terminal/macros.h"
+
+namespace wn {
+namespace {
+
+DropFacts facts(DropKind kind, CommType comm) {
+  DropFacts f;
+  f.kind = kind;
+  f.comm = comm;
+  f.handle = 5;
+  f.com_port = kind == DropKind::door_sys && comm != CommType::local ? 2 : 0;
+  f.baud = "38400";
+  f.real_name = "Ann Other";
+  f.security = 300;
+  f.minutes_left = 45;
+  f.node = 7;
+  f.graphics = 'Y';
+  return f;
+}
+
+// Which line the call talks on: COMDEV from the host always, else the file's.
+TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
+  struct Case {
+    const char* what;
+    DropKind kind;
+    CommType comm;
+    std::string comdev;
+    std::string line_spec;
+    int16_t port;
+    bool local;
+  };
+  const std::vector<Case> cases = {
+      {"door32 telnet", DropKind::door32, CommType::telnet, "", "telnet:5", 1, false},
+      {"door32 serial", DropKind::door32, CommType::serial, "", "fd:5", 1, false},
+      {"door32 local", DropKind::door32, CommType::local, "", "", 0, true},
+      {"door32 local, COMDEV", DropKind::door32, CommType::local, "stdio", "stdio", 1, false},
+      {"door32 telnet, COMDEV", DropKind::door32, CommType::telnet, "fd:9", "fd:9", 1, false},
+      {"door.sys COM2:", DropKind::door_sys, CommType::serial, "", "", 2, false},
+      {"door.sys COM0:", DropKind::door_sys, CommType::local, "", "", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto d = std::make_unique<Door>();
+    take_drop_facts(*d, facts(c.kind, c.comm), c.comdev);
+    EXPECT_EQ(d->host.line_spec, c.line_spec);
+    EXPECT_EQ(d->host.port_number, c.port);
+    EXPECT_EQ(d->host.local_connection, c.local);
+    EXPECT_EQ(d->host.connect_text, c.local ? "Local" : "38400");
+  }
+}
+
+TEST(DropHost, TheTimeLimitRunsFromTheMinutesLeft) {
+  auto d = std::make_unique<Door>();
+  d->clock.set({2026, 1, 15, 23, 50, 0, 0, 4});
+  take_drop_facts(*d, facts(DropKind::door32, CommType::telnet), "");
+  EXPECT_EQ(time_left(*d), 45);
+  d->clock.set({2026, 1, 16, 0, 20, 0, 0, 5});  // across midnight
+  EXPECT_EQ(time_left(*d), 15);
+  EXPECT_EQ(d->host.security, 300);
+  EXPECT_EQ(d->host.user.security_level(), 255);  // the record's byte holds no more
+}
+
+TEST(DropHost, FactsTheFileLacksAreMarkedAndTheRestAreNot) {
+  auto d = std::make_unique<Door>();
+  DropFacts f = facts(DropKind::door_sys, CommType::serial);
+  f.city = "Lewisville, Tx.";
+  f.times_on = 12;
+  take_drop_facts(*d, f, "");
+  EXPECT_FALSE(d->host.lacks(Fact::city));
+  EXPECT_FALSE(d->host.lacks(Fact::times_on));
+  EXPECT_TRUE(d->host.lacks(Fact::home_phone));
+  EXPECT_TRUE(d->host.lacks(Fact::conference));
+  EXPECT_TRUE(d->host.lacks(Fact::call_count));
+  EXPECT_TRUE(d->host.from_drop_file());
+  // Screens show what the file gives and nothing for what it does not.
+  std::string text = "@CITY@|@HOMEPHONE@|$NODE$|@NUMCALLS@|@BOARDNAME@|@NUMTIMESON@|$SYSOP$";
+  expand_macros(*d, text);
+  EXPECT_EQ(text, "Lewisville, Tx.||7|||12|");
+}
+
+}  // namespace
+}  // namespace wn
