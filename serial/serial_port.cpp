@@ -205,7 +205,8 @@ void open_port(SerialContext& d) {
   if (d.host.local_mode || d.host.local_connection) return;
   if (!d.line.is_open()) {
     // COMDEV as the host set it, else the line a drop file named.
-    std::string comdev = platform::get_env("COMDEV").value_or(d.host.line_spec);
+    auto set = platform::get_env("COMDEV");
+    std::string comdev = set && !set->empty() ? *set : d.host.line_spec;
     // Until the line speaks telnet itself, a telnet socket is taken as a
     // plain one.
     if (comdev.starts_with("telnet:")) comdev = "fd:" + comdev.substr(7);
