@@ -111,6 +111,8 @@ TEST(DropFileCall, DoorSysCallerSeesStatDesignOneWithTheFilesFacts) {
   EXPECT_EQ(value_at(seen, "11;52"), "12-31-99");         // Exp. Date
   // The host names no conference: no line about joining one.
   EXPECT_EQ(seen.find("has been joined"), std::string::npos);
+  // The page bell is on (line 8): the sysop is at home.
+  EXPECT_NE(seen.find("The SysOp is at home"), std::string::npos) << plain(seen);
 
   EXPECT_EQ(host.bbs.read(host.drop_rel()), drop_before);
   EXPECT_EQ(host.files().count("DOOR/WALLNOTE.LOG"), 1u);
@@ -192,6 +194,28 @@ TEST(DropFileCall, Door32SocketCallAddsAWallnoteTheNextCallerSees) {
   std::string list = plain(caller.transcript());
   EXPECT_NE(list.find("[1]"), std::string::npos) << list;
   EXPECT_NE(list.find("Alice Archer from"), std::string::npos) << list;
+  // No page bell in this layout: the away text.
+  EXPECT_NE(list.find("The SysOp is away"), std::string::npos) << list;
+}
+
+// A caller who hangs up ends the call as ever (the log's logoff lines, exit
+// 0), and still nothing goes to the host.
+TEST(DropFileCall, HangingUpEndsTheCallWithoutWritingToTheHost) {
+  DropHost host("door32", "2");
+  DoorConfig c = host.config();
+  c.set_show_wall(true);
+  host.set_config(c);
+  const std::string drop = host.bbs.read(host.drop_rel());
+
+  VirtualCaller caller;
+  DoorProcess door(caller, host.door(false));
+  caller.read_until("add a Wallnote? ");
+  caller.hang_up();
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  EXPECT_EQ(host.bbs.read(host.drop_rel()), drop);
+  const std::string log = host.bbs.read("DOOR/WALLNOTE.LOG");
+  EXPECT_NE(log.find("(1) ALICE ARCHER Off Abnormally"), std::string::npos) << log;
+  for (const std::string& f : host.files()) EXPECT_TRUE(f.starts_with("DOOR/") || f == host.drop_rel()) << f;
 }
 
 }  // namespace
