@@ -60,9 +60,14 @@ void run_external(ConsoleContext& d, const ExternalCommand& command) {
   drain_output(d);
   const ShellCommand shell = build_shell_command(d, command);
   const bool keep_port = platform::get_env("NOSAVE").has_value();
+  // A drop-file host keeps its own records: none are saved for the program
+  // or read back after it.
+  const bool host_records = !d.host.from_drop_file();
   if (!keep_port) {
-    save_user(d);
-    save_door_file(d);
+    if (host_records) {
+      save_user(d);
+      save_door_file(d);
+    }
     close_port(d);
   }
 
@@ -81,8 +86,10 @@ void run_external(ConsoleContext& d, const ExternalCommand& command) {
 
   if (!keep_port) {
     open_port(d);
-    check_door_file(d);
-    load_user(d);
+    if (host_records) {
+      check_door_file(d);
+      load_user(d);
+    }
   }
   d.out.line_count = 1;
   read_command_file(d);

@@ -71,5 +71,38 @@ TEST(ExternalProgram, RecordsSavedForItAndTakenBackThePortAgainAfterwards) {
   platform::change_directory(home);
 }
 
+// On a host that leaves only a drop file nothing is saved for the program
+// nor read back (there is no host record to write), and the port is the
+// door's again afterwards.
+TEST(ExternalProgram, ADropFileHostGetsNoRecordsWritten) {
+  SampleBbs bbs({"--dropfile", "door32", "--screens", "off"});
+  VirtualCaller caller;
+  EnvSetting comdev("COMDEV", caller.comdev());
+  EnvSetting nosave("NOSAVE", std::nullopt);
+  const std::string home = platform::current_directory();
+  ASSERT_TRUE(platform::change_directory(bbs.door_dir()));
+  std::ofstream(bbs.path("DOOR/PROG.SH")) << "echo ran >'" << bbs.path("RAN") << "'\n";
+  {
+    auto d = std::make_unique<Door>();
+    try {
+      door_init(*d, {"WALLNOTE.CNF", bbs.drop_file()});
+      door_start(*d, {"WALLNOTE.CNF", bbs.drop_file()});
+    } catch (const ProcessExit& e) {
+      FAIL() << "start stopped with " << e.code;
+    }
+    d->screen.detach();
+    d->keyboard.attach(-1);
+    run_external(*d, {"sh PROG.SH", {}});
+    EXPECT_EQ(bbs.read("RAN"), "ran\n");
+    for (const char* host_file : {"NODE1/PCBOARD.SYS", "NODE1/USERS", "PCBOARD.SYS", "USERS"})
+      EXPECT_FALSE(bbs.exists(host_file)) << host_file;
+    send_line(*d, "still here");
+    drain_output(*d);
+    EXPECT_TRUE(caller.read_until("still here").ends_with("still here")) << caller.transcript();
+    d->line.close();
+  }
+  platform::change_directory(home);
+}
+
 }  // namespace
 }  // namespace wn::test
