@@ -207,9 +207,6 @@ void open_port(SerialContext& d) {
     // COMDEV as the host set it, else the line a drop file named.
     auto set = platform::get_env("COMDEV");
     std::string comdev = set && !set->empty() ? *set : d.host.line_spec;
-    // Until the line speaks telnet itself, a telnet socket is taken as a
-    // plain one.
-    if (comdev.starts_with("telnet:")) comdev = "fd:" + comdev.substr(7);
     if (int err = d.line.open(comdev, d.host.port_number)) {
       d.util.current_file_name = d.line.name();
       cant_open_error(d, static_cast<uint16_t>(err));

@@ -73,13 +73,10 @@ void choose_serial_interface(SessionContext& d) {
 }
 
 // The caller's line as COMDEV names it, or else as a drop file does (an
-// empty COMDEV counts as unset). Until the line speaks telnet itself, a
-// telnet socket is taken as a plain one.
+// empty COMDEV counts as unset).
 std::string comdev(const SessionContext& d) {
   auto set = platform::get_env("COMDEV");
-  std::string spec = set && !set->empty() ? *set : d.host.line_spec;
-  if (spec.starts_with("telnet:")) spec = "fd:" + spec.substr(7);
-  return spec;
+  return set && !set->empty() ? *set : d.host.line_spec;
 }
 
 // The sysop's screen and keyboard on the controlling terminal, unless that

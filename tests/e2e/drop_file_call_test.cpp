@@ -1,13 +1,24 @@
 // Calls on hosts that leave only a drop file: no host tree anywhere, the
-// caller's facts from DOOR32.SYS or DOOR.SYS, the door's own files and log.
+// caller's facts from DOOR32.SYS or DOOR.SYS, the door's own files and log;
+// a real telnet client on the socket a DOOR32.SYS names.
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/door_config.h"
@@ -216,6 +227,99 @@ TEST(DropFileCall, HangingUpEndsTheCallWithoutWritingToTheHost) {
   const std::string log = host.bbs.read("DOOR/WALLNOTE.LOG");
   EXPECT_NE(log.find("(1) ALICE ARCHER Off Abnormally"), std::string::npos) << log;
   for (const std::string& f : host.files()) EXPECT_TRUE(f.starts_with("DOOR/") || f == host.drop_rel()) << f;
+}
+
+// A port on loopback that the test listens on, as a host does.
+class Listener {
+ public:
+  Listener() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 1) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+      ADD_FAILURE() << "no listening socket";
+    }
+    port_ = ntohs(a.sin_port);
+  }
+  ~Listener() { close(fd_); }
+  int port() const { return port_; }
+  // The next connection within the time-out, or -1; left open across exec
+  // for the door to take over.
+  int accept_one(int timeout_ms = 10'000) {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) != 1) return -1;
+    return accept4(fd_, nullptr, nullptr, 0);
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// The telnet client on a pty of its own, as a caller runs it in a terminal.
+class TelnetClient {
+ public:
+  explicit TelnetClient(int port) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      setenv("TERM", "ansi", 1);
+      execlp("telnet", "telnet", "127.0.0.1", std::to_string(port).c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) ADD_FAILURE() << "forkpty";
+  }
+  ~TelnetClient() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  int take_terminal() { return std::exchange(master_, -1); }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+};
+
+// A real telnet client on the socket a host accepted and described in
+// DOOR32.SYS (comm type 2): the door speaks telnet on it by the file alone.
+TEST(DropFileCall, TelnetClientOnASocketNamedByDoor32) {
+  DropHost host("door32", "2");
+  DoorConfig c = host.config();
+  c.set_show_wall(true);
+  c.set_wall_size(16);
+  host.set_config(c);
+
+  Listener listener;
+  TelnetClient client(listener.port());
+  const int socket_fd = listener.accept_one();
+  ASSERT_GE(socket_fd, 0);
+  std::string drop = host.bbs.read(host.drop_rel());
+  drop.replace(drop.find("\r\n3\r\n"), 5, "\r\n" + std::to_string(socket_fd) + "\r\n");
+  host.bbs.write(host.drop_rel(), drop);
+  DoorProcess::Options o = host.door(false);
+  DoorProcess door(o);
+  close(socket_fd);  // the door has it now
+  VirtualCaller caller(client.take_terminal(), VirtualCaller::Kind::pty);
+
+  std::string seen = caller.read_until("add a Wallnote? ");
+  ASSERT_NE(seen.find("add a Wallnote? "), std::string::npos) << seen;
+  caller.read_until(": ");
+  caller.send("y\r");
+  seen = caller.read_until("-)");
+  ASSERT_NE(seen.find("-)"), std::string::npos) << seen;
+  caller.send("Hello by telnet\r");
+  seen = caller.read_until("Good afternoon, Alice Archer.");
+  EXPECT_NE(seen.find("Good afternoon, Alice Archer."), std::string::npos) << plain(seen);
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  const std::string wall = host.bbs.read("DOOR/WALLNOTE.DAT");
+  EXPECT_NE(wall.find("Hello by telnet\r\n"), std::string::npos) << wall;
 }
 
 }  // namespace
