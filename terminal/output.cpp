@@ -54,6 +54,13 @@ void display_text(TerminalContext& d, std::string_view text) {
   send_raw(d, s);
 }
 
+void display_caller_text(TerminalContext& d, std::string_view text) {
+  std::string s(text.substr(0, kMaxText));
+  translate_text(d, s);
+  expand_caller_macros(d, s);
+  send_raw(d, s);
+}
+
 void display_line(TerminalContext& d, std::string_view text) {
   display_text(d, text);
   new_line(d);
