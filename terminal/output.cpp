@@ -122,7 +122,11 @@ void send_space(TerminalContext& d) { send_spaces(d, 1); }
 void new_line(TerminalContext& d) {
   while (d.port.transmit.count > kTransmitBacklog) {
     kick(d);
-    release_time_slice(d);
+    if (d.port.held) {
+      wait_while_held(d);
+    } else {
+      release_time_slice(d);
+    }
   }
   check_carrier(d);
   send_raw(d, "\r");
