@@ -13,18 +13,27 @@
 #include "platform/dos_path.h"
 #include "terminal/output.h"
 #include "door/door.h"
+#include "util/dos_file_layer.h"
 
 namespace wn {
 namespace {
 
 constexpr char kArrow = '\x1d';  // a left-right arrow on the PC screen
 
-// Where WALLNOTE.CLL lives on this system; an unreachable name is the
-// run-time error of a failed create.
-std::string list_path(Door& d) {
-  platform::ResolvedPath where = platform::resolve_dos_path(kCallerListFileName);
-  if (where.error) runtime_error_exit(d, where.error);
-  return where.path;
+// A file of the list that cannot be had: the DOS error report naming it,
+// so the sysop sees which, then the run-time error stop.
+[[noreturn]] void list_file_failed(Door& d, std::string_view name, int dos_error, int runtime_code) {
+  d.util.current_file_name = std::string(name.substr(0, 64));
+  d.util.last_dos_error = static_cast<uint16_t>(dos_error);
+  dos_error_report(d, kOpCreate);
+  runtime_error_exit(d, runtime_code);
+}
+
+// Locks the DOS-named file for its replacement; a failure is the stop above.
+void open_for_replace(Door& d, platform::AtomicFile& file, std::string_view name) {
+  platform::ResolvedPath where = platform::resolve_dos_path(name);
+  if (where.error) list_file_failed(d, name, where.error, where.error);
+  if (int e = file.open(where.path)) list_file_failed(d, name, e, e);
 }
 
 // The list as the door builds it when there is none: one seeded caller,
@@ -167,7 +176,7 @@ void save_caller_list(Door& d) {
   CallerList& list = d.app.callers.list;
 
   platform::AtomicFile file;
-  if (int e = file.open(list_path(d))) runtime_error_exit(d, e);
+  open_for_replace(d, file, kCallerListFileName);
   CallerList current;
   long size = read_all(file, current.bytes());
   if (size < 0) runtime_error_exit(d, kRuntimeReadError);
@@ -195,10 +204,8 @@ void save_caller_list(Door& d) {
 
 // Replaces the bulletin file whole; a failure is the run-time error stop.
 void write_bulletin(Door& d, std::string_view text) {
-  platform::ResolvedPath where = platform::resolve_dos_path(d.app.config.bulletin_file());
-  if (where.error) runtime_error_exit(d, where.error);
   platform::AtomicFile file;
-  if (int e = file.open(where.path)) runtime_error_exit(d, e);
+  open_for_replace(d, file, d.app.config.bulletin_file());
   file.write(text);
   if (file.commit()) runtime_error_exit(d, kRuntimeWriteError);
 }
@@ -233,7 +240,7 @@ void open_caller_list(Door& d) {
   }
   // Created empty under the lock, unless another node made it meanwhile.
   platform::AtomicFile file;
-  if (int e = file.open(list_path(d))) runtime_error_exit(d, e);
+  open_for_replace(d, file, kCallerListFileName);
   long size = read_all(file, list.bytes());
   if (size < 0) runtime_error_exit(d, kRuntimeReadError);
   if (size >= static_cast<long>(CallerList::kSize)) return;  // abandoned: the file stays

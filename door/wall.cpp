@@ -78,7 +78,8 @@ void display_wall(Door& d) {
   }
   for (int slot = 0; slot < d.app.wall_count; ++slot) {
     display_text(d, " @X03\"@X0B");
-    display_text(d, pipe_codes(d.app.wall[static_cast<size_t>(slot)]));
+    // Another caller's words: colours yes, actions and internals no.
+    display_caller_text(d, pipe_codes(d.app.wall[static_cast<size_t>(slot)]));
     display_line(d, "@X03\" ");
   }
 }

@@ -103,7 +103,8 @@ void enter_wallnote(Door& d) {
   if (!d.host.from_drop_file()) add_time_credit(d, 60 * static_cast<int32_t>(d.app.config.entry_minutes()));
   display_line(d, "@X0CYour wallnote has been added! ");
   log_line(d, "@X09Wallnote Added!", false);
-  log_line(d, ">" + slot, false);
+  // The note as typed: the host's log must not run the caller's macros.
+  log_caller_text(d, ">" + slot);
 }
 
 void save_wall(Door& d) {

@@ -1,6 +1,7 @@
 // Any text through expand_macros, with message parameters that are
 // themselves taken from the input (so values may hold macros and codes):
-// the result stays within 255 characters and every call ends.
+// the result stays within 255 characters and every call ends; as a caller's
+// text (expand_caller_macros) it never changes the line count.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d->host.caller_full_name = take(in).substr(0, 30);
   d->host.user.set_city(take(in));
   std::string text(in);
+  // A caller's text, shown to others, never acts on the viewer.
+  std::string caller = text;
+  d->out.line_count = 7;
+  wn::expand_caller_macros(*d, caller);
+  if (caller.size() > 255 || d->out.line_count != 7) std::abort();
   wn::expand_macros(*d, text);
   if (text.size() > 255) std::abort();
   return 0;

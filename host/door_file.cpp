@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "util/dates.h"
 #include "host/host_context.h"
@@ -65,11 +66,17 @@ void save_door_file(HostContext& d) {
   const UserRecord& u = d.host.user;
   f.set_conference(u.last_conference());
   f.set_conference_number(u.last_conference_word());
-  int h = dos_create(d, d.host.door_sys_name);
-  if (h < 0) cant_open_error(d, kDoorFileCreateCode);
-  write_checked(d, h, std::span<const uint8_t>(f.primary.data(), f.door_file_count));
-  write_checked(d, h, std::span<const uint8_t>(f.extension.data(), f.door_file_ext_count));
-  dos_close(d, h);
+  // Replaced whole, never emptied first: the host must find the old door
+  // file or the new one, whatever stops the door part way.
+  std::vector<uint8_t> bytes(f.primary.begin(), f.primary.begin() + static_cast<std::ptrdiff_t>(f.door_file_count));
+  bytes.insert(bytes.end(), f.extension.begin(),
+               f.extension.begin() + static_cast<std::ptrdiff_t>(f.door_file_ext_count));
+  if (dos_replace_file(d, d.host.door_sys_name, bytes) == 0) return;
+  if (!d.util.write_failed) cant_open_error(d, kDoorFileCreateCode);
+  d.util.params.p4 = d.util.current_file_name.substr(0, 128);
+  d.util.params.p5w = 0;
+  d.util.params.p6w = static_cast<uint16_t>(bytes.size());
+  error_exit(d, "WRITE FAILURE, FN=$4$ AX=$5W$ CX=$6W$");
 }
 
 void release_door_file(HostContext& d) {

@@ -3,6 +3,9 @@
 #include "platform/dos_files.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,6 +13,11 @@
 
 namespace wn::platform {
 namespace {
+
+// Each attempt waits on the lock or loses a race to another node's save;
+// a file that keeps changing under us this often is not to be had.
+constexpr int kMaxAttempts = 1000;
+constexpr size_t kTempSuffix = 6;  // mkostemp's XXXXXX
 
 int dos_code(int err) { return dos_error_from_errno(err); }
 
@@ -33,19 +41,88 @@ void sync_directory(const std::string& dir) {
   ::close(fd);
 }
 
+// The file that `path` stands for: itself, or what its symbolic link names.
+int real_file(const std::string& path, std::string& out) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    out = path;
+    return 0;
+  }
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) return errno == ENOENT ? kDosFileNotFound : dos_code(errno);
+  out = real;
+  std::free(real);
+  return 0;
+}
+
+bool is_temp_name(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + 2 + kTempSuffix) return false;
+  if (name[0] != '.' || name.substr(1, base.size()) != base || name[base.size() + 1] != '.') return false;
+  for (char c : name.substr(base.size() + 2)) {
+    bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+// Under the file's lock no replacement of it is under way, so a temporary
+// file of ours beside it is one a killed save left; the age spares anything
+// that may still be someone's.
+void remove_stale_temps(const std::string& path) {
+  const std::string dir = directory_of(path);
+  const std::string base = base_of(path);
+  DIR* dp = ::opendir(dir.c_str());
+  if (!dp) return;
+  const time_t now = ::time(nullptr);
+  while (dirent* e = ::readdir(dp)) {
+    if (!is_temp_name(e->d_name, base)) continue;
+    const std::string temp = dir + "/" + e->d_name;
+    struct stat st {};
+    if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < AtomicFile::kStaleSeconds) continue;
+    ::unlink(temp.c_str());
+  }
+  ::closedir(dp);
+}
+
+// All of `bytes` at `offset`; false with errno set on a failure.
+bool write_all_at(int fd, std::string_view bytes, off_t offset) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t put = ::pwrite(fd, p, left, offset);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (put == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    p += put;
+    offset += put;
+    left -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
 }  // namespace
 
 int AtomicFile::open(const std::string& path) {
   abandon();
-  path_ = path;
   error_ = 0;
+  in_place_ = false;
+  pending_.clear();
+  if (int e = real_file(path, path_)) return error_ = e;
   // The lock sits on the file's inode, and commit() puts a new inode in
   // its place: whoever waited on the old one must look again.
-  for (;;) {
+  for (int attempt = 0;; ++attempt) {
+    if (attempt == kMaxAttempts) return error_ = kDosAccessDenied;
     bool created = false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 && errno == ENOENT) {
-      fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+      // Made meanwhile by another node, or a link put in its place.
       if (fd < 0 && errno == EEXIST) continue;
       // Not even creatable for want of its directory.
       if (fd < 0 && errno == ENOENT) return error_ = kDosPathNotFound;
@@ -53,7 +130,9 @@ int AtomicFile::open(const std::string& path) {
     }
     if (fd < 0) return error_ = dos_code(errno);
     struct stat kind {};
-    if (::fstat(fd, &kind) == 0 && S_ISDIR(kind.st_mode)) {
+    // A directory, or a file without any write bit (read-only, even for
+    // the superuser).
+    if (::fstat(fd, &kind) != 0 || S_ISDIR(kind.st_mode) || (!created && (kind.st_mode & 0222) == 0)) {
       ::close(fd);
       return error_ = kDosAccessDenied;
     }
@@ -61,12 +140,12 @@ int AtomicFile::open(const std::string& path) {
     do r = ::flock(fd, LOCK_EX); while (r < 0 && errno == EINTR);
     if (r < 0) {
       int e = errno;
+      if (created) ::unlink(path_.c_str());
       ::close(fd);
-      if (created) ::unlink(path.c_str());
       return error_ = dos_code(e);
     }
     struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+    if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       fd_ = fd;
       existed_ = !created;
@@ -75,12 +154,17 @@ int AtomicFile::open(const std::string& path) {
     ::close(fd);
   }
 
-  std::string templ = directory_of(path) + "/." + base_of(path) + ".XXXXXX";
+  remove_stale_temps(path_);
+  std::string templ = directory_of(path_) + "/." + base_of(path_) + ".XXXXXX";
   temp_fd_ = ::mkostemp(templ.data(), O_CLOEXEC);
   if (temp_fd_ < 0) {
-    int e = dos_code(errno);
+    const int err = errno;
+    if (err == EACCES || err == EPERM || err == EROFS) {
+      in_place_ = true;
+      return 0;
+    }
     abandon();
-    return error_ = e;
+    return error_ = dos_code(err);
   }
   temp_path_ = templ;
   // The replacement keeps the file's permissions and, where we may, its
@@ -118,6 +202,10 @@ int AtomicFile::rewind() {
 
 int AtomicFile::write(std::string_view bytes) {
   if (error_) return error_;
+  if (in_place_ && fd_ >= 0) {
+    pending_.append(bytes);
+    return 0;
+  }
   if (temp_fd_ < 0) return error_ = kDosInvalidHandle;
   const char* p = bytes.data();
   size_t left = bytes.size();
@@ -134,6 +222,21 @@ int AtomicFile::write(std::string_view bytes) {
 }
 
 int AtomicFile::commit() {
+  if (in_place_) {
+    if (fd_ < 0 && !error_) error_ = kDosInvalidHandle;
+    if (!error_ && !write_all_at(fd_, pending_, 0)) error_ = dos_code(errno);
+    if (!error_ && ::ftruncate(fd_, static_cast<off_t>(pending_.size())) < 0) error_ = dos_code(errno);
+    if (!error_ && ::fsync(fd_) < 0) error_ = dos_code(errno);
+    pending_.clear();
+    if (error_) {
+      int e = error_;
+      abandon();
+      return error_ = e;
+    }
+    ::close(fd_);  // unlocks
+    fd_ = -1;
+    return 0;
+  }
   if (temp_fd_ < 0 && !error_) error_ = kDosInvalidHandle;
   if (!error_ && ::fsync(temp_fd_) < 0) error_ = dos_code(errno);
   if (!error_) {
@@ -155,6 +258,7 @@ int AtomicFile::commit() {
 }
 
 void AtomicFile::abandon() {
+  pending_.clear();
   if (temp_fd_ >= 0) {
     ::close(temp_fd_);
     temp_fd_ = -1;

@@ -8,6 +8,24 @@
 // A reader that takes no lock sees the old file or the new one, whole; a
 // crash or a full disk before the rename leaves the old file as it was.
 //
+// A symbolic link is followed: the file it names is replaced and the link
+// stays, so boards sharing one file through links keep sharing it. A link
+// to nothing is "file not found".
+//
+// Where the directory takes no new files (a door running as a user who may
+// write the file but not its directory), the new contents are kept until
+// commit() and then written over the file in place, still under the lock:
+// written, cut to their length and flushed, as on DOS. That is not proof
+// against a crash in the middle of the write; in_place() tells which way
+// the file goes.
+//
+// A file that may not be written (no write permission, or no write bit at
+// all: the read-only attribute) is not opened: access denied (5), and it
+// keeps its contents.
+//
+// Temporary files that an interrupted replacement left behind (the door's
+// own naming, older than a few minutes) are removed once the lock is held.
+//
 // Use per replacement, under the lock:
 //   AtomicFile f;
 //   if (int e = f.open(path)) ...;        // DOS error code
@@ -17,8 +35,8 @@
 // Forgetting commit() (or an error) abandons the new contents.
 //
 // Results are DOS error codes as platform/dos_files gives them (0 success,
-// 3 path not found, 5 access denied, 39 disk full, ...). `path` is a host
-// path: resolve DOS names first.
+// 2 file not found, 3 path not found, 5 access denied, 39 disk full, ...).
+// `path` is a host path: resolve DOS names first.
 
 #include <cstddef>
 #include <string>
@@ -39,6 +57,9 @@ class AtomicFile {
   int open(const std::string& path);
   bool is_open() const { return fd_ >= 0; }
   bool existed() const { return existed_; }
+  // The file is rewritten in place at commit() (its directory took no
+  // temporary file).
+  bool in_place() const { return in_place_; }
 
   // The current contents, from the start: bytes read, 0 at the end, -1 on
   // an error (error() tells which).
@@ -50,20 +71,26 @@ class AtomicFile {
   int write(std::string_view bytes);
 
   // Flushes the new contents to disk, renames them over the file (keeping
-  // its permission bits), flushes the directory and unlocks. On an error
-  // the old file stays and the new contents are dropped.
+  // its permission bits and owner), flushes the directory and unlocks. On
+  // an error the old file stays and the new contents are dropped. In place:
+  // writes them over the file, cuts it to their length, flushes, unlocks.
   int commit();
   // Drops the new contents, leaves the file as it was, unlocks.
   void abandon();
 
   int error() const { return error_; }
 
+  // Temporary files of interrupted replacements older than this are stale.
+  static constexpr long kStaleSeconds = 300;
+
  private:
-  std::string path_;
+  std::string path_;       // the file itself, links followed
   std::string temp_path_;
   int fd_ = -1;       // the locked file
   int temp_fd_ = -1;  // its replacement
   bool existed_ = false;
+  bool in_place_ = false;
+  std::string pending_;  // in place: the new contents until commit()
   int error_ = 0;
 };
 

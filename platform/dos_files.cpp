@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,7 +57,7 @@ int dos_error_from_errno(int err) {
     case ENOMEM: return 8;                       // insufficient memory
     case EXDEV: return 17;                       // not the same device
     case EAGAIN: case EBUSY: case ETXTBSY: return 32;  // sharing violation
-    case ENOSPC: case EDQUOT: return 39;         // disk full
+    case ENOSPC: case EDQUOT: case EFBIG: return 39;  // disk full (or no more for this process)
     case EEXIST: return 80;                      // file exists
     case EINVAL: return 1;                       // invalid function
     default: return 31;                          // general failure
@@ -86,6 +87,40 @@ int file_create(std::string_view dos_name, int& handle) {
   if (r.error) return r.error;
   int fd = open(r.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return dos_error_from_errno(errno);
+  handle = fd;
+  return 0;
+}
+
+int file_open_append(std::string_view dos_name, int& handle) {
+  handle = -1;
+  ResolvedPath r = resolve_dos_path(dos_name);
+  if (r.error) return r.error;
+  int fd = open(r.path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) return dos_error_from_errno(errno);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    int locked;
+    do locked = flock(fd, LOCK_EX); while (locked < 0 && errno == EINTR);
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+      const off_t block = (st.st_size - 1) / 128 * 128;
+      char buf[128];
+      ssize_t n = pread(fd, buf, sizeof buf, block);
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buf[i] != '\x1a') continue;
+        if (ftruncate(fd, block + i) != 0) {
+          const int err = errno;
+          close(fd);
+          return dos_error_from_errno(err);
+        }
+        break;
+      }
+    }
+    if (locked == 0) flock(fd, LOCK_UN);
+  }
   handle = fd;
   return 0;
 }

@@ -23,6 +23,12 @@ inline constexpr int kDosInvalidHandle = 6;
 int file_open(std::string_view dos_name, int access, int& handle);
 // Creates the file, or empties an existing one; open for reading and writing.
 int file_create(std::string_view dos_name, int& handle);
+// Opens the file for appending text, creating it when missing (never
+// emptying it): every write lands at the end of the file as it then is, so
+// nodes appending to one file at once never overwrite each other's lines.
+// A Ctrl-Z in the last 128-byte block (a DOS end of text) is cut off first,
+// under an exclusive lock, so that the text goes where it was.
+int file_open_append(std::string_view dos_name, int& handle);
 // count: the bytes read (0 at the end of the file).
 int file_read(int handle, std::span<uint8_t> buffer, size_t& count);
 // count: the bytes written; a full disk writes fewer without an error, as DOS does.

@@ -1,5 +1,6 @@
 #include "platform/dos_path.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -26,6 +27,13 @@ std::string join(const std::string& dir, std::string_view name) {
   if (out.empty() || out.back() != '/') out += '/';
   out += name;
   return out;
+}
+
+// DOS drops the dots that end a name: "BLT15." is BLT15. "." and ".." stay.
+std::string_view without_trailing_dots(std::string_view part) {
+  if (part.find_first_not_of('.') == std::string_view::npos) return part;
+  while (!part.empty() && part.back() == '.') part.remove_suffix(1);
+  return part;
 }
 
 bool exists(const std::string& path, struct stat& st) { return stat(path.c_str(), &st) == 0; }
@@ -113,49 +121,78 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
   dos_name = dos_name.substr(0, dos_name.find('\0'));
   std::string base;
   bool rooted = false;  // from a drive's root: ".." there stays there, as on DOS
+  std::string floor;    // relative names: the root of the drive they are on
   if (dos_name.size() >= 2 && dos_name[1] == ':' &&
       ascii_upper(dos_name[0]) >= 'A' && ascii_upper(dos_name[0]) <= 'Z') {
     const char drive = ascii_upper(dos_name[0]);
     std::string root = drive_directory(drive);
     if (root.empty()) return {{}, 3};
     dos_name.remove_prefix(2);
+    std::string dir;
     if (!dos_name.empty() && is_separator(dos_name.front())) {
       base = root;
       rooted = true;
-    } else {
+    } else if (drive_of_current_directory(dir) == drive) {
       // "X:NAME" is relative to the current directory when that is on X:.
-      std::string dir;
-      base = drive_of_current_directory(dir) == drive ? current_directory() : root;
-      rooted = base == root;
+      base = current_directory();
+      floor = dir;
+    } else {
+      base = root;
+      rooted = true;
     }
   } else if (!dos_name.empty() && is_separator(dos_name.front())) {
     base = current_drive_root();
     rooted = true;
   } else {
     base = ".";
+    floor = current_drive_root();
   }
 
-  std::vector<std::string_view> parts;
+  std::vector<std::string> parts;
   size_t i = 0;
   while (i < dos_name.size()) {
     size_t j = i;
     while (j < dos_name.size() && !is_separator(dos_name[j])) ++j;
-    const std::string_view part = dos_name.substr(i, j - i);
-    if (rooted && part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && !(rooted && part == ".")) {
-      parts.push_back(part);
-    }
+    parts.emplace_back(without_trailing_dots(dos_name.substr(i, j - i)));
     i = j + 1;
   }
 
+  // A relative name that climbs is taken from its drive's root with the
+  // current directory in front, so that its ".." stops there as well.
+  if (!rooted && std::find(parts.begin(), parts.end(), "..") != parts.end()) {
+    const std::string cwd = current_directory();
+    std::vector<std::string> from_root;
+    if (holds(floor, cwd)) {
+      const std::string tail = floor == "/" ? cwd : cwd.substr(floor.size());
+      size_t k = 0;
+      while (k < tail.size()) {
+        size_t slash = tail.find('/', k);
+        if (slash == std::string::npos) slash = tail.size();
+        if (slash > k) from_root.push_back(tail.substr(k, slash - k));
+        k = slash + 1;
+      }
+    }
+    parts.insert(parts.begin(), from_root.begin(), from_root.end());
+    base = floor;
+    rooted = true;
+  }
+
+  std::vector<std::string> kept;
+  for (std::string& part : parts) {
+    if (rooted && part == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!part.empty() && !(rooted && part == ".")) {
+      kept.push_back(std::move(part));
+    }
+  }
+
   std::string path = base;
-  for (size_t k = 0; k < parts.size(); ++k) {
-    const bool last = k + 1 == parts.size();
-    std::string found = find_entry(path, parts[k]);
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const bool last = k + 1 == kept.size();
+    std::string found = find_entry(path, kept[k]);
     if (found.empty()) {
       if (!last) return {{}, 3};
-      found = parts[k];  // a new file keeps its case
+      found = kept[k];  // a new file keeps its case
     }
     path = join(path, found);
     struct stat st;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 namespace wn {
+struct Door;
 
 inline constexpr int16_t kRingSize = 3000;
 inline constexpr uint16_t kNoPortValue = 65535;  // port_base / port_irq: none
@@ -34,6 +35,7 @@ struct PortState {
   uint8_t hold_char = kHoldCtrlS;
   bool held = false;       // the caller has held output
   bool tx_busy = false;    // the transmit step is running
+  uint32_t hold_count = 0; // holds the caller has begun: tells one hold from the next
 
   // The driver's hold on the line, as the interrupt vector was on the PC:
   // set by open_port, cleared by close_port.

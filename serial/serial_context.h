@@ -12,6 +12,11 @@ struct SerialContext : HostContext {
   // The caller sent Ctrl-K: output and typed-ahead input are to be dropped.
   // The driver has already emptied its rings; the output layer does the rest.
   virtual void on_caller_abort() = 0;
+  // A wait for output spends a slice held by the caller (Ctrl-S). The layer
+  // above waits the slice on the call's clock and keeps the call's limits
+  // running (it may end the hold, or the call) and returns true; false: the
+  // driver sleeps the slice until the caller's next key.
+  virtual bool wait_while_held() { return false; }
 };
 
 }  // namespace wn

@@ -80,6 +80,7 @@ void receive_one(SerialContext& d, uint8_t b) {
     // 255 means no hold character: a 255 from the line (a telnet command
     // byte, say) must not hold output with nothing to release it.
     p.held = true;
+    ++p.hold_count;
   } else if (b == kCtrlK) {
     d.on_caller_abort();
   } else if (b == kNoByte || p.receive.count >= kRingSize) {
@@ -150,7 +151,7 @@ void wait_for_transmit(SerialContext& d, int16_t limit) {
       empty_ring(d.port.transmit);
       return;
     }
-    wait_for_line(d);
+    if (!d.port.held || !d.wait_while_held()) wait_for_line(d);
   }
 }
 

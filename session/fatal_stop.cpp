@@ -43,6 +43,10 @@ void fatal_stop(SessionContext& d, std::string_view message) {
 
   TextFile err;
   assign_text_file(d, err, "$door.err");
+  // The whole record in one write, so that records of nodes stopping at
+  // the same moment never interleave.
+  uint8_t record[1024];
+  set_text_buffer(err, record, sizeof record);
   if (open_text_append(d, err) == 0) {
     write_text_line(d, err, header);
     write_text_line(d, err, " " + text);

@@ -44,7 +44,7 @@ void copy_to(char* dst, size_t size, const std::string& s) {
 
 // Appends to a fixed buffer without allocating.
 struct Builder {
-  char buf[256];
+  char buf[512];
   size_t len = 0;
   void add(const char* s) {
     while (*s && len < sizeof buf) buf[len++] = *s++;
@@ -108,8 +108,9 @@ void write_fault_record(int code, bool known, uint32_t address) {
   if (g_fault.err_path[0]) {
     int fd = platform::fault_open_append(g_fault.err_path, true);
     if (fd >= 0) {
+      // One write: records of nodes stopping at once never interleave.
+      for (size_t i = 0; i < message.len; ++i) header.add(message.buf[i]);
       platform::fault_write(fd, header.buf, header.len);
-      platform::fault_write(fd, message.buf, message.len);
       platform::fault_close(fd);
     }
   }

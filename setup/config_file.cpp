@@ -12,8 +12,13 @@ namespace wn::setup {
 namespace {
 
 constexpr int kDosWriteFault = 29;
+constexpr int kDosDiskFull = 39;
 
-int as_run_time_error(int dos_error) { return dos_error == kDosWriteFault ? kWriteError : dos_error; }
+// A disk that fills up is the run-time write error, as the setup program
+// reports it.
+int as_run_time_error(int dos_error) {
+  return dos_error == kDosWriteFault || dos_error == kDosDiskFull ? kWriteError : dos_error;
+}
 
 }  // namespace
 

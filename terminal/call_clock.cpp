@@ -66,11 +66,15 @@ bool apply_event_limit(TerminalContext& d, int mode) {
   return event_left + d.host.pcb.event_before < 1;
 }
 
+bool time_limit_reached(TerminalContext& d) {
+  return (d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.in.chat_active && time_left(d) <= 0 &&
+         !d.host.call_ending;
+}
+
 void check_time_limit(TerminalContext& d) {
   if (d.in.in_check_time_limit) return;
   d.in.in_check_time_limit = true;
-  if ((d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.in.chat_active && time_left(d) <= 0 &&
-      !d.host.call_ending) {
+  if (time_limit_reached(d)) {
     d.host.call_ending = true;
     new_line(d);
     log_line(d, "Time Limit Exceeded!", true);

@@ -16,6 +16,9 @@ int16_t time_left(TerminalContext& d);
 // true when the event now bounds the call; mode 0: true when the event time
 // has come.
 bool apply_event_limit(TerminalContext& d, int mode);
+// No time is left and the call is not yet ending (never locally nor during
+// a chat): what check_time_limit acts on.
+bool time_limit_reached(TerminalContext& d);
 // Ends the call when no time is left (never locally nor during a chat).
 void check_time_limit(TerminalContext& d);
 // Adds seconds / 60 (toward zero) minutes to credit_minutes; a positive

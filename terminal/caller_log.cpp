@@ -14,11 +14,8 @@ namespace {
 
 constexpr size_t kLogWidth = 62;
 
-}  // namespace
-
-void write_log(TerminalContext& d, std::string_view text) {
-  std::string line(text.substr(0, 255));
-  expand_macros(d, line);
+// The printer copy and the log entry of a line as it is to be written.
+void append_log(TerminalContext& d, const std::string& line) {
   if (d.host.door_file.printer()) {
     print_text(d, line);
     // A time-out above switched the printer off; no line end after it then.
@@ -34,6 +31,21 @@ void write_log(TerminalContext& d, std::string_view text) {
   if (open_text_append(d, f) != 0) return;
   write_text_line(d, f, pad_field(line, static_cast<int>(kLogWidth)));
   close_text(d, f);
+}
+
+}  // namespace
+
+void write_log(TerminalContext& d, std::string_view text) {
+  std::string line(text.substr(0, 255));
+  expand_macros(d, line);
+  append_log(d, line);
+}
+
+void log_caller_text(TerminalContext& d, std::string_view text) {
+  std::string line = "      " + std::string(text.substr(0, 128));
+  for (char& c : line)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  append_log(d, line);
 }
 
 void log_line(TerminalContext& d, std::string_view text, bool show) {

@@ -14,6 +14,10 @@ void write_log(TerminalContext& d, std::string_view text);
 // With `show`, first sends "$WHITE$" + text as a line to caller and sysop;
 // then write_log of six spaces + text (text at most 128).
 void log_line(TerminalContext& d, std::string_view text, bool show);
+// A line of a caller's own words (at most 128) for the log: six spaces and
+// the text as typed, never expanded, its control characters replaced by
+// '?', printed and appended as write_log does. Not shown.
+void log_caller_text(TerminalContext& d, std::string_view text);
 // Sends the first 128 characters of `text` to the printer of PCBOARD.DAT
 // line 119 (0 = none). A time-out stops this text and switches the door
 // file's printer flag and printer_echo off.

@@ -45,6 +45,11 @@ struct InputState {
   bool event_notice_pending = true;
   int16_t last_credit_minutes = 0;
 
+  // The caller's hold on output (Ctrl-S): the hold being timed and the
+  // second of the day it began.
+  uint32_t hold_seen = 0;
+  int32_t hold_start = 0;
+
   // Automatic-disconnect warning.
   int16_t last_warned_minutes = 99;
 
@@ -66,6 +71,7 @@ struct InputState {
   bool in_check_time_limit = false;
   bool in_add_time_credit = false;
   bool in_fatal_error = false;
+  bool ending_hold = false;  // a hold is ending the call: further holds do not hold
 };
 
 }  // namespace wn

@@ -157,6 +157,32 @@ void check_carrier(TerminalContext& d) {
   d.in.in_check_carrier = false;
 }
 
+void wait_while_held(TerminalContext& d) {
+  if (d.host.call_ending || d.in.ending_hold) {
+    release_hold(d);
+    return;
+  }
+  release_time_slice(d);
+  const int32_t now = seconds_since_midnight(d);
+  if (d.in.hold_seen != d.port.hold_count) {
+    d.in.hold_seen = d.port.hold_count;
+    d.in.hold_start = now;
+  }
+  int32_t held_for = now - d.in.hold_start;
+  if (held_for < 0) held_for += 86400;  // past midnight
+  const int32_t limit = 60 * static_cast<int32_t>(d.host.pcb.keyboard_timeout);
+  const bool timed_out = limit > 0 && held_for >= limit;
+  if (!timed_out && !time_limit_reached(d)) return;
+  d.in.ending_hold = true;
+  release_hold(d);
+  if (timed_out) {
+    keyboard_time_expired(d);
+  } else {
+    check_time_limit(d);
+  }
+  d.in.ending_hold = false;
+}
+
 void keyboard_time_expired(TerminalContext& d) {
   new_line(d);
   log_line(d, "Keyboard Time Expired!", true);

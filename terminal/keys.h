@@ -24,6 +24,13 @@ uint8_t get_key_within(TerminalContext& d, int16_t ms);
 void check_carrier(TerminalContext& d);
 // "Keyboard Time Expired!" and the end of the call.
 void keyboard_time_expired(TerminalContext& d);
+// One slice of a wait for output that the caller holds (Ctrl-S). The call's
+// clocks run on as in a key wait: a hold as long as the keyboard time-out
+// ends the call as the time-out does, and a used-up time limit ends it as
+// ever; either lets the held output go first. Once the call is ending a hold
+// no longer holds. The serial driver's waits call it through the context.
+void wait_while_held(TerminalContext& d);
+
 
 // Whether get_key beeps at this many seconds of waiting with a time-out of
 // `limit` seconds: at the minute marks 2, 30, 55 and 58 inside the last 90.

@@ -278,9 +278,20 @@ void run_entry(TerminalContext& d, std::string& work, int entry, size_t pos, int
   remove_all(work, name);
 }
 
-}  // namespace
+// What a caller's text may use: colours, the viewer's own values, and the
+// board's name, date and time.
+constexpr std::array<bool, kMacroCount> kCallerAllowed = [] {
+  std::array<bool, kMacroCount> a{};
+  for (int e : {kC, kDollarFirst, kName, kConf, kTime, kNode, kConfNum, kBoardName, kByteLimit, kBytesLeft,
+                kCity, kDataPhone, kDayBytes, kDlBytes, kDlFiles, kExpDate, kAtFirst, kHomePhone, kInConf,
+                kLastDateOn, kLastTimeOn, kNumTimesOn, kSecurity, kSysDate, kSysTime, kTimeLeft, kTimeLimit,
+                kTimeUsed, kUpBytes, kUpFiles, kUser, kRed, kGreen, kYellow, kBlue, kMagenta, kCyan, kWhite,
+                kGray, kDefault, kColourCode, kBps})
+    a[static_cast<size_t>(e)] = true;
+  return a;
+}();
 
-void expand_macros(TerminalContext& d, std::string& s) {
+void expand(TerminalContext& d, std::string& s, const std::array<bool, kMacroCount>* allowed) {
   if (s.size() > kMaxText) s.resize(kMaxText);
   if (s.find_first_of("$@") == std::string::npos) return;
   // Trace lines go to the capture file as they are.
@@ -294,6 +305,7 @@ void expand_macros(TerminalContext& d, std::string& s) {
   int if_member_left = 0;
   Leads leads(work);
   auto step = [&](int& i) {
+    if (allowed && !(*allowed)[static_cast<size_t>(i)]) return;
     const std::string_view name = kMacroNames[static_cast<size_t>(i)];
     if (!leads.may_hold(name)) return;
     const size_t pos = i == kIfMember ? find_if_member(work, if_member_left) : work.find(name);
@@ -308,6 +320,16 @@ void expand_macros(TerminalContext& d, std::string& s) {
   for (int i = 4; i < kMacroCount; ++i) step(i);
   for (int i = 0; i <= 3; ++i) step(i);
   s = std::move(work);
+}
+
+}  // namespace
+
+void expand_macros(TerminalContext& d, std::string& s) { expand(d, s, nullptr); }
+
+void expand_caller_macros(TerminalContext& d, std::string& s) { expand(d, s, &kCallerAllowed); }
+
+bool caller_macro_allowed(int entry) {
+  return entry >= 0 && entry < kMacroCount && kCallerAllowed[static_cast<size_t>(entry)];
 }
 
 }  // namespace wn

@@ -19,4 +19,16 @@ extern const std::array<std::string_view, kMacroCount> kMacroNames;
 // any of the text is sent.
 void expand_macros(TerminalContext& d, std::string& s);
 
+// expand_macros for text a caller wrote that other callers are shown (a
+// wallnote): the colour codes and colour names take effect, and the macros
+// that show the viewer's own call (name, city, time left, ...) or what every
+// caller is shown anyway (the board's name, the date and time) are replaced.
+// The macros that act on the viewer's terminal or wait for keys (@CLS@,
+// @WAIT@, @MORE@, @BEEP@, $CLREOL$, $NONSTOP$, $IFMEMBER-) and those that
+// tell the board's paths, settings or the door's message parameters stay as
+// they were typed.
+void expand_caller_macros(TerminalContext& d, std::string& s);
+// Whether expand_caller_macros replaces entry i of kMacroNames.
+bool caller_macro_allowed(int entry);
+
 }  // namespace wn

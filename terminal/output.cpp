@@ -54,6 +54,13 @@ void display_text(TerminalContext& d, std::string_view text) {
   send_raw(d, s);
 }
 
+void display_caller_text(TerminalContext& d, std::string_view text) {
+  std::string s(text.substr(0, kMaxText));
+  translate_text(d, s);
+  expand_caller_macros(d, s);
+  send_raw(d, s);
+}
+
 void display_line(TerminalContext& d, std::string_view text) {
   display_text(d, text);
   new_line(d);
@@ -115,7 +122,11 @@ void send_space(TerminalContext& d) { send_spaces(d, 1); }
 void new_line(TerminalContext& d) {
   while (d.port.transmit.count > kTransmitBacklog) {
     kick(d);
-    release_time_slice(d);
+    if (d.port.held) {
+      wait_while_held(d);
+    } else {
+      release_time_slice(d);
+    }
   }
   check_carrier(d);
   send_raw(d, "\r");

@@ -14,6 +14,10 @@ struct TerminalContext;
 
 // translate_text, expand_macros, send_raw.
 void display_text(TerminalContext& d, std::string_view text);
+// display_text for text that a caller wrote (a wallnote): its colour codes
+// take effect, but macros that act or tell the board's internals are shown
+// as typed (expand_caller_macros).
+void display_caller_text(TerminalContext& d, std::string_view text);
 // display_text, then new_line.
 void display_line(TerminalContext& d, std::string_view text);
 // translate_text, then send_raw; macros and colour codes pass unchanged.

@@ -1,6 +1,7 @@
 #include "terminal/terminal_context.h"
 
 #include "terminal/caller_log.h"
+#include "terminal/keys.h"
 #include "terminal/output.h"
 #include "util/text_file.h"
 
@@ -22,5 +23,10 @@ void TerminalContext::log(std::string_view text, bool show) { log_line(*this, te
 void TerminalContext::caller_text(std::string_view text) { send_text(*this, text); }
 
 void TerminalContext::on_caller_abort() { abort_output(*this); }
+
+bool TerminalContext::wait_while_held() {
+  wn::wait_while_held(*this);
+  return true;
+}
 
 }  // namespace wn

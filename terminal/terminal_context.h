@@ -36,6 +36,8 @@ struct TerminalContext : SerialContext {
   void caller_text(std::string_view text) override;
   // The serial driver saw the caller's Ctrl-K.
   void on_caller_abort() override;
+  // While the caller holds output, the call's clocks keep running.
+  bool wait_while_held() override;
 };
 
 }  // namespace wn

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/atomic_file.h"
 #include "platform/dos_files.h"
+#include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "util/dates.h"
 #include "util/util_context.h"
@@ -82,6 +84,47 @@ int dos_open(UtilContext& d, std::string_view name, int access) {
     if (err == platform::kDosPathNotFound) return -1;
   }
   return -1;
+}
+
+int dos_open_append(UtilContext& d, std::string_view name) {
+  if (d.util.retry_count < 1) {
+    d.util.last_dos_error = platform::kDosAccessDenied;
+    return -1;
+  }
+  for (int attempt = 1; attempt <= d.util.retry_count; ++attempt) {
+    const std::string& n = prepare_name(d, name);
+    int handle = -1;
+    int err = n.empty() ? platform::kDosPathNotFound : platform::file_open_append(n, handle);
+    if (!err) {
+      remember_handle(d, handle);
+      return handle;
+    }
+    d.util.last_dos_error = static_cast<uint16_t>(err);
+    dos_error_report(d, kOpOpen);
+    if (err == platform::kDosPathNotFound) return -1;
+  }
+  return -1;
+}
+
+int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint8_t> data) {
+  d.util.write_failed = false;
+  const std::string& n = prepare_name(d, name);
+  platform::ResolvedPath where = platform::resolve_dos_path(n);
+  platform::AtomicFile file;
+  int err = n.empty() ? platform::kDosPathNotFound : where.error ? where.error : file.open(where.path);
+  if (err) {
+    d.util.last_dos_error = static_cast<uint16_t>(err);
+    dos_error_report(d, kOpCreate);
+    return -1;
+  }
+  file.write(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  if (int e = file.commit()) {
+    d.util.last_dos_error = static_cast<uint16_t>(e);
+    d.util.write_failed = true;
+    dos_error_report(d, kOpWrite);
+    return -1;
+  }
+  return 0;
 }
 
 int dos_create(UtilContext& d, std::string_view name) {

@@ -34,6 +34,10 @@ void init_file_layer(UtilContext& d);
 // reported and retried up to retry_count times.
 int dos_open(UtilContext& d, std::string_view name, int access);
 int dos_create(UtilContext& d, std::string_view name);
+// Opens a text file for appending (created when missing, never emptied),
+// reported and retried as dos_open; every write goes to the end of the file
+// as it is then, and a trailing Ctrl-Z is written over.
+int dos_open_append(UtilContext& d, std::string_view name);
 // Bytes read, or -1; retried while access is denied (a region another node
 // locked). With retry_count below 1, 0 without reading.
 int dos_read(UtilContext& d, int handle, std::span<uint8_t> buffer);
@@ -50,6 +54,12 @@ bool dos_file_exists(UtilContext& d, std::string_view name);
 // 128-byte block, or at the end when there is none.
 void dos_seek_text_end(UtilContext& d, int handle);
 void make_empty_file(UtilContext& d, std::string_view name);
+// Replaces the file whole with `data` (platform/atomic_file: a temporary
+// file renamed over it, or a rewrite in place under its lock where the
+// directory takes no new files), so a reader finds the old contents or the
+// new, never an empty file. 0, or -1 after the report: write_failed set
+// when the writing failed, else the file could not be opened or created.
+int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint8_t> data);
 // Renames a file (the operating system's rename; no report). 0 or the DOS
 // error code.
 int dos_rename(UtilContext& d, std::string_view from, std::string_view to);

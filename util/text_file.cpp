@@ -75,13 +75,10 @@ int open_text_write(UtilContext& d, TextFile& f) {
 }
 
 int open_text_append(UtilContext& d, TextFile& f) {
-  const std::string_view name = open_name(f);
-  if (dos_file_exists(d, name)) {
-    f.handle = dos_open(d, name, 2);
-    if (f.handle != -1) dos_seek_text_end(d, f.handle);
-  } else {
-    f.handle = dos_create(d, name);
-  }
+  // One open that appends (and creates a missing file without emptying one
+  // that another node made meanwhile), not a seek to the end: several nodes
+  // write to the same logs at once.
+  f.handle = dos_open_append(d, open_name(f));
   f.mode = TextMode::output;
   return open_result(d, f);
 }

@@ -145,5 +145,31 @@ TEST(WallEntry, AnythingButYesLeavesTheFileAlone) {
   }
 }
 
+// A note is one caller's words shown to every later caller: its colours
+// work and so does @USER@ (the viewer's own name), but nothing in it
+// waits, clears the screen or shows the board's paths; the host's log gets
+// it as typed.
+TEST(WallEntry, ACallersNoteIsDataForLaterCallersAndTheLog) {
+  WallBoard board;
+  const std::string note = "@WAIT@@WAIT@@CLS@$@$@BEEP@ @X0Ehi @USER@ $PLAY$";
+  int code = -1;
+  answer(board, "Y", note, &code);
+  ASSERT_EQ(code, 0);
+  const std::string wall = WallBoard::read(board.wall_file());
+  EXPECT_EQ(wall.substr(wall.size() - note.size() - 2), note + "\r\n");
+  std::string logged = "      >" + note;
+  logged.resize(62, ' ');
+  EXPECT_NE(board.caller_log().find(logged + "\r\n"), std::string::npos) << board.caller_log();
+
+  std::string seen = answer(board, "N", std::nullopt, &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(seen.find("@WAIT@@WAIT@@CLS@$@$@BEEP@ \x1b[0;1;33mhi ALICE ARCHER $PLAY$\x1b"), std::string::npos)
+      << seen;
+  EXPECT_EQ(seen.find("@USER@"), std::string::npos);
+  EXPECT_EQ(seen.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(seen.find("Press (Enter)"), std::string::npos);
+  EXPECT_EQ(seen.find('\a'), std::string::npos);
+}
+
 }  // namespace
 }  // namespace wn::test

@@ -77,7 +77,12 @@ TEST_F(DosPath, NewFilesKeepTheirCaseAndMissingDirectoriesFail) {
 TEST_F(DosPath, RelativeRootedAndCurrentDirectory) {
   fs::current_path(root() + "/PCB/Main");
   EXPECT_EQ(resolved("cnames"), "./CNAMES");
-  EXPECT_EQ(resolved("..\\MAIN\\CNAMES"), "./../Main/CNAMES");
+  // A relative ".." climbs from the current directory but, as a rooted
+  // one, never above the drive's root.
+  EXPECT_EQ(resolved("..\\MAIN\\CNAMES"), root() + "/PCB/Main/CNAMES");
+  EXPECT_EQ(resolve_dos_path("..\\..\\..\\..\\..\\tmp\\escaped").error, 3);  // no C:\TMP
+  EXPECT_EQ(resolved("C:..\\..\\..\\..\\escaped"), root() + "/escaped");
+  EXPECT_EQ(resolved("..\\..\\..\\..\\escaped"), root() + "/escaped");
   EXPECT_EQ(current_drive_root(), root());
   EXPECT_EQ(resolved("\\PCB\\MAIN\\CNAMES"), root() + "/PCB/Main/CNAMES");  // the current drive's root
   EXPECT_EQ(dos_current_directory(), "C:\\PCB\\Main");
@@ -91,6 +96,16 @@ TEST_F(DosPath, RelativeRootedAndCurrentDirectory) {
       if (c == '/') c = '\\';
     return s;
   }());
+}
+
+TEST_F(DosPath, TrailingDotsOfAComponentAreDropped) {
+  write_file("PCB/GEN/BLT15", "bulletin");
+  EXPECT_EQ(resolved("C:\\PCB\\GEN\\BLT15."), root() + "/PCB/GEN/BLT15");
+  EXPECT_EQ(resolved("C:\\PCB.\\GEN..\\blt15."), root() + "/PCB/GEN/BLT15");
+  EXPECT_EQ(resolved("C:\\PCB\\GEN\\NEW."), root() + "/PCB/GEN/NEW");  // a new file too
+  int h = -1;
+  ASSERT_EQ(file_open("C:\\PCB\\GEN\\BLT15.", 0, h), 0);
+  file_close(h);
 }
 
 TEST_F(DosPath, FindFirstRenameDelete) {

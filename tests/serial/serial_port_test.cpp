@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "serial/serial_port.h"
+#include "util/dates.h"
 #include "tests/support/virtual_caller.h"
 #include "door/door.h"
 
@@ -70,6 +71,9 @@ TEST(SerialPort, HeldOutputWaitsInSendRemoteUntilTheCallerTypes) {
   VirtualCaller caller;
   Door d;
   caller.attach(d);
+  // Time left and no keyboard time-out: only the caller's key ends the hold.
+  d.host.door_file.set_minutes_allowed(60);
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
   caller.send("\x13");
   byte_waiting(d);
   ASSERT_TRUE(d.port.held);

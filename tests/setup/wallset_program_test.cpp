@@ -85,6 +85,24 @@ TEST(WallsetProgram, EarlyEndsGiveTheirExitCodeAndMessageAndNoFile) {
   }
 }
 
+// A disk that fills up while the record is written: 101, as documented, and
+// the record there before stays whole. The file size limit stands in for a
+// full disk.
+TEST(WallsetProgram, AFullDiskIsWriteError101AndKeepsTheOldRecord) {
+  Scratch dir;
+  { std::ofstream(dir.file("Wallnote.cnf"), std::ios::binary) << std::string(1568, 'o'); }
+  { std::ofstream(dir.file("answers"), std::ios::binary) << no_answers("Wallnote.cnf"); }
+  std::string command = "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f 1 && timeout 10 '" + kWallset +
+                        "' < answers > /dev/null 2> err";
+  int status = std::system(("bash -c \"" + command + "\"").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101) << read_file(dir.file("err"));
+  EXPECT_EQ(read_file(dir.file("err")), "Runtime error 101\n");
+  EXPECT_EQ(read_file(dir.file("Wallnote.cnf")), std::string(1568, 'o'));
+  for (const auto& entry : fs::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind(".Wallnote.cnf.", 0), std::string::npos) << entry.path();
+}
+
 // wallset on a pty of its own, as if the sysop typed at a terminal.
 class PtySession {
  public:

@@ -226,5 +226,35 @@ TEST_F(Macros, TraceLinesAreLeftForTheCaptureFile) {
   EXPECT_EQ(expand("{@USER@}"), "{@USER@}");
 }
 
+// A caller's text shown to others: its colours and the viewer's own values,
+// nothing that acts on the viewer's terminal or tells the board's insides.
+TEST_F(Macros, CallerTextKeepsColoursAndOwnValuesButShowsTheRestAsTyped) {
+  auto caller_text = [&](std::string s) {
+    expand_caller_macros(*d, s);
+    return s;
+  };
+  d->util.params.p3 = "C:\\PCB\\SECRET.DAT";
+  d->util.params.p5w = 1234;
+  d->host.user.set_page_length(23);
+  d->host.result_file = "C:\\PCB\\$DOOR.RES";
+  d->host.scratch_name = "C:\\PCB\\SCRATCH";
+  d->out.line_count = 5;
+
+  // The same as anywhere else.
+  for (const char* same : {"@X0Fwhite", "|$RED$red$DEFAULT$", "hi @USER@ from @CITY@", "$FIRST$ $TIME$ min",
+                           "@TIMELEFT@ left at @SYSTIME@ on @SYSDATE@", "@BPS@ $C$ @SECURITY@"}) {
+    std::string want = expand(same);
+    EXPECT_NE(want, same);
+    EXPECT_EQ(caller_text(same), want) << same;
+  }
+  // As typed: what acts, what waits for keys, what tells paths or settings.
+  for (const char* typed : {"@CLS@", "@WAIT@", "@MORE@", "@BEEP@", "$CLREOL$", "$NONSTOP$", "$IFMEMBER-3$",
+                            "$@$", "$PLAY$", "$R$", "$SCRATCH$", "$MAIL$", "$2$", "$3$", "$4$", "$5W$", "$N$",
+                            "$B$", "@EVENT@", "@NUMCALLS@", "$DISP-x"})
+    EXPECT_EQ(caller_text(typed), typed);
+  EXPECT_EQ(d->out.line_count, 5);
+  EXPECT_EQ(caller_text("@X0E@USER@ @CLS@@WAIT@"), expand("@X0E@USER@ ") + "@CLS@@WAIT@");
+}
+
 }  // namespace
 }  // namespace wn

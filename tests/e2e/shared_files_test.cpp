@@ -1,0 +1,201 @@
+// The door's files as a Linux board sets them up and as bad luck treats them:
+// a door that may write its files but not their directories, a door killed
+// while it hands PCBOARD.SYS back, many nodes stopping at once, links that
+// lead nowhere, and names as DOS spells them.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/screens_call.h"
+#include "tests/e2e/wall_board.h"
+#include "tests/support/virtual_caller.h"
+
+namespace wn::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kDoor = std::string(WN_BUILD_DIR) + "/wallnote";
+// A fatal stop pauses 15 seconds for the sysop; run such cases fast, from
+// now on (the sample's caller logged on just now).
+constexpr const char* kFastClock = "+0 x50";
+
+size_t count_of(const std::string& s, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The wall, the caller list and its bulletin, nothing asked but the wall's
+// question.
+void wall_and_callers(const WallBoard& board) {
+  UserRecord u = board.user(2);
+  u.set_page_length(0);
+  board.set_user(2, u);
+  DoorConfig c = board.config();
+  c.set_show_callers(true);
+  c.set_callers_shown(10);
+  c.set_make_bulletin(true);
+  c.set_bulletin_file("C:\\PCB\\GEN\\BLT15");
+  board.set_config(c);
+}
+
+// One call that answers the wall's question and types `note` on a yes.
+int add_note(DoorProcess::Options o, const std::string& reply,
+             const std::string& note = {}) {
+  VirtualCaller caller;
+  DoorProcess door(caller, std::move(o));
+  caller.read_until("add a Wallnote? ");
+  caller.read_until(": ");
+  caller.send(reply + "\r");
+  if (!note.empty()) {
+    caller.read_until("-)");
+    caller.send(note + "\r");
+  }
+  caller.wait_for_hang_up();
+  auto code = door.wait_exit();
+  EXPECT_TRUE(code.has_value()) << door.output();
+  return code.value_or(-1);
+}
+
+// Files 0666 in root-owned 0755 directories, the door run as "nobody": it
+// may change every file but create none.
+TEST(SharedFiles, ADoorThatMayWriteFilesButNotDirectoriesSavesInPlace) {
+  WallBoard board;
+  wall_and_callers(board);
+  WallBoard::write(board.wall_file(), wall_lines(1, 3));
+  ASSERT_EQ(add_note(board.door(), "N"), 0);  // makes WALLNOTE.CLL and the bulletin
+
+  const fs::path root = fs::path(board.path(""));
+  fs::permissions(root, fs::perms(0755));
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0666));
+  struct stat wall_before {};
+  ASSERT_EQ(stat(board.wall_file().c_str(), &wall_before), 0);
+  const std::string sys_before = WallBoard::read(board.path("PCB/PCBOARD.SYS"));
+
+  DoorProcess::Options o = board.door();
+  o.program = "/usr/bin/setpriv";
+  o.args.insert(o.args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", kDoor});
+  ASSERT_EQ(add_note(o, "Y", "from a closed directory"), 0);
+
+  EXPECT_EQ(WallBoard::read(board.wall_file()), wall_lines(1, 3) + "from a closed directory\r\n");
+  struct stat wall_after {};
+  ASSERT_EQ(stat(board.wall_file().c_str(), &wall_after), 0);
+  EXPECT_EQ(wall_after.st_ino, wall_before.st_ino);  // the same file, rewritten
+  EXPECT_EQ(wall_after.st_uid, 0u);
+  EXPECT_EQ(wall_after.st_mode & 07777, 0666u);
+  // The caller was entered in the list, and the host got its door file
+  // back with the time credit of the note.
+  EXPECT_NE(WallBoard::read(board.path("PCB/GEN/BLT15")).find("Alice Archer"), std::string::npos);
+  const std::string sys_after = WallBoard::read(board.path("PCB/PCBOARD.SYS"));
+  EXPECT_EQ(sys_after.size(), sys_before.size());
+  EXPECT_NE(sys_after, sys_before);
+}
+
+// A door killed in the middle of writing PCBOARD.SYS (here by the file
+// size limit, at the same byte every time) leaves the host the old door
+// file whole; the next run clears the half-written copy once it is stale.
+TEST(SharedFiles, AKillWhilePcboardSysIsWrittenLeavesTheOldOneWhole) {
+  WallBoard board({"--door-file-size", "1144"});
+  const std::string sys = WallBoard::read(board.path("PCB/PCBOARD.SYS"));
+  ASSERT_EQ(sys.size(), 1144u);
+
+  DoorProcess::Options o = board.door();
+  o.program = "/bin/bash";
+  o.args.insert(o.args.begin(), {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", kDoor});
+  EXPECT_EQ(add_note(o, "N"), 128 + SIGXFSZ);
+  EXPECT_EQ(WallBoard::read(board.path("PCB/PCBOARD.SYS")), sys);
+
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(board.path("PCB")))
+    if (entry.path().filename().string().rfind(".PCBOARD.SYS.", 0) == 0) left.push_back(entry.path());
+  ASSERT_EQ(left.size(), 1u);
+  fs::last_write_time(left[0], fs::file_time_type::clock::now() - 10min);
+
+  EXPECT_EQ(add_note(board.door(), "N"), 0);
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_EQ(WallBoard::read(board.path("PCB/PCBOARD.SYS")).size(), 1144u);
+}
+
+// Twenty nodes stop at the same moment: "$door.err" holds twenty records.
+TEST(SharedFiles, FatalStopsOfTwentyNodesAtOnceAreAllRecorded) {
+  WallBoard board;
+  std::vector<std::unique_ptr<DoorProcess>> doors;
+  for (int i = 0; i < 20; ++i) {
+    DoorProcess::Options o = board.door(kFastClock);
+    o.args = {"MISSING.CNF", "C:\\PCB"};
+    doors.push_back(std::make_unique<DoorProcess>(o));
+  }
+  for (auto& door : doors) EXPECT_EQ(door->wait_exit(60s), 99) << door->output();
+  const std::string err = WallBoard::read(board.path("DOOR/$door.err"));
+  EXPECT_EQ(count_of(err, "Can't open: MISSING.CNF\r\n"), 20u) << err;
+  EXPECT_EQ(count_of(err, "\r\n"), 40u);
+}
+
+// A door file of its own that is a link to nothing ends the call with the
+// run-time error at once, instead of spinning for ever.
+TEST(SharedFiles, ALinkToNothingEndsTheDoorAtOnce) {
+  struct Case {
+    const char* file;
+    bool adds_note;
+  } cases[] = {{"WALLNOTE.CLL", false}, {"WALLNOTE.DAT", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    WallBoard board;
+    if (std::string(c.file) == "WALLNOTE.CLL") wall_and_callers(board);
+    fs::remove(board.path(std::string("DOOR/") + c.file));
+    fs::create_symlink(board.path("nowhere/file"), board.path(std::string("DOOR/") + c.file));
+    VirtualCaller caller;
+    DoorProcess door(caller, board.door(kFastClock));
+    if (c.adds_note) {
+      caller.read_until("add a Wallnote? ");
+      caller.read_until(": ");
+      caller.send("Y\r");
+      caller.read_until("-)");
+      caller.send("lost?\r");
+    }
+    caller.wait_for_hang_up(30s);
+    EXPECT_EQ(door.wait_exit(30s), 99) << door.output();
+    EXPECT_NE(WallBoard::read(board.path("DOOR/$door.err")).find("Runtime error: 2 "), std::string::npos)
+        << WallBoard::read(board.path("DOOR/$door.err"));
+    EXPECT_TRUE(fs::is_symlink(board.path(std::string("DOOR/") + c.file)));
+  }
+}
+
+// Bulletin names as the sysop may type them: a trailing dot names the file
+// the host shows, and a relative name that climbs stays on the board.
+TEST(SharedFiles, BulletinNamesResolveAsOnDos) {
+  struct Case {
+    const char* name;
+    const char* file;  // where the bulletin lands, under the board's root
+  } cases[] = {
+      {"C:\\PCB\\GEN\\BLT15.", "PCB/GEN/BLT15"},
+      {"..\\..\\..\\..\\..\\..\\..\\ESCAPED.BLT", "ESCAPED.BLT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WallBoard board;
+    wall_and_callers(board);
+    DoorConfig config = board.config();
+    config.set_bulletin_file(c.name);
+    board.set_config(config);
+    // Where a climb past the board's root would land.
+    const fs::path outside[] = {"/ESCAPED.BLT", fs::temp_directory_path() / "ESCAPED.BLT"};
+    for (const fs::path& p : outside) fs::remove(p);
+    EXPECT_EQ(add_note(board.door(), "N"), 0);
+    EXPECT_NE(WallBoard::read(board.path(c.file)).find("Last Few Callers"), std::string::npos);
+    EXPECT_FALSE(fs::exists(board.path("PCB/GEN/BLT15.")));
+    for (const fs::path& p : outside) EXPECT_FALSE(fs::exists(p)) << p;
+  }
+}
+
+}  // namespace
+}  // namespace wn::test

@@ -1,0 +1,157 @@
+// Replacing a shared file: links are followed, a closed directory falls back
+// to a rewrite in place, a read-only file is left alone, and what killed
+// saves left behind is cleared.
+
+#include "platform/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tests/util/scratch_dir.h"
+
+namespace wn::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::read_file;
+using test::write_file;
+
+constexpr uid_t kNobody = 65534;
+
+// Opens, reads everything, writes `bytes` and commits: the first error, or 0.
+int replace(const std::string& path, const std::string& bytes, std::string* old = nullptr) {
+  AtomicFile f;
+  if (int e = f.open(path)) return e;
+  char buf[256];
+  long n;
+  while ((n = f.read(buf, sizeof buf)) > 0)
+    if (old) old->append(buf, static_cast<size_t>(n));
+  f.write(bytes);
+  return f.commit();
+}
+
+// Runs `body` in a child process as the unprivileged user; its result is
+// the child's exit code.
+int as_nobody(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(200);
+    _exit(body());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 300;
+}
+
+class AtomicReplace : public ::testing::Test {
+ protected:
+  std::string at(const std::string& rel) const { return dir.path() + "/" + rel; }
+  test::ScratchDir dir;
+};
+
+TEST_F(AtomicReplace, ALinkIsFollowedAndStaysALink) {
+  write_file("shared/WALL.DAT", "old\r\n");
+  fs::create_directory(at("board"));
+  fs::create_symlink("../shared/WALL.DAT", at("board/WALL.DAT"));
+  std::string old;
+  ASSERT_EQ(replace(at("board/WALL.DAT"), "new\r\n", &old), 0);
+  EXPECT_EQ(old, "old\r\n");
+  EXPECT_TRUE(fs::is_symlink(at("board/WALL.DAT")));
+  EXPECT_EQ(read_file(at("shared/WALL.DAT")), "new\r\n");
+  // Nothing of ours was left in either directory.
+  EXPECT_EQ(std::distance(fs::directory_iterator(at("board")), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(at("shared")), fs::directory_iterator()), 1);
+}
+
+TEST_F(AtomicReplace, ALinkToNothingIsAnErrorAtOnce) {
+  fs::create_symlink("gone/WALL.DAT", at("WALL.DAT"));
+  fs::create_symlink("LOOP.B", at("LOOP.A"));
+  fs::create_symlink("LOOP.A", at("LOOP.B"));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(replace(at("WALL.DAT"), "x"), 2);
+  EXPECT_EQ(replace(at("LOOP.A"), "x"), 3);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_TRUE(fs::is_symlink(at("WALL.DAT")));
+  EXPECT_FALSE(fs::exists(at("gone")));
+}
+
+// A sysop freezes a file by taking away its write bits: the door, even as
+// the superuser, leaves it as it is.
+TEST_F(AtomicReplace, AReadOnlyFileKeepsItsContents) {
+  write_file("WALL.DAT", "frozen\r\n");
+  fs::permissions(at("WALL.DAT"), fs::perms(0444));
+  AtomicFile f;
+  EXPECT_EQ(f.open(at("WALL.DAT")), 5);
+  EXPECT_FALSE(f.is_open());
+  EXPECT_EQ(read_file(at("WALL.DAT")), "frozen\r\n");
+}
+
+TEST_F(AtomicReplace, StaleTemporaryFilesGoOnceTheLockIsHeld) {
+  write_file("WALL.DAT", "w");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);
+  struct Entry {
+    const char* name;
+    bool old;
+    bool stays;
+  } entries[] = {
+      {".WALL.DAT.a1B2c3", true, false},   // a killed save's
+      {".WALL.DAT.z9Y8x7", false, true},   // too young to be sure
+      {".WALL.DAT.a1B2c", true, true},     // not our naming
+      {".WALL.DAT.a1-2c3", true, true},
+      {"WALL.DAT.a1B2c3", true, true},
+      {".OTHER.DAT.a1B2c3", true, true},   // another file's: its own lock
+  };
+  for (const Entry& e : entries) {
+    write_file(e.name, "t");
+    if (e.old) fs::last_write_time(at(e.name), old);
+  }
+  ASSERT_EQ(replace(at("WALL.DAT"), "w2"), 0);
+  for (const Entry& e : entries) EXPECT_EQ(fs::exists(at(e.name)), e.stays) << e.name;
+  EXPECT_EQ(read_file(at("WALL.DAT")), "w2");
+}
+
+// A door that may write the file but not its directory (files 0666 in a
+// root-owned 0755 directory): the file is rewritten in place, keeping its
+// inode, owner and mode. One it may not write, or a new one it cannot
+// create, is access denied and nothing changes.
+TEST_F(AtomicReplace, AClosedDirectoryIsRewrittenInPlace) {
+  fs::permissions(dir.path(), fs::perms(0755));
+  write_file("WALL.DAT", "a long old wall line\r\nand another\r\n");
+  fs::permissions(at("WALL.DAT"), fs::perms(0666));
+  write_file("SHUT.DAT", "shut\r\n");
+  fs::permissions(at("SHUT.DAT"), fs::perms(0644));
+  struct stat before {};
+  ASSERT_EQ(stat(at("WALL.DAT").c_str(), &before), 0);
+
+  EXPECT_EQ(as_nobody([&] {
+              AtomicFile f;
+              if (int e = f.open(at("WALL.DAT"))) return e;
+              if (!f.in_place()) return 100;
+              char buf[64];
+              if (f.read(buf, sizeof buf) <= 0) return 101;
+              f.write("short\r\n");
+              return f.commit();
+            }),
+            0);
+  EXPECT_EQ(read_file(at("WALL.DAT")), "short\r\n");
+  struct stat after {};
+  ASSERT_EQ(stat(at("WALL.DAT").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(after.st_mode & 07777, 0666u);
+
+  EXPECT_EQ(as_nobody([&] { return replace(at("SHUT.DAT"), "changed"); }), 5);
+  EXPECT_EQ(read_file(at("SHUT.DAT")), "shut\r\n");
+  EXPECT_EQ(as_nobody([&] { return replace(at("NEW.DAT"), "new"); }), 5);
+  EXPECT_FALSE(fs::exists(at("NEW.DAT")));
+}
+
+}  // namespace
+}  // namespace wn::platform
