@@ -12,6 +12,9 @@ struct SerialContext : HostContext {
   // The caller sent Ctrl-K: output and typed-ahead input are to be dropped.
   // The driver has already emptied its rings; the output layer does the rest.
   virtual void on_caller_abort() = 0;
+
+  // What the driver has queued goes out before the door sleeps.
+  void before_wait() override;
 };
 
 }  // namespace wn

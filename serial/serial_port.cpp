@@ -174,6 +174,12 @@ void bios_send(SerialContext& d, std::string_view text) {
 
 }  // namespace
 
+// Before the door sleeps, what the driver has queued for the caller goes
+// out (it would otherwise wait for the next kick).
+void SerialContext::before_wait() {
+  if (port_exists(*this) && !host.serial_via_bios && port.transmit.count > 0) serve(*this);
+}
+
 uint16_t default_port_base(int port_number) {
   return port_number >= 1 && port_number <= 8 ? kBaseTable[port_number] : 0;
 }
