@@ -14,7 +14,7 @@
 //            for the new-user list, beside cat of the file to /dev/null
 //            (warm cache), and the door's peak memory.
 //
-//   build-bench/bench/door_vs_yardsticks [--quick] [--build DIR]
+//   build-bench/bench/door_vs_yardsticks [--quick] [--build DIR] [--only list|idle|start|scan]
 //
 // It runs wallnote and make-sample-bbs of the build directory above this
 // program, or of DIR (to measure another build with the same harness).
@@ -51,6 +51,7 @@ namespace {
 
 std::string g_build;  // the build directory
 bool g_quick = false;
+std::string g_only;  // one figure by name, or all
 std::vector<std::string> g_boards;  // removed at the end
 
 double ms_since(Clock::time_point t0, Clock::time_point t) {
@@ -478,6 +479,7 @@ int main(int argc, char** argv) {
     std::string_view a = argv[i];
     if (a == "--quick") g_quick = true;
     if (a == "--build" && i + 1 < argc) g_build = fs::canonical(argv[++i]).string();
+    if (a == "--only" && i + 1 < argc) g_only = argv[++i];
   }
   for (const char* f : {"/wallnote", "/make-sample-bbs"}) {
     if (access((g_build + f).c_str(), X_OK) != 0) {
@@ -486,12 +488,16 @@ int main(int argc, char** argv) {
     }
   }
   signal(SIGPIPE, SIG_IGN);
+  setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it is measured
   std::printf("load average before: %s (%u processors)\n", load_average().c_str(),
               std::thread::hardware_concurrency());
-  list_figures();
-  idle_figures();
-  start_figures();
-  scan_figures();
+  auto run = [](const char* name, void (*figure)()) {
+    if (g_only.empty() || g_only == name) figure();
+  };
+  run("list", list_figures);
+  run("idle", idle_figures);
+  run("start", start_figures);
+  run("scan", scan_figures);
   std::printf("\nload average after: %s\n", load_average().c_str());
   for (const auto& dir : g_boards) fs::remove_all(dir);
   return 0;
