@@ -118,8 +118,11 @@ void new_line(TerminalContext& d) {
     release_time_slice(d);
   }
   check_carrier(d);
-  send_raw(d, "\r");
-  send_raw(d, "\n");
+  {
+    const OutputBatch line_end(d);  // one write on the polled path
+    send_raw(d, "\r");
+    send_raw(d, "\n");
+  }
   ++d.out.line_count;
 }
 
