@@ -271,7 +271,7 @@ void list_figures() {
   list_new_users_for_all(b);
   const int rounds = g_quick ? 3 : 9;
   for (bool polled : {false, true}) {
-    std::vector<double> door_rate, cat_rate;
+    std::vector<double> door_rate, cat_rate, door_cpu;
     size_t bytes = 0;
     std::string transcript = b.dir + "/transcript";
     for (int i = 0; i < rounds; ++i) {
@@ -280,6 +280,7 @@ void list_figures() {
       if (i == 0) std::ofstream(transcript, std::ios::binary) << r.rx.bytes;
       // The caller's view: from the door's start to its last byte.
       door_rate.push_back(static_cast<double>(bytes) / 1e3 / r.rx.last_ms);
+      door_cpu.push_back(cpu_ms(r.exit.ru));
       Exit ce;
       Received c = cat_into_socket(transcript, ce);
       cat_rate.push_back(static_cast<double>(c.bytes.size()) / 1e3 / c.last_ms);
@@ -287,6 +288,7 @@ void list_figures() {
     const double d = median(door_rate), c = median(cat_rate);
     std::printf("%-14s %8zu bytes  door %7.1f MB/s  cat %7.1f MB/s  ratio %.3f x cat (goal >= 0.5)\n",
                 polled ? "polled (NONE)" : "driver", bytes, d, c, d / c);
+    std::printf("   door's processor time %.1f ms a run\n", median(door_cpu));
     auto counts = syscall_counts(b, polled);
     if (!counts.empty())
       std::printf("   system calls: %ld sends, %ld reads, %ld polls\n",
