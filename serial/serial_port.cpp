@@ -10,6 +10,7 @@
 #include "platform/hangup_signals.h"
 #include "platform/line.h"
 #include "serial/serial_context.h"
+#include "util/dates.h"
 #include "util/fatal_error.h"
 
 namespace wn {
@@ -200,6 +201,14 @@ void bios_send(SerialContext& d, std::string_view text) {
 void SerialContext::before_wait() {
   send_polled_pending(*this);
   if (port_exists(*this) && !host.serial_via_bios && port.transmit.count > 0) serve(*this);
+}
+
+void wait_for_output_room(SerialContext& d) {
+  if (d.clock.is_set() || d.host.serial_via_bios || !port_exists(d)) {
+    release_time_slice(d);
+    return;
+  }
+  wait_for_line(d);
 }
 
 void begin_output_batch(SerialContext& d) { ++d.port.batch_depth; }

@@ -115,7 +115,7 @@ void send_space(TerminalContext& d) { send_spaces(d, 1); }
 void new_line(TerminalContext& d) {
   while (d.port.transmit.count > kTransmitBacklog) {
     kick(d);
-    release_time_slice(d);
+    wait_for_output_room(d);  // woken as soon as the caller takes more
   }
   check_carrier(d);
   {
