@@ -6,6 +6,7 @@
 #include "common/byte_fields.h"
 #include "common/cp437.h"
 #include "door/proper_case.h"
+#include "serial/serial_port.h"
 #include "terminal/output.h"
 #include "door/door.h"
 #include "util/record_file.h"
@@ -30,6 +31,8 @@ void list_new_users(Door& d) {
   static const std::string bullet = cp437("∙");
   static const std::string none = cp437("@X08[@X0F√@X08] @X0B * No New Users *       @X08       ");
 
+  // The whole list in large writes, even on the polled path.
+  const OutputBatch batch(d);
   display_line(d, heading);
   new_line(d);
 

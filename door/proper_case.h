@@ -11,8 +11,8 @@ struct Door;
 inline constexpr std::string_view name_separators = " -";
 inline constexpr std::string_view city_separators = " ,-.";
 
-// Shows `field` (space padded, `width` characters) one character at a time
-// through display_text, so an "@" or "$" in a name never starts a code. Two
+// Shows `field` (space padded, `width` characters) as it stands, character
+// by character, so an "@" or "$" in a name never starts a code. Two
 // spaces in a row end the field; a blank field shows one space.
 void proper_case(Door& d, std::string_view field, size_t width, std::string_view separators);
 

@@ -19,4 +19,10 @@ bool wait_readable(std::span<const int> fds, int timeout_ms);
 // so a loop that leaves input unread still sleeps instead of spinning.
 void release_time_slice(std::span<const int> wake_fds);
 
+// Sleeps until new input on one of `wake_fds` or `timeout_ms` passed: one
+// blocking poll however long the wait. Input already waiting when it starts
+// (left unread by the loop) does not end it; the wait is then cut to one time
+// slice, so that input arriving behind it is still noticed soon.
+void sleep_until_input(std::span<const int> wake_fds, int timeout_ms);
+
 }  // namespace wn::platform

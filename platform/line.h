@@ -85,6 +85,8 @@ class Line {
   // reported by the system, or a peer that took no output for the stall
   // limit.
   bool hung_up() const { return hung_up_; }
+  // A device whose carrier is DCD: a change of it does not wake a wait.
+  bool has_modem_lines() const { return has_modem_lines_; }
 
   // Blocks until input waits, the line hangs up, there is room for output
   // (only when want_output), `extra_fd` is readable, or timeout_ms passed

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace wn {
 struct Door;
@@ -44,6 +45,11 @@ struct PortState {
   // ring was queued; lets a small tail of output go out without waiting
   // for a full batch.
   int64_t transmit_since_ms = 0;
+
+  // The polled path inside an output batch (begin_output_batch): what is
+  // sent collects here and leaves in large writes.
+  int batch_depth = 0;
+  std::string polled_pending;
 };
 
 }  // namespace wn

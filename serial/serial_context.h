@@ -17,6 +17,9 @@ struct SerialContext : HostContext {
   // running (it may end the hold, or the call) and returns true; false: the
   // driver sleeps the slice until the caller's next key.
   virtual bool wait_while_held() { return false; }
+
+  // What the driver has queued goes out before the door sleeps.
+  void before_wait() override;
 };
 
 }  // namespace wn

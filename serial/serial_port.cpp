@@ -10,6 +10,7 @@
 #include "platform/hangup_signals.h"
 #include "platform/line.h"
 #include "serial/serial_context.h"
+#include "util/dates.h"
 #include "util/fatal_error.h"
 
 namespace wn {
@@ -159,7 +160,7 @@ void wait_for_transmit(SerialContext& d, int16_t limit) {
 // each byte did through the BIOS. While the line has no room, what the
 // caller sends is taken in (and dropped once the ring is full, as a UART
 // overruns), so a caller who floods the door without reading cannot stop it.
-void bios_send(SerialContext& d, std::string_view text) {
+void bios_write(SerialContext& d, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t done = 0;
   while (done < text.size()) {
@@ -173,7 +174,49 @@ void bios_send(SerialContext& d, std::string_view text) {
   }
 }
 
+// A batch on the polled path leaves once this much has gathered (the
+// driver's back-pressure point), at the end of the batch and before the
+// door waits for anything.
+constexpr size_t kPolledBatch = 2400;
+
+void send_polled_pending(SerialContext& d) {
+  if (d.port.polled_pending.empty()) return;
+  if (port_exists(d)) bios_write(d, d.port.polled_pending);
+  d.port.polled_pending.clear();
+}
+
+void bios_send(SerialContext& d, std::string_view text) {
+  if (d.port.batch_depth == 0) {
+    send_polled_pending(d);
+    bios_write(d, text);
+    return;
+  }
+  d.port.polled_pending.append(text);
+  if (d.port.polled_pending.size() >= kPolledBatch) send_polled_pending(d);
+}
+
 }  // namespace
+
+// Before the door sleeps, what the driver has queued (or the polled path
+// has gathered) for the caller goes out; it would otherwise wait.
+void SerialContext::before_wait() {
+  send_polled_pending(*this);
+  if (port_exists(*this) && !host.serial_via_bios && port.transmit.count > 0) serve(*this);
+}
+
+void wait_for_output_room(SerialContext& d) {
+  if (d.clock.is_set() || d.host.serial_via_bios || !port_exists(d)) {
+    release_time_slice(d);
+    return;
+  }
+  wait_for_line(d);
+}
+
+void begin_output_batch(SerialContext& d) { ++d.port.batch_depth; }
+
+void end_output_batch(SerialContext& d) {
+  if (d.port.batch_depth > 0 && --d.port.batch_depth == 0) send_polled_pending(d);
+}
 
 uint16_t default_port_base(int port_number) {
   return port_number >= 1 && port_number <= 8 ? kBaseTable[port_number] : 0;
@@ -220,6 +263,7 @@ void open_port(SerialContext& d) {
 }
 
 void close_port(SerialContext& d) {
+  send_polled_pending(d);
   if (d.host.serial_via_bios || !d.port.installed) return;
   drain_output(d);
   d.line.close();
@@ -292,6 +336,7 @@ bool carrier_present(SerialContext& d) {
 }
 
 void drain_output(SerialContext& d) {
+  send_polled_pending(d);
   if (d.host.serial_via_bios || !port_exists(d)) return;
   wait_for_transmit(d, 0);
 }
@@ -311,6 +356,7 @@ void release_hold(SerialContext& d) {
 }
 
 void lower_dtr(SerialContext& d) {
+  send_polled_pending(d);  // what was sent leaves before the line drops
   if (d.host.port_number == 0) return;
   d.line.set_dtr(false);
 }

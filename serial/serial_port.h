@@ -57,6 +57,30 @@ void lower_dtr(SerialContext& d);
 void raise_dtr(SerialContext& d);
 // Polled path: takes one waiting byte from the line into the receive ring.
 void bios_poll(SerialContext& d);
+// Gives up the processor until the line can take more of the queued output
+// (or a byte comes in), one slice at most; with a set clock, one slice of
+// simulated time (release_time_slice).
+void wait_for_output_room(SerialContext& d);
+
+// An output batch: on the polled path, what is sent between begin and end
+// collects and leaves in writes of about 2400 bytes, the rest at the end of
+// the batch and before any wait, drain, DTR drop or close, so the caller
+// gets the same bytes in the same order in a few large writes. Batches nest;
+// the ring-buffer driver batches anyway and ignores them.
+void begin_output_batch(SerialContext& d);
+void end_output_batch(SerialContext& d);
+// An output batch for the life of a scope.
+class OutputBatch {
+ public:
+  explicit OutputBatch(SerialContext& d) : d_(d) { begin_output_batch(d_); }
+  ~OutputBatch() { end_output_batch(d_); }
+  OutputBatch(const OutputBatch&) = delete;
+  OutputBatch& operator=(const OutputBatch&) = delete;
+
+ private:
+  SerialContext& d_;
+};
+
 // Empties both rings (indices 1, counts 0): abort_output's ring reset.
 void clear_rings(SerialContext& d);
 

@@ -5,6 +5,7 @@
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
 #include "terminal/function_table.h"
+#include "terminal/key_wait.h"
 #include "terminal/output.h"
 #include "util/dates.h"
 #include "terminal/terminal_context.h"
@@ -82,7 +83,7 @@ uint8_t wait_for_key(TerminalContext& d) {
     }
 
     if (elapsed == last_seen) {
-      release_time_slice(d);
+      sleep_between_keys(d, start, last_seen, limit);
     } else {
       if (limit > 0 && elapsed >= limit) {
         keyboard_time_expired(d);
@@ -132,7 +133,7 @@ uint8_t get_key(TerminalContext& d) {
 uint8_t get_key_within(TerminalContext& d, int16_t ms) {
   const int32_t start = msec_since_midnight(d);
   while (!key_waiting(d)) {
-    release_time_slice(d);
+    wait_for_input(d, start + ms - msec_since_midnight(d) + 10);
     int32_t now = msec_since_midnight(d);
     if (now > start + ms || now < start) return kKeyNone;
   }

@@ -125,12 +125,15 @@ void new_line(TerminalContext& d) {
     if (d.port.held) {
       wait_while_held(d);
     } else {
-      release_time_slice(d);
+      wait_for_output_room(d);  // woken as soon as the caller takes more
     }
   }
   check_carrier(d);
-  send_raw(d, "\r");
-  send_raw(d, "\n");
+  {
+    const OutputBatch line_end(d);  // one write on the polled path
+    send_raw(d, "\r");
+    send_raw(d, "\n");
+  }
   ++d.out.line_count;
 }
 

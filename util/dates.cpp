@@ -1,5 +1,7 @@
 #include "util/dates.h"
 
+#include <algorithm>
+
 #include "platform/idle.h"
 #include "util/util_context.h"
 
@@ -46,22 +48,40 @@ int16_t minutes_since_midnight(UtilContext& d) {
   return static_cast<int16_t>(t.hour * 60 + t.minute);
 }
 
+namespace {
+constexpr int64_t kMsecPerDay = 86'400'000;
+}  // namespace
+
 void delay_msec(UtilContext& d, int32_t n) {
   const int64_t start = msec_since_midnight(d);
   for (;;) {
-    release_time_slice(d);
+    // The clock counts in hundredths: sleep to just past the end, or past
+    // midnight when that comes first.
+    const int64_t before = msec_since_midnight(d);
+    wait_for_input(d, static_cast<int32_t>(std::min(start + n, kMsecPerDay) - before) + 10);
     const int64_t now = msec_since_midnight(d);
     if (now > start + n || now < start) return;
   }
 }
 
 void release_time_slice(UtilContext& d) {
+  d.before_wait();
   if (d.clock.is_set()) {
     d.clock.advance_ms(platform::kTimeSliceMs);
     return;
   }
   const int fds[] = {d.line.fd(), d.keyboard.fd(), d.util.wake_fds[0], d.util.wake_fds[1]};
   platform::release_time_slice(fds);
+}
+
+void wait_for_input(UtilContext& d, int32_t ms) {
+  if (d.clock.is_set()) {
+    release_time_slice(d);
+    return;
+  }
+  d.before_wait();
+  const int fds[] = {d.line.fd(), d.keyboard.fd(), d.util.wake_fds[0], d.util.wake_fds[1]};
+  platform::sleep_until_input(fds, ms);
 }
 
 }  // namespace wn

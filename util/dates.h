@@ -24,5 +24,9 @@ void delay_msec(UtilContext& d, int32_t n);
 // from the caller's line or the local keyboard. While the clock
 // is set (tests), nothing sleeps: the set clock moves on by one slice.
 void release_time_slice(UtilContext& d);
+// Sleeps until new input from the caller's line or the local keyboard, or
+// until `ms` milliseconds passed, in one blocking wait. While the clock is
+// set (tests), it is one slice of simulated time, as release_time_slice.
+void wait_for_input(UtilContext& d, int32_t ms);
 
 }  // namespace wn

@@ -8,6 +8,35 @@
 #include "util/memory_blocks.h"
 
 namespace wn {
+namespace {
+
+constexpr size_t kReadBlock = 64 * 1024;
+
+// Fills the buffer with up to buffer_size bytes from the blocks, reading
+// the next block when one is used up; the bytes it placed.
+size_t fill_buffer(UtilContext& d, RecordFile& f) {
+  size_t filled = 0;
+  while (filled < f.buffer_size) {
+    if (f.block_at == f.block_end) {
+      if (f.file_done) break;
+      // A read that fails counts as the end of the file.
+      const int n = dos_read(d, f.handle, f.block);
+      f.block_at = 0;
+      f.block_end = static_cast<size_t>(std::max(n, 0));
+      if (n <= 0) {
+        f.file_done = true;
+        break;
+      }
+    }
+    const size_t take = std::min<size_t>(f.buffer_size - filled, f.block_end - f.block_at);
+    std::memcpy(f.buffer + filled, f.block.data() + f.block_at, take);
+    f.block_at += take;
+    filled += take;
+  }
+  return filled;
+}
+
+}  // namespace
 
 void record_file_open(UtilContext& d, RecordFile& f, std::string_view name,
                       uint16_t records_per_buffer, uint16_t record_size, int mode) {
@@ -20,12 +49,16 @@ void record_file_open(UtilContext& d, RecordFile& f, std::string_view name,
   f.buffer_size = static_cast<uint16_t>(f.records_per_buffer * record_size);
   f.first_record = f.next_index = f.records_held = 0;
   f.buffer = nullptr;
+  f.block.clear();
+  f.block_at = f.block_end = 0;
+  f.file_done = false;
   if (f.handle == -1) {
     d.util.record_file_eof = true;
     return;
   }
   d.util.record_file_eof = false;
   dos_getmem(d, f.buffer, f.buffer_size);
+  f.block.resize(kReadBlock);
 }
 
 void record_file_next(UtilContext& d, RecordFile& f, std::span<uint8_t> dest) {
@@ -36,8 +69,7 @@ void record_file_next(UtilContext& d, RecordFile& f, std::span<uint8_t> dest) {
   if (f.next_index >= f.records_held) {
     f.first_record = static_cast<uint16_t>(f.first_record + f.records_held);
     f.next_index = 0;
-    int n = dos_read(d, f.handle, {f.buffer, f.buffer_size});
-    f.records_held = static_cast<uint16_t>(std::max(n, 0) / f.record_size);
+    f.records_held = static_cast<uint16_t>(fill_buffer(d, f) / f.record_size);
     if (f.records_held == 0) {
       d.util.record_file_eof = true;
       return;
@@ -62,6 +94,7 @@ void record_file_close(UtilContext& d, RecordFile& f) {
     f.handle = -1;
   }
   dos_freemem(d, f.buffer);
+  f.block = {};
 }
 
 }  // namespace wn

@@ -1,6 +1,7 @@
 #pragma once
 // A scan of a file of fixed-size records, one record at a time out of a
-// buffer of several, filled by one DOS read per buffer. The shared flag
+// buffer of several. Underneath, the file is read in large blocks, so a
+// scan costs one system call per 64 KB rather than one per buffer. The shared flag
 // d.util.record_file_eof says, after each open and next, whether there was
 // nothing (no file, or no further record).
 
@@ -8,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wn {
 
@@ -23,6 +25,12 @@ struct RecordFile {
   uint16_t first_record = 0;
   uint16_t next_index = 0;
   uint16_t records_held = 0;
+
+  // The blocks read from the file that fill the buffer.
+  std::vector<uint8_t> block;
+  size_t block_at = 0;   // next byte to hand to the buffer
+  size_t block_end = 0;  // bytes the last read gave
+  bool file_done = false;  // a read gave nothing (end of file or failure)
 };
 
 // mode 0 reads only, 2 reads and writes. Records per buffer are capped at

@@ -18,6 +18,7 @@
 #include "util/dates.h"
 #include "tests/support/virtual_caller.h"
 #include "door/door.h"
+#include "util/dates.h"
 
 namespace wn {
 namespace {
@@ -185,6 +186,34 @@ TEST(SerialPort, PolledPathHasNoHoldCharacterAndNoCtrlK) {
   EXPECT_EQ(caller.read_until("still flowing"), "still flowing");
   EXPECT_EQ(d.out.line_count, 5);
   EXPECT_EQ(received_by_door(d), "\x13\x0b");
+}
+
+// A batch on the polled path holds what is sent until the batch ends (the
+// outermost, when they nest), 2400 bytes have gathered, or the door waits;
+// the caller then gets it all, in order.
+TEST(SerialPort, PolledBatchLeavesAtItsEndWhenFullOrBeforeAWait) {
+  VirtualCaller caller;
+  Door d;
+  caller.attach(d, /*via_bios=*/true);
+  begin_output_batch(d);
+  send_remote(d, "one ");
+  begin_output_batch(d);
+  send_remote(d, "two ");
+  end_output_batch(d);
+  EXPECT_EQ(caller.read_available(50ms), "");
+  release_time_slice(d);
+  EXPECT_EQ(caller.read_until("one two "), "one two ");
+
+  const std::string piece(255, 'x');
+  for (int i = 0; i < 9; ++i) send_remote(d, piece);
+  EXPECT_EQ(caller.read_available(50ms), "");
+  send_remote(d, piece);  // 2550 bytes gathered
+  EXPECT_EQ(caller.read_available(), std::string(2550, 'x'));
+  send_remote(d, "tail");
+  end_output_batch(d);
+  EXPECT_EQ(caller.read_until("tail"), "tail");
+  send_remote(d, "alone");  // outside a batch: at once
+  EXPECT_EQ(caller.read_until("alone"), "alone");
 }
 
 TEST(SerialPort, SelectPortTablesAndOverrides) {

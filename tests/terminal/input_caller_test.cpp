@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "terminal/keys.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
@@ -152,6 +154,30 @@ TEST_F(CallerInputTest, WaitingUsesNoProcessorAndWakesAtOnce) {
   EXPECT_LT(latency, std::chrono::milliseconds(50));
   RecordProperty("wake_latency_us",
                  std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(latency).count()));
+}
+
+// With the real clock, a long wait for a key is a few sleeps, not a slice
+// every few milliseconds: the waiting thread hardly ever wakes.
+TEST_F(CallerInputTest, WaitingForAKeyWakesOnlyForInputAndItsMarks) {
+  Door& d = door();
+  d.clock.unset();
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  auto wakeups = [] {
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_nvcsw;
+  };
+  std::thread typist([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    caller_.send("k");
+  });
+  const long before = wakeups();
+  const uint8_t key = get_key(d);
+  const long woke = wakeups() - before;
+  typist.join();
+  EXPECT_EQ(key, 'k');
+  // A new second of the day may fall inside; slices of 10 ms would be 150.
+  EXPECT_LE(woke, 10);
 }
 
 }  // namespace

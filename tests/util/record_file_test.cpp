@@ -104,5 +104,29 @@ TEST_F(RecordFileTest, CloseLeavesTheFilePositionAtTheNextRecord) {
   EXPECT_EQ(d.util.file_position, 3 * 53);
 }
 
+// Records that lie across the boundary of the large reads underneath still
+// arrive whole and in order, and the stray tail is still never handed out.
+TEST_F(RecordFileTest, RecordsAcrossLargeReadsArriveWhole) {
+  struct Case {
+    int records;
+    uint16_t size, per_buffer;
+  };
+  for (const Case c : {Case{250, 400, 10}, Case{2600, 53, 20}, Case{200, 400, 162}}) {
+    write_file("BIG", records(c.records, c.size, 7));
+    RecordFile f;
+    record_file_open(d, f, "BIG", c.per_buffer, c.size, 0);
+    std::vector<uint8_t> rec(c.size);
+    int count = 0;
+    bool whole = true;
+    for (record_file_next(d, f, rec); !d.util.record_file_eof; record_file_next(d, f, rec)) {
+      whole = whole && rec == std::vector<uint8_t>(c.size, static_cast<uint8_t>(count));
+      ++count;
+    }
+    EXPECT_TRUE(whole) << c.size;
+    EXPECT_EQ(count, c.records) << c.size;
+    record_file_close(d, f);
+  }
+}
+
 }  // namespace
 }  // namespace wn
