@@ -24,6 +24,7 @@
 #include "common/door_config.h"
 #include "tests/e2e/screens_call.h"
 #include "tests/support/sample_bbs.h"
+#include "tests/support/telnet_client.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
@@ -229,64 +230,6 @@ TEST(DropFileCall, HangingUpEndsTheCallWithoutWritingToTheHost) {
   for (const std::string& f : host.files()) EXPECT_TRUE(f.starts_with("DOOR/") || f == host.drop_rel()) << f;
 }
 
-// A port on loopback that the test listens on, as a host does.
-class Listener {
- public:
-  Listener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 1) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-      ADD_FAILURE() << "no listening socket";
-    }
-    port_ = ntohs(a.sin_port);
-  }
-  ~Listener() { close(fd_); }
-  int port() const { return port_; }
-  // The next connection within the time-out, or -1; left open across exec
-  // for the door to take over.
-  int accept_one(int timeout_ms = 10'000) {
-    pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, timeout_ms) != 1) return -1;
-    return accept4(fd_, nullptr, nullptr, 0);
-  }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
-// The telnet client on a pty of its own, as a caller runs it in a terminal.
-class TelnetClient {
- public:
-  explicit TelnetClient(int port) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      setenv("TERM", "ansi", 1);
-      execlp("telnet", "telnet", "127.0.0.1", std::to_string(port).c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    if (pid_ < 0) ADD_FAILURE() << "forkpty";
-  }
-  ~TelnetClient() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  int take_terminal() { return std::exchange(master_, -1); }
-
- private:
-  pid_t pid_ = -1;
-  int master_ = -1;
-};
-
 // A real telnet client on the socket a host accepted and described in
 // DOOR32.SYS (comm type 2): the door speaks telnet on it by the file alone.
 TEST(DropFileCall, TelnetClientOnASocketNamedByDoor32) {
@@ -298,7 +241,7 @@ TEST(DropFileCall, TelnetClientOnASocketNamedByDoor32) {
 
   Listener listener;
   TelnetClient client(listener.port());
-  const int socket_fd = listener.accept_one();
+  const int socket_fd = listener.accept_one(true);
   ASSERT_GE(socket_fd, 0);
   std::string drop = host.bbs.read(host.drop_rel());
   drop.replace(drop.find("\r\n3\r\n"), 5, "\r\n" + std::to_string(socket_fd) + "\r\n");
