@@ -72,8 +72,8 @@ void take_drop_facts(HostContext& d, const DropFacts& f, const std::string& comd
   UserRecord& u = h.user;
 
   // The caller's line: COMDEV as the host set it, else the file's own.
-  h.line_spec = comdev.empty() ? line_of(f) : comdev;
-  const bool on_line = !h.line_spec.empty() || (f.comm == CommType::serial);
+  h.line_choice = comdev.empty() ? line_of(f) : comdev;
+  const bool on_line = !h.line_choice.empty() || (f.comm == CommType::serial);
   h.port_number = on_line ? static_cast<int16_t>(std::clamp<int32_t>(f.com_port, 1, 8)) : 0;
 
   // The door-file image: spaces, then what the file gives.

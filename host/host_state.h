@@ -98,7 +98,7 @@ struct HostState {
   // file (nothing is then written back to the host).
   DropKind drop_kind = DropKind::none;
   std::string drop_file_name;   // as given on the command line
-  std::string line_spec;        // the caller's line a drop file names; COMDEV wins
+  std::string line_choice;        // the caller's line a drop file names; COMDEV wins
   bool own_log = false;         // caller_log is the door's own, made when missing
   uint32_t missing_facts = 0;   // bit per Fact
   bool from_drop_file() const { return drop_kind != DropKind::none; }

@@ -10,7 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/line_spec.h"
+#include "platform/line_choice.h"
 
 namespace wn::platform {
 namespace {
@@ -44,7 +44,7 @@ bool same_file(const struct stat& a, const struct stat& b) {
 }
 
 bool device_path(std::string_view comdev) {
-  return !comdev.empty() && parse_line_spec(comdev, 0).kind == LineSpec::Kind::device;
+  return !comdev.empty() && parse_line_choice(comdev, 0).kind == LineChoice::Kind::device;
 }
 
 }  // namespace
@@ -52,9 +52,9 @@ bool device_path(std::string_view comdev) {
 std::string default_line_device(int port_number) { return "/dev/ttyS" + std::to_string(port_number - 1); }
 
 std::vector<int> handed_line_fds(std::string_view comdev) {
-  const LineSpec spec = parse_line_spec(comdev, 0);
-  if (spec.kind == LineSpec::Kind::stdio) return {STDIN_FILENO, STDOUT_FILENO};
-  if (spec.kind == LineSpec::Kind::descriptor) return {spec.fd};
+  const LineChoice choice = parse_line_choice(comdev, 0);
+  if (choice.kind == LineChoice::Kind::stdio) return {STDIN_FILENO, STDOUT_FILENO};
+  if (choice.kind == LineChoice::Kind::descriptor) return {choice.fd};
   return {};
 }
 

@@ -49,12 +49,12 @@ int64_t monotonic_ms() {
 }
 
 int Line::open(std::string_view comdev, int port_number) {
-  LineSpec spec = parse_line_spec(comdev, port_number);
-  spec.charset = parse_caller_charset(get_env("CALLER_CHARSET").value_or(""));
-  return open(spec);
+  LineChoice choice = parse_line_choice(comdev, port_number);
+  choice.charset = parse_caller_charset(get_env("CALLER_CHARSET").value_or(""));
+  return open(choice);
 }
 
-int Line::open(const LineSpec& spec) {
+int Line::open(const LineChoice& choice) {
   close();
   hung_up_ = false;
   stalled_since_ms_ = -1;
@@ -64,33 +64,33 @@ int Line::open(const LineSpec& spec) {
   is_socket_ = is_tty_ = has_modem_lines_ = false;
 
   int in = -1, out = -1;
-  name_ = spec.name;
-  switch (spec.kind) {
-    case LineSpec::Kind::stdio:
+  name_ = choice.name;
+  switch (choice.kind) {
+    case LineChoice::Kind::stdio:
       in = STDIN_FILENO;
       out = STDOUT_FILENO;
       if (fcntl(in, F_GETFL) < 0 || fcntl(out, F_GETFL) < 0) return 6;
       owns_fds_ = false;
       break;
-    case LineSpec::Kind::descriptor:
-      if (fcntl(spec.fd, F_GETFL) < 0) return 6;
-      in = out = spec.fd;
+    case LineChoice::Kind::descriptor:
+      if (fcntl(choice.fd, F_GETFL) < 0) return 6;
+      in = out = choice.fd;
       owns_fds_ = false;
       break;
-    case LineSpec::Kind::connect:
-      if (kept_fd_ >= 0 && kept_name_ == spec.name) {
+    case LineChoice::Kind::connect:
+      if (kept_fd_ >= 0 && kept_name_ == choice.name) {
         in = std::exchange(kept_fd_, -1);
-      } else if (int err = tcp_connect(spec.host, spec.port, kConnectWaitMs, in)) {
+      } else if (int err = tcp_connect(choice.host, choice.port, kConnectWaitMs, in)) {
         return err;
       }
       out = in;
       owns_fds_ = true;
       connected_ = true;
       break;
-    case LineSpec::Kind::device: {
+    case LineChoice::Kind::device: {
       int opened;
       do {
-        opened = ::open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        opened = ::open(choice.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       } while (opened < 0 && errno == EINTR);
       if (opened < 0) return dos_error_from_errno(errno);
       in = out = opened;
@@ -156,16 +156,16 @@ int Line::open(const LineSpec& spec) {
   in_fd_ = in;
   out_fd_ = out;
 
-  if (spec.telnet) {
+  if (choice.telnet) {
     telnet_ = std::make_unique<Telnet>();
     telnet_->offer();
     flush_wire();
   }
-  if (spec.charset == CallerCharset::automatic) {
+  if (choice.charset == CallerCharset::automatic) {
     if (!probed_utf8_) probed_utf8_ = probe_charset();
     utf8_ = *probed_utf8_;
   } else {
-    utf8_ = spec.charset == CallerCharset::utf8;
+    utf8_ = choice.charset == CallerCharset::utf8;
   }
   return 0;
 }

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "common/utf8.h"
-#include "platform/line_spec.h"
+#include "platform/line_choice.h"
 #include "platform/telnet.h"
 
 namespace wn::platform {
@@ -42,7 +42,7 @@ class Line {
     forget_kept();
   }
 
-  // Opens the line named by `comdev` (the COMDEV setting, see line_spec.h),
+  // Opens the line named by `comdev` (the COMDEV setting, see line_choice.h),
   // with the caller's character set from CALLER_CHARSET.
   // Returns 0, or a DOS error code (2 not found, 3 path not found,
   // 5 access denied, 6 invalid handle) with name() saying what failed.
@@ -50,7 +50,7 @@ class Line {
   // The same for a line already described. With CallerCharset::automatic
   // the terminal is asked once (a telnet line negotiates first); later
   // opens keep that answer.
-  int open(const LineSpec& spec);
+  int open(const LineChoice& choice);
   // Puts the settings back; closes what open() opened itself (an inherited
   // descriptor or standard input/output stays open for its owner). A live
   // connection back to the host is kept instead, for the next open of the

@@ -250,7 +250,7 @@ void open_port(SerialContext& d) {
   if (!d.line.is_open()) {
     // COMDEV as the host set it, else the line a drop file named.
     auto set = platform::get_env("COMDEV");
-    std::string comdev = set && !set->empty() ? *set : d.host.line_spec;
+    std::string comdev = set && !set->empty() ? *set : d.host.line_choice;
     if (int err = d.line.open(comdev, d.host.port_number)) {
       d.util.current_file_name = d.line.name();
       cant_open_error(d, static_cast<uint16_t>(err));

@@ -76,7 +76,7 @@ void choose_serial_interface(SessionContext& d) {
 // empty COMDEV counts as unset).
 std::string comdev(const SessionContext& d) {
   auto set = platform::get_env("COMDEV");
-  return set && !set->empty() ? *set : d.host.line_spec;
+  return set && !set->empty() ? *set : d.host.line_choice;
 }
 
 // The sysop's screen and keyboard on the controlling terminal, unless that

@@ -37,7 +37,7 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
     DropKind kind;
     CommType comm;
     std::string comdev;
-    std::string line_spec;
+    std::string line_choice;
     int16_t port;
     bool local;
   };
@@ -54,7 +54,7 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
     SCOPED_TRACE(c.what);
     auto d = std::make_unique<Door>();
     take_drop_facts(*d, facts(c.kind, c.comm), c.comdev);
-    EXPECT_EQ(d->host.line_spec, c.line_spec);
+    EXPECT_EQ(d->host.line_choice, c.line_choice);
     EXPECT_EQ(d->host.port_number, c.port);
     EXPECT_EQ(d->host.local_connection, c.local);
     EXPECT_EQ(d->host.connect_text, c.local ? "Local" : "38400");

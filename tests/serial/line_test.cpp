@@ -22,7 +22,7 @@
 #include "door/door.h"
 #include "common/process_exit.h"
 #include "platform/line.h"
-#include "platform/line_spec.h"
+#include "platform/line_choice.h"
 
 namespace wn {
 namespace {
@@ -72,7 +72,7 @@ TEST(Line, TelnetLineUnderBackPressure) {
   Door d;
   d.host.port_number = 1;
   d.host.local_mode = d.host.local_connection = false;
-  ASSERT_EQ(d.line.open(platform::parse_line_spec("telnet:" + std::to_string(caller.door_fd()), 1)), 0);
+  ASSERT_EQ(d.line.open(platform::parse_line_choice("telnet:" + std::to_string(caller.door_fd()), 1)), 0);
   open_port(d);
 
   std::string sent, want = "\xff\xfb\x01\xff\xfb\x03";
@@ -116,16 +116,16 @@ TEST(Line, ConnectionBackToTheHostOutlivesAClose) {
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), len), 0);
   ASSERT_EQ(listen(listener, 2), 0);
   ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  const auto spec = platform::parse_line_spec("tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1);
+  const auto choice = platform::parse_line_choice("tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1);
 
   platform::Line line;
-  ASSERT_EQ(line.open(spec), 0);
+  ASSERT_EQ(line.open(choice), 0);
   pollfd p{listener, POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 10'000), 1);
   int host = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
   ASSERT_GE(host, 0);
   line.close();
-  ASSERT_EQ(line.open(spec), 0);
+  ASSERT_EQ(line.open(choice), 0);
   EXPECT_EQ(poll(&p, 1, 300), 0);  // no second call
   EXPECT_EQ(line.write(reinterpret_cast<const uint8_t*>("hi"), 2), 2u);
   char buf[4] = {};

@@ -241,7 +241,7 @@ void DoorProcess::start(VirtualCaller* caller, Options options) {
   std::vector<std::string> argv_strings;
   if (!options.faketime.empty()) {
     // "@2026-12-16 11:59:00" (start there and run on), "+2d" and the like
-    // are libfaketime specifications, which the command takes with -f.
+    // are libfaketime time strings, which the command takes with -f.
     char first = options.faketime.front();
     if (first == '@' || first == '+' || first == '-') {
       argv_strings = {"faketime", "-f", options.faketime};

@@ -24,7 +24,7 @@ enum class CallerCharset {
   automatic,  // asked of the caller's terminal when the line opens
 };
 
-struct LineSpec {
+struct LineChoice {
   enum class Kind { device, descriptor, stdio, connect };
   Kind kind = Kind::device;
   std::string name;  // the COMDEV form (for messages), or the device path
@@ -38,7 +38,7 @@ struct LineSpec {
 
 // The line COMDEV names; port_number picks the serial default when empty.
 // The charset is left at cp437.
-LineSpec parse_line_spec(std::string_view comdev, int port_number);
+LineChoice parse_line_choice(std::string_view comdev, int port_number);
 
 // The CALLER_CHARSET setting: "utf8" (or "utf-8"), "auto", anything else
 // (unset, "cp437") the door's own code page. Case does not matter.

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "platform/charset_probe.h"
-#include "platform/line_spec.h"
+#include "platform/line_choice.h"
 
 namespace wn::platform {
 namespace {
 
-TEST(LineSpec, ComdevForms) {
-  using K = LineSpec::Kind;
+TEST(LineChoice, ComdevForms) {
+  using K = LineChoice::Kind;
   struct Case {
     std::string comdev;
     K kind;
@@ -38,7 +38,7 @@ TEST(LineSpec, ComdevForms) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comdev);
-    LineSpec s = parse_line_spec(c.comdev, 2);
+    LineChoice s = parse_line_choice(c.comdev, 2);
     EXPECT_EQ(s.kind, c.kind);
     EXPECT_EQ(s.path, c.path);
     EXPECT_EQ(s.fd, c.fd);
@@ -46,10 +46,10 @@ TEST(LineSpec, ComdevForms) {
     EXPECT_EQ(s.port, c.port);
     EXPECT_EQ(s.telnet, c.telnet);
   }
-  EXPECT_EQ(parse_line_spec("telnet:7", 1).name, "telnet:7");
+  EXPECT_EQ(parse_line_choice("telnet:7", 1).name, "telnet:7");
 }
 
-TEST(LineSpec, CallerCharset) {
+TEST(LineChoice, CallerCharset) {
   EXPECT_EQ(parse_caller_charset(""), CallerCharset::cp437);
   EXPECT_EQ(parse_caller_charset("cp437"), CallerCharset::cp437);
   EXPECT_EQ(parse_caller_charset("UTF8"), CallerCharset::utf8);

@@ -1,4 +1,4 @@
-#include "platform/line_spec.h"
+#include "platform/line_choice.h"
 
 #include <cctype>
 #include <string>
@@ -42,33 +42,33 @@ bool parse_host_port(std::string_view rest, std::string& host, std::string& port
 
 }  // namespace
 
-LineSpec parse_line_spec(std::string_view comdev, int port_number) {
-  LineSpec spec;
-  spec.name = std::string(comdev);
+LineChoice parse_line_choice(std::string_view comdev, int port_number) {
+  LineChoice choice;
+  choice.name = std::string(comdev);
   if (comdev.empty()) {
-    spec.path = default_line_device(port_number);
-    spec.name = spec.path;
-    return spec;
+    choice.path = default_line_device(port_number);
+    choice.name = choice.path;
+    return choice;
   }
   if (comdev == "stdio") {
-    spec.kind = LineSpec::Kind::stdio;
-    return spec;
+    choice.kind = LineChoice::Kind::stdio;
+    return choice;
   }
-  if (comdev.starts_with("fd:") && parse_descriptor(comdev.substr(3), spec.fd)) {
-    spec.kind = LineSpec::Kind::descriptor;
-    return spec;
+  if (comdev.starts_with("fd:") && parse_descriptor(comdev.substr(3), choice.fd)) {
+    choice.kind = LineChoice::Kind::descriptor;
+    return choice;
   }
-  if (comdev.starts_with("telnet:") && parse_descriptor(comdev.substr(7), spec.fd)) {
-    spec.kind = LineSpec::Kind::descriptor;
-    spec.telnet = true;
-    return spec;
+  if (comdev.starts_with("telnet:") && parse_descriptor(comdev.substr(7), choice.fd)) {
+    choice.kind = LineChoice::Kind::descriptor;
+    choice.telnet = true;
+    return choice;
   }
-  if (comdev.starts_with("tcp:") && parse_host_port(comdev.substr(4), spec.host, spec.port)) {
-    spec.kind = LineSpec::Kind::connect;
-    return spec;
+  if (comdev.starts_with("tcp:") && parse_host_port(comdev.substr(4), choice.host, choice.port)) {
+    choice.kind = LineChoice::Kind::connect;
+    return choice;
   }
-  spec.path = spec.name;
-  return spec;
+  choice.path = choice.name;
+  return choice;
 }
 
 CallerCharset parse_caller_charset(std::string_view setting) {
