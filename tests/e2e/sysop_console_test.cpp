@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "tests/e2e/wall_board.h"
+#include "tests/support/telnet_client.h"
 
 namespace wn::test {
 namespace {
@@ -40,26 +41,12 @@ std::string run(const std::string& command) {
 // The caller's end of a loopback connection the door makes from its pane.
 class LoopbackCaller {
  public:
-  LoopbackCaller() {
-    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(listen_fd_, 1) != 0 ||
-        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      ADD_FAILURE() << "no loopback socket";
-    port_ = ntohs(a.sin_port);
-  }
   ~LoopbackCaller() {
     if (fd_ >= 0) close(fd_);
-    close(listen_fd_);
   }
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   bool accept_door() {
-    pollfd p{listen_fd_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kWait).count())) != 1) return false;
-    fd_ = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    fd_ = listener_.accept_one(false, static_cast<int>(std::chrono::milliseconds(kWait).count()));
     return fd_ >= 0;
   }
   // Reads until `text` has arrived after what earlier calls consumed,
@@ -103,9 +90,8 @@ class LoopbackCaller {
     }
     return true;
   }
-  int listen_fd_ = -1;
+  Listener listener_;
   int fd_ = -1;
-  int port_ = 0;
   std::string transcript_;
   std::string plain_;
   bool in_escape_ = false;
