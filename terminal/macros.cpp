@@ -1,5 +1,8 @@
 #include "terminal/macros.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -17,7 +20,7 @@
 
 namespace wn {
 
-const std::array<std::string_view, kMacroCount> kMacroNames = {
+constexpr std::array<std::string_view, kMacroCount> kMacroNames = {
     "$DISP-",      "$2$",         "$3$",          "$4$",          "$5W$",        "$6W$",
     "$7L$",        "$8S$",        "$C$",          "$B$",          "$N$",         "$R$",
     "$@$",         "$FIRST$",     "$SCRATCH$",    "$MAIL$",       "$SYSOP$",     "$NAME$",
@@ -212,32 +215,55 @@ size_t find_if_member(const std::string& work, int skip) {
   return pos;
 }
 
-// Which characters follow a "$" and an "@" in the work string: a name whose
-// first two characters never occur is not looked for.
-class Leads {
+// The entries a work string may hold: those whose first two characters
+// occur in it. The others cannot match, so the scan passes over them.
+class EntrySet {
  public:
-  explicit Leads(const std::string& work) { scan(work); }
-  void scan(const std::string& work) {
-    dollar_.fill(0);
-    at_.fill(0);
-    for (size_t i = 0; i + 1 < work.size(); ++i) {
-      if (work[i] == '$') mark(dollar_, work[i + 1]);
-      else if (work[i] == '@') mark(at_, work[i + 1]);
-    }
+  constexpr void add(size_t e) { bits_[e / 64] |= uint64_t{1} << (e % 64); }
+  constexpr EntrySet& operator|=(const EntrySet& o) {
+    bits_[0] |= o.bits_[0];
+    bits_[1] |= o.bits_[1];
+    return *this;
   }
-  bool may_hold(std::string_view name) const {
-    const auto c = static_cast<uint8_t>(name[1]);
-    const auto& set = name[0] == '$' ? dollar_ : at_;
-    return (set[c >> 6] >> (c & 63)) & 1;
+  constexpr EntrySet& operator&=(const EntrySet& o) {
+    bits_[0] &= o.bits_[0];
+    bits_[1] &= o.bits_[1];
+    return *this;
+  }
+  bool empty() const { return (bits_[0] | bits_[1]) == 0; }
+  // The first entry from i on, or kMacroCount.
+  int next(int i) const {
+    for (auto w = static_cast<size_t>(i) / 64; w < 2; ++w) {
+      uint64_t rest = bits_[w];
+      if (w == static_cast<size_t>(i) / 64) rest &= ~uint64_t{0} << (static_cast<size_t>(i) % 64);
+      if (rest != 0) return static_cast<int>(w * 64) + std::countr_zero(rest);
+    }
+    return kMacroCount;
   }
 
  private:
-  static void mark(std::array<uint64_t, 4>& set, char next) {
-    const auto c = static_cast<uint8_t>(next);
-    set[c >> 6] |= uint64_t{1} << (c & 63);
-  }
-  std::array<uint64_t, 4> dollar_{}, at_{};
+  std::array<uint64_t, 2> bits_{};
 };
+static_assert(kMacroCount <= 128);
+
+// Entries by their first two characters ("$" or "@", then any byte).
+constexpr std::array<std::array<EntrySet, 256>, 2> kEntriesByLead = [] {
+  std::array<std::array<EntrySet, 256>, 2> t{};
+  for (size_t e = 0; e < kMacroCount; ++e) {
+    const std::string_view name = kMacroNames[e];
+    t[name[0] == '$' ? 0 : 1][static_cast<uint8_t>(name[1])].add(e);
+  }
+  return t;
+}();
+
+EntrySet entries_in(std::string_view work) {
+  EntrySet set;
+  for (size_t i = 0; i + 1 < work.size(); ++i) {
+    if (work[i] == '$') set |= kEntriesByLead[0][static_cast<uint8_t>(work[i + 1])];
+    else if (work[i] == '@') set |= kEntriesByLead[1][static_cast<uint8_t>(work[i + 1])];
+  }
+  return set;
+}
 
 void remove_all(std::string& work, std::string_view name) {
   while (work.find(name) != std::string::npos) replace_text(work, name, "");
@@ -291,9 +317,21 @@ constexpr std::array<bool, kMacroCount> kCallerAllowed = [] {
   return a;
 }();
 
-void expand(TerminalContext& d, std::string& s, const std::array<bool, kMacroCount>* allowed) {
+constexpr EntrySet kEveryEntry = [] {
+  EntrySet set;
+  for (size_t e = 0; e < kMacroCount; ++e) set.add(e);
+  return set;
+}();
+constexpr EntrySet kCallerEntries = [] {
+  EntrySet set;
+  for (size_t e = 0; e < kMacroCount; ++e)
+    if (kCallerAllowed[e]) set.add(e);
+  return set;
+}();
+
+void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
   if (s.size() > kMaxText) s.resize(kMaxText);
-  if (s.find_first_of("$@") == std::string::npos) return;
+  if (std::ranges::none_of(s, [](char c) { return c == '$' || c == '@'; })) return;
   // Trace lines go to the capture file as they are.
   if (d.out.capture_on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
     return;
@@ -303,30 +341,32 @@ void expand(TerminalContext& d, std::string& s, const std::array<bool, kMacroCou
   // An out-of-range $IFMEMBER- stays as written; the restarts pass over it
   // rather than reading the text after it as another number.
   int if_member_left = 0;
-  Leads leads(work);
+  EntrySet may_hold = entries_in(work);
+  may_hold &= allowed;
   auto step = [&](int& i) {
-    if (allowed && !(*allowed)[static_cast<size_t>(i)]) return;
     const std::string_view name = kMacroNames[static_cast<size_t>(i)];
-    if (!leads.may_hold(name)) return;
     const size_t pos = i == kIfMember ? find_if_member(work, if_member_left) : work.find(name);
     if (pos == std::string::npos) return;
     run_entry(d, work, i, pos, if_member_left);
-    leads.scan(work);
+    may_hold = entries_in(work);
+    may_hold &= allowed;
     if (i > 4 && restarts < kMaxRestarts) {
       ++restarts;
       i = 3;
     }
   };
-  for (int i = 4; i < kMacroCount; ++i) step(i);
-  for (int i = 0; i <= 3; ++i) step(i);
+  // The table in its order from entry 4, back to 4 after each replacement,
+  // then entries 0 to 3; entries the text cannot hold are passed over.
+  for (int i = may_hold.next(4); i < kMacroCount; i = may_hold.next(i + 1)) step(i);
+  for (int i = may_hold.next(0); i <= 3; i = may_hold.next(i + 1)) step(i);
   s = std::move(work);
 }
 
 }  // namespace
 
-void expand_macros(TerminalContext& d, std::string& s) { expand(d, s, nullptr); }
+void expand_macros(TerminalContext& d, std::string& s) { expand(d, s, kEveryEntry); }
 
-void expand_caller_macros(TerminalContext& d, std::string& s) { expand(d, s, &kCallerAllowed); }
+void expand_caller_macros(TerminalContext& d, std::string& s) { expand(d, s, kCallerEntries); }
 
 bool caller_macro_allowed(int entry) {
   return entry >= 0 && entry < kMacroCount && kCallerAllowed[static_cast<size_t>(entry)];
