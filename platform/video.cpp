@@ -41,13 +41,16 @@ Cell blank() { return Cell{' ', 0x07}; }
 
 }  // namespace
 
-Screen::Screen() { cells_.fill(blank()); }
+Screen::Screen() {
+  cells_.fill(blank());
+  for (size_t r = 0; r < kRows; ++r) row_slot_[r] = static_cast<uint8_t>(r);
+}
 
 Screen::~Screen() { detach(); }
 
 Cell Screen::cell(int column, int row) const {
   if (column < 1 || column > kColumns || row < 1 || row > kRows) return blank();
-  return cells_[static_cast<size_t>((row - 1) * kColumns + (column - 1))];
+  return row_cells(row)[column - 1];
 }
 
 void Screen::put_cell(int column, int row, Cell c) {
@@ -92,9 +95,9 @@ void Screen::scroll_region(int top, int bottom, int n) {
   int height = bottom - top + 1;
   n = std::clamp(n, 0, height);
   if (n == 0) return;
-  auto row_begin = [&](int r) { return cells_.begin() + (r - 1) * kColumns; };
-  std::copy(row_begin(top + n), row_begin(bottom + 1), row_begin(top));
-  std::fill(row_begin(bottom - n + 1), row_begin(bottom + 1), Cell{' ', attribute_});
+  auto slot = row_slot_.begin();
+  std::rotate(slot + (top - 1), slot + (top - 1 + n), slot + bottom);
+  for (int r = bottom - n + 1; r <= bottom; ++r) std::fill_n(row_cells(r), kColumns, Cell{' ', attribute_});
   dirty_ = true;
 }
 
@@ -137,12 +140,31 @@ void Screen::write_char(uint8_t b) {
 }
 
 void Screen::write(std::string_view bytes) {
-  for (char c : bytes) write_char(static_cast<uint8_t>(c));
+  size_t i = 0;
+  while (i < bytes.size()) {
+    // A run of characters that only take cells goes in at once, up to the
+    // row's last column, which write_char handles with its wrap.
+    Cell* row = row_cells(row_);
+    size_t run = 0;
+    const auto room = static_cast<size_t>(kColumns - column_);
+    while (run < room && i + run < bytes.size()) {
+      const auto b = static_cast<uint8_t>(bytes[i + run]);
+      if (b == 7 || b == 8 || b == 10 || b == 13) break;
+      row[column_ - 1 + static_cast<int>(run)] = Cell{b, attribute_};
+      ++run;
+    }
+    if (run > 0) {
+      column_ += static_cast<int>(run);
+      dirty_ = true;
+      i += run;
+      continue;
+    }
+    write_char(static_cast<uint8_t>(bytes[i++]));
+  }
 }
 
 void Screen::clear_window() {
-  std::fill(cells_.begin() + (top_ - 1) * kColumns, cells_.begin() + bottom_ * kColumns,
-            Cell{' ', attribute_});
+  for (int r = top_; r <= bottom_; ++r) std::fill_n(row_cells(r), kColumns, Cell{' ', attribute_});
   column_ = 1;
   row_ = top_;
   dirty_ = true;
@@ -256,7 +278,7 @@ void Screen::paint() {
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kColumns; ++c) {
       size_t i = static_cast<size_t>((r - 1) * kColumns + (c - 1));
-      const Cell cell = cells_[i];
+      const Cell cell = row_cells(r)[c - 1];
       if (!p.first && p.shown[i] == cell) continue;
       p.shown[i] = cell;
       int fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 0x07;

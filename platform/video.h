@@ -110,9 +110,16 @@ class Screen {
  private:
   void line_feed();
   void scroll_region(int top, int bottom, int n);
-  Cell& at(int column, int row) { return cells_[static_cast<size_t>((row - 1) * kColumns + (column - 1))]; }
+  Cell* row_cells(int row) { return &cells_[static_cast<size_t>(row_slot_[static_cast<size_t>(row - 1)]) * kColumns]; }
+  const Cell* row_cells(int row) const {
+    return &cells_[static_cast<size_t>(row_slot_[static_cast<size_t>(row - 1)]) * kColumns];
+  }
+  Cell& at(int column, int row) { return row_cells(row)[column - 1]; }
 
   std::array<Cell, kColumns * kRows> cells_;
+  // Where each screen row's cells are stored: a scroll moves rows in this
+  // table, not every cell.
+  std::array<uint8_t, kRows> row_slot_;
   uint8_t attribute_ = 0x07;
   int column_ = 1;
   int row_ = 1;
