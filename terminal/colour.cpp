@@ -1,5 +1,7 @@
 #include "terminal/colour.h"
 
+#include <array>
+
 #include "terminal/output.h"
 #include "terminal/terminal_context.h"
 #include "util/strings.h"
@@ -71,10 +73,21 @@ std::string colour_code_sequence(TerminalContext& d, std::string_view code) {
     b = d.out.remembered_attribute >> 4;
   }
   if (b < 0 || b > 15 || f < 0 || f > 15) return {};
-  std::string params = "0";
-  params += kForeground[f];
-  params += kBackground[b];
-  return colour_sequence(d, params);
+  // Every pair's sequence, made once: a listing turns thousands of codes.
+  static const std::array<std::string, 256> sequences = [] {
+    std::array<std::string, 256> t;
+    for (size_t i = 0; i < t.size(); ++i) {
+      t[i] = "\x1b[0";
+      t[i] += kForeground[i & 15];
+      t[i] += kBackground[i >> 4];
+      t[i] += 'm';
+    }
+    return t;
+  }();
+  std::string seq;
+  if (d.host.graphics_on) seq = sequences[static_cast<size_t>(b * 16 + f)];
+  d.out.current_colour = seq;
+  return seq;
 }
 
 void convert_colour_codes(TerminalContext& d, std::string& work, size_t pos) {
