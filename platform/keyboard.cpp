@@ -273,6 +273,15 @@ bool Keyboard::key_waiting() {
   return !queue_.empty();
 }
 
+bool Keyboard::key_glance() {
+  constexpr int64_t kGlanceMs = 5;
+  if (!queue_.empty() || fd_ < 0) return !queue_.empty();
+  const int64_t now = now_ms();
+  if (now - glanced_ms_ < kGlanceMs) return false;
+  glanced_ms_ = now;
+  return key_waiting();
+}
+
 bool Keyboard::wait_key(int timeout_ms) {
   const int64_t end = now_ms() + std::max(0, timeout_ms);
   while (queue_.empty() && fd_ >= 0) {

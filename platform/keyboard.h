@@ -54,6 +54,10 @@ class Keyboard {
 
   // BIOS "key waiting": true when a key can be read now. Never blocks.
   bool key_waiting();
+  // key_waiting for a look between strings of output: the terminal is read
+  // at most once every few milliseconds, so a listing does not make a
+  // system call a string; keys already read count at once.
+  bool key_glance();
   // BIOS "read key": the next code (0 and then the scan code for extended
   // keys). Blocks in poll while a terminal is attached and nothing is
   // waiting; headless with nothing waiting it returns 255 at once.
@@ -71,6 +75,7 @@ class Keyboard {
  private:
   void pump(int timeout_ms);
   int fd_ = -1;
+  int64_t glanced_ms_ = 0;
   KeyDecoder decoder_;
   std::deque<uint8_t> queue_;
 };

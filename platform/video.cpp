@@ -14,8 +14,12 @@
 
 #include "common/cp437.h"
 #include "platform/caller_line.h"
+#include "platform/line.h"
 
 namespace wn::platform {
+
+// How often output streaming to the caller repaints the terminal.
+constexpr int64_t kPaintIntervalMs = 30;
 
 // The ncursesw session on the controlling terminal, and what it last showed.
 struct Screen::Painter {
@@ -29,6 +33,7 @@ struct Screen::Painter {
   bool first = true;
   int bells = 0;
   int cursor_state = -1;
+  int64_t painted_ms = -kPaintIntervalMs;
 };
 
 namespace {
@@ -314,6 +319,13 @@ void Screen::paint() {
   }
   refresh();
   dirty_ = false;
+  p.painted_ms = monotonic_ms();
+}
+
+void Screen::paint_soon() {
+  if (!painter_ || !dirty_) return;
+  if (monotonic_ms() - painter_->painted_ms < kPaintIntervalMs) return;
+  paint();
 }
 
 }  // namespace wn::platform

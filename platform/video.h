@@ -97,6 +97,10 @@ class Screen {
   // Brings the terminal up to date with the model; cheap when nothing
   // changed, nothing when not attached.
   void paint();
+  // paint() at most once a refresh interval: output streaming to the caller
+  // is shown at the terminal's pace, not string by string. What is left
+  // waits for the next paint, which every wait of the door does first.
+  void paint_soon();
   // Hands the terminal over to another program for a while: suspend()
   // leaves the full-screen mode and puts the terminal's modes back as they
   // were before attach(); resume() takes it back in raw mode and repaints

@@ -140,7 +140,10 @@ bool output_can_leave(SerialContext& d) {
 }
 
 // Gives up the processor until the line has something for the driver.
-void wait_for_line(SerialContext& d) { d.line.wait(kWaitSliceMs, output_can_leave(d)); }
+void wait_for_line(SerialContext& d) {
+  d.screen.paint();  // the sysop sees what is held up
+  d.line.wait(kWaitSliceMs, output_can_leave(d));
+}
 
 // Waits until the transmit ring holds at most `limit` bytes. A lost carrier
 // ends the wait, and the output queued for a caller who has gone is lost.
@@ -200,6 +203,7 @@ void bios_send(SerialContext& d, std::string_view text) {
 // Before the door sleeps, what the driver has queued (or the polled path
 // has gathered) for the caller goes out; it would otherwise wait.
 void SerialContext::before_wait() {
+  UtilContext::before_wait();
   send_polled_pending(*this);
   if (port_exists(*this) && !host.serial_via_bios && port.transmit.count > 0) serve(*this);
 }

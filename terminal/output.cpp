@@ -25,10 +25,17 @@ void console_write(TerminalContext& d, std::string_view text) {
   d.screen.paint();
 }
 
+// What the caller is sent, on the local console: a listing is painted at
+// the terminal's pace, and whatever is left before the door next waits.
+void console_stream(TerminalContext& d, std::string_view text) {
+  ansi_console_write(d.out.console, d.screen, text, d.out.cursor_moved);
+  d.screen.paint_soon();
+}
+
 // One look at the local keyboard between strings: the sysop's extended keys
 // act now, Ctrl-K aborts, other keys wait in key_stash for get_key.
 void poll_local_keyboard(TerminalContext& d) {
-  if (!d.keyboard.key_waiting()) return;
+  if (!d.keyboard.key_glance()) return;
   const uint8_t key = d.keyboard.read_key();
   switch (key) {
     case 0:
@@ -105,7 +112,7 @@ void send_raw(TerminalContext& d, std::string_view text) {
     d.out.current_line.append(s.substr(0, room));
   }
 
-  if (d.host.door_file.primary[DoorFile::kDisplay] == '-') console_write(d, s);
+  if (d.host.door_file.primary[DoorFile::kDisplay] == '-') console_stream(d, s);
 }
 
 void send_char(TerminalContext& d, char c) { send_raw(d, std::string_view(&c, 1)); }

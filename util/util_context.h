@@ -48,9 +48,10 @@ struct UtilContext {
   virtual void log(std::string_view text, bool show) = 0;
   // Text for the caller (and the local screen), as the output layer sends it.
   virtual void caller_text(std::string_view text) = 0;
-  // Runs before every wait for input or time: the serial driver sends what
-  // it has queued, so the caller has it before the door sleeps.
-  virtual void before_wait() {}
+  // Runs before every wait for input or time: the local screen shows all
+  // that was written, and the serial driver sends what it has queued, so
+  // the caller has it before the door sleeps.
+  virtual void before_wait() { screen.paint(); }
 };
 
 }  // namespace wn

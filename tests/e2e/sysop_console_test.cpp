@@ -225,5 +225,32 @@ TEST(SysopConsole, DisconnectShowsTheDumpScreenAndNothingAfterIt) {
   EXPECT_NE(board.caller_log().find("Automatic Disconnect Completed!"), std::string::npos);
 }
 
+// A long listing is painted at the terminal's pace rather than string by
+// string, and whatever it left unpainted is on the screen once the door
+// waits for the caller.
+TEST(SysopConsole, AListingIsOnTheScreenWholeWhenTheDoorWaits) {
+  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  WallBoard board({"--users", "1501", "--unvalidated", "1500"});
+  DoorConfig c = board.config();
+  c.set_show_new_users(true);
+  c.set_new_user_list_security(0);
+  c.set_pause_after_lists(true);
+  board.set_config(c);
+  UserRecord u = board.user(2);
+  u.set_page_length(0);
+  board.set_user(2, u);
+  LoopbackCaller caller;
+  Pane pane(board.path(""));
+  start_door(board, caller, pane);
+  if (HasFatalFailure()) return;
+  caller.send("N\r");
+  ASSERT_TRUE(caller.read_until("New Users waiting to be validated")) << caller.transcript();
+  ASSERT_TRUE(caller.read_until("Press [Enter]:")) << caller.transcript();
+  EXPECT_TRUE(pane.shows("Press [Enter]:")) << pane.screen();
+  caller.send("\r");
+  EXPECT_TRUE(caller.wait_hang_up());
+  EXPECT_EQ(exit_code(board), "0\n") << WallBoard::read(board.path("door.err"));
+}
+
 }  // namespace
 }  // namespace wn::test

@@ -3,6 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/video.h"
 
 namespace wn::platform {
@@ -54,6 +63,63 @@ TEST(Screen, ClearsUseTheCurrentAttribute) {
   EXPECT_EQ(s.cell(1, 2), (Cell{'a', 0x1E}));
   EXPECT_EQ(s.cell(2, 2), (Cell{' ', 0x70}));
   EXPECT_EQ(s.cell(80, 2), (Cell{' ', 0x70}));
+}
+
+// Everything a child painting on its own pseudo-terminal showed there.
+std::string painted_by_child(void (*paint_lines)(Screen&)) {
+  winsize size{};
+  size.ws_row = Screen::kRows;
+  size.ws_col = Screen::kColumns;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) {
+    ADD_FAILURE() << "forkpty";
+    return {};
+  }
+  if (pid == 0) {
+    setenv("TERM", "xterm", 1);
+    Screen s;
+    if (!s.attach({})) _exit(2);
+    paint_lines(s);
+    s.detach();
+    _exit(0);
+  }
+  std::string shown;
+  char buf[4096];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 30'000) != 1) break;
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;  // EIO: the child has gone
+    shown.append(buf, static_cast<size_t>(n));
+  }
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  return shown;
+}
+
+constexpr int kStreamLines = 3000;
+
+// A stream of output scrolls the screen a line at a time; paint_soon keeps
+// the terminal from being repainted for every line, and paint shows the
+// rest.
+TEST(Screen, AStreamIsPaintedAtTheTerminalsPaceAndPaintShowsTheRest) {
+  const std::string shown = painted_by_child([](Screen& s) {
+    for (int i = 1; i <= kStreamLines; ++i) {
+      s.write("streamed line " + std::to_string(i) + "\r\n");
+      s.paint_soon();
+    }
+    s.write("the end");
+    s.paint();
+  });
+  EXPECT_NE(shown.find("streamed line " + std::to_string(kStreamLines)), std::string::npos);
+  EXPECT_NE(shown.find("the end"), std::string::npos);
+  // A repaint a line would send at least every line's text.
+  const size_t written = kStreamLines * std::string("streamed line 3000\r\n").size();
+  EXPECT_LT(shown.size(), written / 2) << "the terminal was repainted line by line";
 }
 
 }  // namespace
