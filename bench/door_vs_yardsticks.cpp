@@ -12,9 +12,13 @@
 //            beside /bin/true;
 //   scan     the door run that scans a 40 MB user file (100 000 records)
 //            for the new-user list, beside cat of the file to /dev/null
-//            (warm cache), and the door's peak memory.
+//            (warm cache), and the door's peak memory;
+//   console  the new-user list again, with a sysop's terminal (a
+//            pseudo-terminal that is the door's controlling terminal)
+//            showing the local screen, beside the same list headless.
 //
-//   build-bench/bench/door_vs_yardsticks [--quick] [--build DIR] [--only list|idle|start|scan]
+//   build-bench/bench/door_vs_yardsticks [--quick] [--build DIR]
+//                                        [--only list|idle|start|scan|console]
 //
 // It runs wallnote and make-sample-bbs of the build directory above this
 // program, or of DIR (to measure another build with the same harness).
@@ -37,6 +41,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -473,6 +478,80 @@ void scan_figures() {
   verdict(d / c <= 2 && peak_kb <= 4096);
 }
 
+// The list with the door's controlling terminal a pseudo-terminal whose
+// other end this program reads, as the sysop's terminal would be.
+struct ConsoleRun {
+  CallRun call;
+  size_t terminal_bytes = 0;
+};
+
+ConsoleRun call_with_console(const Board& b) {
+  int sv[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int master = -1;
+  auto t0 = Clock::now();
+  pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    dup2(sv[1], 3);
+    if (chdir(b.door_dir.c_str()) != 0) _exit(126);
+    setenv("COMDEV", "fd:3", 1);
+    setenv("TERM", "xterm", 1);
+    const std::string door = g_build + "/wallnote";
+    execl(door.c_str(), door.c_str(), "WALLNOTE.CNF", b.system_dir.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(sv[1]);
+  ConsoleRun r;
+  std::vector<char> buf(1 << 17);
+  bool line_open = true, terminal_open = master >= 0;
+  while (line_open || terminal_open) {
+    pollfd p[2] = {{line_open ? sv[0] : -1, POLLIN, 0}, {terminal_open ? master : -1, POLLIN, 0}};
+    if (poll(p, 2, 30'000) <= 0) break;
+    if (p[0].revents) {
+      ssize_t n = ::read(sv[0], buf.data(), buf.size());
+      if (n <= 0) {
+        line_open = false;
+      } else {
+        r.call.rx.last_ms = ms_since(t0, Clock::now());
+        r.call.rx.bytes.append(buf.data(), static_cast<size_t>(n));
+      }
+    }
+    if (p[1].revents) {
+      ssize_t n = ::read(master, buf.data(), buf.size());
+      if (n <= 0) terminal_open = false;  // EIO once the door has gone
+      else r.terminal_bytes += static_cast<size_t>(n);
+    }
+  }
+  r.call.exit = wait_child(pid, t0);
+  ::close(sv[0]);
+  if (master >= 0) ::close(master);
+  return r;
+}
+
+void console_figures() {
+  std::printf("\n== new-user list of 12 000 waiting users with the sysop's terminal showing it\n");
+  Board b = make_board({"--users", "12001", "--unvalidated", "12000", "--screens", "off"});
+  list_new_users_for_all(b);
+  const int rounds = g_quick ? 3 : 9;
+  std::vector<double> shown_ms, headless_ms, shown_cpu;
+  size_t terminal_bytes = 0, bytes = 0;
+  for (int i = 0; i < rounds; ++i) {
+    ConsoleRun r = call_with_console(b);
+    bytes = r.call.rx.bytes.size();
+    terminal_bytes = r.terminal_bytes;
+    shown_ms.push_back(r.call.rx.last_ms);
+    shown_cpu.push_back(cpu_ms(r.call.exit.ru));
+    headless_ms.push_back(call(b, false).rx.last_ms);
+  }
+  const double s = median(shown_ms), h = median(headless_ms);
+  std::printf("%zu bytes to the caller  with the terminal %.1f ms (%.1f ms processor time, %zu bytes to "
+              "the terminal)  headless %.1f ms  ratio %.2f x headless\n",
+              bytes, s, median(shown_cpu), terminal_bytes, h, s / h);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -500,6 +579,7 @@ int main(int argc, char** argv) {
   run("idle", idle_figures);
   run("start", start_figures);
   run("scan", scan_figures);
+  run("console", console_figures);
   std::printf("\nload average after: %s\n", load_average().c_str());
   for (const auto& dir : g_boards) fs::remove_all(dir);
   return 0;
