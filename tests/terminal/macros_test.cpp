@@ -104,6 +104,10 @@ TEST_F(Macros, MessageParametersComeLastAndAreNotScanned) {
 TEST_F(Macros, ValuesOfOtherMacrosAreScannedAgain) {
   d->host.user.set_city("@USER@'S TOWN");
   EXPECT_EQ(expand("@CITY@"), "JOHN DOE'S TOWN");
+  // A name from earlier in the table that only the value brought in.
+  d->host.user.set_city("DALLAS");
+  d->host.caller_full_name = "@CITY@ $YES$";
+  EXPECT_EQ(expand("@USER@"), "DALLAS YES");
 }
 
 TEST_F(Macros, ElevenOccurrencesAreAllReplaced) {
