@@ -21,6 +21,7 @@
 #include "util/numbers.h"
 #include "util/paths.h"
 #include "util/strings.h"
+#include "serial/serial_port.h"
 
 namespace wn {
 namespace {
@@ -263,6 +264,7 @@ void display_file(ConsoleContext& d, const std::string& name, int mode) {
   if (found.empty()) return;
   int handle = dos_open(d, found, 0);
   if (handle < 0) return;
+  const OutputBatch batch(d);  // large writes on the polled path too
   send_default_colour(d);
   uint32_t size = std::min<uint32_t>(dos_largest_block(d) / 4, 4096);
   if (size < 1) {

@@ -14,6 +14,7 @@
 #include "terminal/output.h"
 #include "door/door.h"
 #include "util/dos_file_layer.h"
+#include "serial/serial_port.h"
 
 namespace wn {
 namespace {
@@ -251,6 +252,7 @@ void open_caller_list(Door& d) {
 }
 
 void show_last_callers(Door& d) {
+  const OutputBatch batch(d);  // large writes on the polled path too
   if (!d.app.callers.loaded) open_caller_list(d);
   const CallerList& list = d.app.callers.list;
 

@@ -13,6 +13,7 @@
 #include "door/door.h"
 #include "util/record_file.h"
 #include "util/strings.h"
+#include "serial/serial_port.h"
 
 namespace wn {
 namespace {
@@ -71,6 +72,7 @@ void node_status_panel(Door& d) {
   RecordFile file;
   record_file_open(d, file, d.host.pcb.node_status_file, kRecordsPerBuffer, kRecordSize);
   if (d.util.record_file_eof) return;
+  const OutputBatch batch(d);  // large writes on the polled path too
 
   static const std::string rule = [] {
     std::string s = "@X08 ";

@@ -74,6 +74,7 @@ void stats_prompt(Door& d) {
 
 void show_stat_screen(Door& d) {
   if (!d.host.graphics_on) return;
+  const OutputBatch batch(d);  // large writes on the polled path too
   clear_screen(d);
   if (d.host.call_ending) return;
   display_text(d, "$NONSTOP$");

@@ -11,6 +11,7 @@
 #include "door/door.h"
 #include "util/dos_file_layer.h"
 #include "util/text_file.h"
+#include "serial/serial_port.h"
 
 namespace wn {
 int wall_limit(const DoorConfig& config) {
@@ -48,6 +49,7 @@ void load_wall(Door& d) {
 }
 
 void display_wall(Door& d) {
+  const OutputBatch batch(d);  // large writes on the polled path too
   const std::string name = d.app.config.bbs_name();
   if (d.host.graphics_on) {
     static const std::string lower = cp437("▄");
