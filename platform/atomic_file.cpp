@@ -2,8 +2,10 @@
 
 #include "platform/dos_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -106,12 +108,42 @@ bool write_all_at(int fd, std::string_view bytes, off_t offset) {
   return true;
 }
 
+// Exactly `n` bytes at `offset`; false on an error or an early end.
+bool read_all_at(int fd, char* buf, size_t n, off_t offset) {
+  while (n > 0) {
+    ssize_t got = ::pread(fd, buf, n, offset);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    buf += got;
+    offset += got;
+    n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
 }  // namespace
 
 int AtomicFile::open(const std::string& path) {
+  if (int e = lock(path)) return e;
+  return prepare();
+}
+
+int AtomicFile::open_for(const std::string& path, std::string_view contents) {
+  if (int e = lock(path)) return e;
+  if (holds(contents)) {
+    unchanged_ = true;
+    return 0;
+  }
+  if (int e = prepare()) return e;
+  write(contents);  // an error sticks, for commit()
+  return 0;
+}
+
+int AtomicFile::lock(const std::string& path) {
   abandon();
   error_ = 0;
   in_place_ = false;
+  unchanged_ = false;
   pending_.clear();
   if (int e = real_file(path, path_)) return error_ = e;
   // The lock sits on the file's inode, and commit() puts a new inode in
@@ -155,6 +187,25 @@ int AtomicFile::open(const std::string& path) {
   }
 
   remove_stale_temps(path_);
+  return 0;
+}
+
+// Read back from the page cache; only a file of the same size can hold them.
+bool AtomicFile::holds(std::string_view contents) const {
+  struct stat held {};
+  if (::fstat(fd_, &held) != 0 || held.st_size < 0 || static_cast<size_t>(held.st_size) != contents.size())
+    return false;
+  char buf[4096];
+  for (size_t at = 0; at < contents.size();) {
+    const size_t n = std::min(sizeof buf, contents.size() - at);
+    if (!read_all_at(fd_, buf, n, static_cast<off_t>(at)) || std::memcmp(buf, contents.data() + at, n) != 0)
+      return false;
+    at += n;
+  }
+  return true;
+}
+
+int AtomicFile::prepare() {
   std::string templ = directory_of(path_) + "/." + base_of(path_) + ".XXXXXX";
   temp_fd_ = ::mkostemp(templ.data(), O_CLOEXEC);
   if (temp_fd_ < 0) {
@@ -202,6 +253,7 @@ int AtomicFile::rewind() {
 
 int AtomicFile::write(std::string_view bytes) {
   if (error_) return error_;
+  if (unchanged_) return error_ = kDosInvalidHandle;
   if (in_place_ && fd_ >= 0) {
     pending_.append(bytes);
     return 0;
@@ -222,6 +274,13 @@ int AtomicFile::write(std::string_view bytes) {
 }
 
 int AtomicFile::commit() {
+  if (unchanged_) {
+    // The file, even one made just now to hold the lock, stays as it is.
+    unchanged_ = false;
+    ::close(fd_);  // unlocks
+    fd_ = -1;
+    return 0;
+  }
   if (in_place_) {
     if (fd_ < 0 && !error_) error_ = kDosInvalidHandle;
     if (!error_ && !write_all_at(fd_, pending_, 0)) error_ = dos_code(errno);
@@ -258,6 +317,7 @@ int AtomicFile::commit() {
 }
 
 void AtomicFile::abandon() {
+  unchanged_ = false;
   pending_.clear();
   if (temp_fd_ >= 0) {
     ::close(temp_fd_);

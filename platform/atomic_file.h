@@ -26,6 +26,12 @@
 // Temporary files that an interrupted replacement left behind (the door's
 // own naming, older than a few minutes) are removed once the lock is held.
 //
+// A replacement whose whole contents are known at the start (open_for) and
+// that the file already holds byte for byte leaves the file alone: no
+// temporary, no flush, no rename, the same inode and times. The door file
+// of a call that goes on is saved back as it was read, so this is the
+// usual case at the door's exit.
+//
 // Use per replacement, under the lock:
 //   AtomicFile f;
 //   if (int e = f.open(path)) ...;        // DOS error code
@@ -55,6 +61,11 @@ class AtomicFile {
   // empty so that there is something to lock (existed() is then false);
   // it is removed again if the replacement is abandoned.
   int open(const std::string& path);
+  // As open(), for new contents known whole now, which it writes (an error
+  // in the writing is commit()'s); only commit() or abandon() follow. When
+  // the file already holds exactly these, nothing is prepared and
+  // commit() only unlocks.
+  int open_for(const std::string& path, std::string_view contents);
   bool is_open() const { return fd_ >= 0; }
   bool existed() const { return existed_; }
   // The file is rewritten in place at commit() (its directory took no
@@ -90,8 +101,13 @@ class AtomicFile {
   int temp_fd_ = -1;  // its replacement
   bool existed_ = false;
   bool in_place_ = false;
+  bool unchanged_ = false;  // open_for() found the contents already there
   std::string pending_;  // in place: the new contents until commit()
   int error_ = 0;
+
+  int lock(const std::string& path);   // the lock, and stale temporaries gone
+  int prepare();                       // the temporary, or the rewrite in place
+  bool holds(std::string_view contents) const;
 };
 
 }  // namespace wn::platform

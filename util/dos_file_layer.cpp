@@ -111,13 +111,13 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
   const std::string& n = prepare_name(d, name);
   platform::ResolvedPath where = platform::resolve_dos_path(n);
   platform::AtomicFile file;
-  int err = n.empty() ? platform::kDosPathNotFound : where.error ? where.error : file.open(where.path);
+  const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  int err = n.empty() ? platform::kDosPathNotFound : where.error ? where.error : file.open_for(where.path, bytes);
   if (err) {
     d.util.last_dos_error = static_cast<uint16_t>(err);
     dos_error_report(d, kOpCreate);
     return -1;
   }
-  file.write(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
   if (int e = file.commit()) {
     d.util.last_dos_error = static_cast<uint16_t>(e);
     d.util.write_failed = true;

@@ -57,8 +57,9 @@ void make_empty_file(UtilContext& d, std::string_view name);
 // Replaces the file whole with `data` (platform/atomic_file: a temporary
 // file renamed over it, or a rewrite in place under its lock where the
 // directory takes no new files), so a reader finds the old contents or the
-// new, never an empty file. 0, or -1 after the report: write_failed set
-// when the writing failed, else the file could not be opened or created.
+// new, never an empty file; a file that already holds `data` is left as it
+// is. 0, or -1 after the report: write_failed set when the writing failed,
+// else the file could not be opened or created.
 int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint8_t> data);
 // Renames a file (the operating system's rename; no report). 0 or the DOS
 // error code.

@@ -117,6 +117,57 @@ TEST_F(AtomicReplace, StaleTemporaryFilesGoOnceTheLockIsHeld) {
   EXPECT_EQ(read_file(at("WALL.DAT")), "w2");
 }
 
+// A replacement known whole at the start that the file already holds
+// changes nothing on disk: the same inode and time, no temporary left.
+// Anything else replaces it.
+TEST_F(AtomicReplace, TheSameContentsLeaveTheFileUntouched) {
+  auto replace_whole = [](const std::string& path, const std::string& bytes) {
+    AtomicFile f;
+    if (int e = f.open_for(path, bytes)) return e;
+    return f.commit();
+  };
+  struct Case {
+    const char* old;  // nullptr: no file yet
+    const char* now;
+    bool untouched;
+  } cases[] = {
+      {"-1 0 0-1 -1Y ALICE\r\n", "-1 0 0-1 -1Y ALICE\r\n", true},
+      {"", "", true},
+      {nullptr, "", true},  // made to hold the lock, and kept: it is the new file
+      {"-1 0 0-1 -1Y ALICE\r\n", "-1 0 0-1 -1Y ALICf\r\n", false},  // same size
+      {"-1 0 0-1 -1Y ALICE\r\n", "-1 0 0-1 -1Y ALICE", false},        // a prefix
+      {"-1 0", "-1 0 0-1", false},
+  };
+  const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const Case& c : cases) {
+    const std::string file = at("PCBOARD.SYS");
+    fs::remove(file);
+    struct stat before {};
+    if (c.old) {
+      write_file(file, c.old);
+      fs::last_write_time(file, long_ago);
+      ASSERT_EQ(stat(file.c_str(), &before), 0);
+    }
+    ASSERT_EQ(replace_whole(file, c.now), 0) << c.now;
+    EXPECT_EQ(read_file(file), c.now);
+    struct stat after {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    if (c.old)
+      EXPECT_EQ(after.st_ino == before.st_ino && fs::last_write_time(file) == long_ago, c.untouched) << c.now;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << c.now;
+  }
+
+  // So too where the file would be rewritten in place (a closed directory).
+  fs::permissions(dir.path(), fs::perms(0755));
+  write_file("WALL.DAT", "wall\r\n");
+  fs::permissions(at("WALL.DAT"), fs::perms(0666));
+  fs::last_write_time(at("WALL.DAT"), long_ago);
+  EXPECT_EQ(as_nobody([&] { return replace_whole(at("WALL.DAT"), "wall\r\n"); }), 0);
+  EXPECT_EQ(fs::last_write_time(at("WALL.DAT")), long_ago);
+  EXPECT_EQ(as_nobody([&] { return replace_whole(at("WALL.DAT"), "WALL\r\n"); }), 0);
+  EXPECT_EQ(read_file(at("WALL.DAT")), "WALL\r\n");
+}
+
 // A door that may write the file but not its directory (files 0666 in a
 // root-owned 0755 directory): the file is rewritten in place, keeping its
 // inode, owner and mode. One it may not write, or a new one it cannot
