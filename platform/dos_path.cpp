@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <vector>
 
 #include "platform/environment.h"
@@ -38,11 +39,71 @@ std::string_view without_trailing_dots(std::string_view part) {
 
 bool exists(const std::string& path, struct stat& st) { return stat(path.c_str(), &st) == 0; }
 
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_upper(c);
+  return out;
+}
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// A directory time stamp that any later change of the directory must move:
+// older than the clock tick the scan starts in. A stamp in whole seconds may
+// come from a file system that keeps no finer ones (two-second steps at
+// worst), so it must be older than that.
+bool settled(const timespec& stamp, const timespec& now) {
+  if (stamp.tv_nsec == 0) return stamp.tv_sec + 2 <= now.tv_sec;
+  return stamp.tv_sec < now.tv_sec || (stamp.tv_sec == now.tv_sec && stamp.tv_nsec < now.tv_nsec);
+}
+
+// Case-insensitive matches that a scan found, kept for the run: host names
+// come upper-cased ("/TMP/..." for "/tmp/...") and would scan the same
+// directories again for every file. A match is used again only while its
+// directory is the same one (device and inode) with the same change and
+// modification times, which every name made, removed or renamed in it
+// moves; a name not found is never kept, so a file made during the run is
+// always seen.
+struct KnownMatch {
+  std::string dir;
+  std::string name;  // upper-cased
+  dev_t device;
+  ino_t inode;
+  timespec modified;
+  timespec changed;
+  std::string entry;
+};
+
+constexpr size_t kKnownMatches = 32;
+
+std::vector<KnownMatch>& known_matches() {
+  static std::vector<KnownMatch> known;
+  return known;
+}
+
 // The entry of `dir` named `name`: the exact name when it exists, else the
 // first case-insensitive match in byte order; empty when there is none.
-std::string find_entry(const std::string& dir, std::string_view name) {
-  struct stat st;
-  if (name == "." || name == ".." || exists(join(dir, name), st)) return std::string(name);
+// `st` is the entry's status when `statted` comes back true.
+std::string find_entry(const std::string& dir, std::string_view name, struct stat& st, bool& statted) {
+  statted = false;
+  if (name == "." || name == "..") return std::string(name);
+  if (exists(join(dir, name), st)) {
+    statted = true;
+    return std::string(name);
+  }
+  timespec now {};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  struct stat dir_st;
+  if (!exists(dir, dir_st)) return {};
+  const std::string key = upper(name);
+  std::vector<KnownMatch>& known = known_matches();
+  for (auto it = known.begin(); it != known.end(); ++it) {
+    if (it->dir != dir || it->name != key) continue;
+    if (it->device == dir_st.st_dev && it->inode == dir_st.st_ino && same_time(it->modified, dir_st.st_mtim) &&
+        same_time(it->changed, dir_st.st_ctim))
+      return it->entry;
+    known.erase(it);
+    break;
+  }
   DIR* dp = opendir(dir.c_str());
   if (!dp) return {};
   std::string best;
@@ -51,6 +112,10 @@ std::string find_entry(const std::string& dir, std::string_view name) {
     if (same_ignoring_case(entry, name) && (best.empty() || entry < best)) best = entry;
   }
   closedir(dp);
+  if (!best.empty() && settled(dir_st.st_mtim, now) && settled(dir_st.st_ctim, now)) {
+    if (known.size() == kKnownMatches) known.erase(known.begin());
+    known.push_back({dir, key, dir_st.st_dev, dir_st.st_ino, dir_st.st_mtim, dir_st.st_ctim, best});
+  }
   return best;
 }
 
@@ -122,6 +187,7 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
   std::string base;
   bool rooted = false;  // from a drive's root: ".." there stays there, as on DOS
   std::string floor;    // relative names: the root of the drive they are on
+  bool floor_known = false;  // else it is the current drive's root, asked for only when needed
   if (dos_name.size() >= 2 && dos_name[1] == ':' &&
       ascii_upper(dos_name[0]) >= 'A' && ascii_upper(dos_name[0]) <= 'Z') {
     const char drive = ascii_upper(dos_name[0]);
@@ -136,6 +202,7 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
       // "X:NAME" is relative to the current directory when that is on X:.
       base = current_directory();
       floor = dir;
+      floor_known = true;
     } else {
       base = root;
       rooted = true;
@@ -145,7 +212,6 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
     rooted = true;
   } else {
     base = ".";
-    floor = current_drive_root();
   }
 
   std::vector<std::string> parts;
@@ -160,6 +226,7 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
   // A relative name that climbs is taken from its drive's root with the
   // current directory in front, so that its ".." stops there as well.
   if (!rooted && std::find(parts.begin(), parts.end(), "..") != parts.end()) {
+    if (!floor_known) floor = current_drive_root();
     const std::string cwd = current_directory();
     std::vector<std::string> from_root;
     if (holds(floor, cwd)) {
@@ -189,14 +256,15 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
   std::string path = base;
   for (size_t k = 0; k < kept.size(); ++k) {
     const bool last = k + 1 == kept.size();
-    std::string found = find_entry(path, kept[k]);
+    struct stat st;
+    bool statted = false;
+    std::string found = find_entry(path, kept[k], st, statted);
     if (found.empty()) {
       if (!last) return {{}, 3};
       found = kept[k];  // a new file keeps its case
     }
     path = join(path, found);
-    struct stat st;
-    if (!last && !(exists(path, st) && S_ISDIR(st.st_mode))) return {{}, 3};
+    if (!last && !((statted || exists(path, st)) && S_ISDIR(st.st_mode))) return {{}, 3};
   }
   return {path, 0};
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -59,6 +63,42 @@ TEST_F(DosPath, CaseInsensitiveWithTheExactNamePreferred) {
   EXPECT_EQ(resolved("C:\\PCB\\MAIN\\users"), root() + "/PCB/Main/users");  // exact
   // No exact match: the first in byte order ("Users" < "users").
   EXPECT_EQ(resolved("C:\\PCB\\MAIN\\USERS"), root() + "/PCB/Main/Users");
+}
+
+// Matches found by a scan are kept for later names, but every change to a
+// directory is seen: a new better match, a match removed, a directory put
+// in another's place, a file made after it was not found.
+TEST_F(DosPath, KeptMatchesFollowEveryChangeOfTheDirectory) {
+  // Wait (bounded) until the tree's time stamps are behind the clock, so
+  // that the first scans are kept.
+  const std::string main_dir = root() + "/PCB/Main";
+  for (int i = 0; i < 300; ++i) {
+    struct stat st {};
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    ASSERT_EQ(stat(main_dir.c_str(), &st), 0);
+    if (st.st_ctim.tv_sec + 2 < now.tv_sec ||
+        (st.st_ctim.tv_nsec != 0 && (st.st_ctim.tv_sec < now.tv_sec ||
+                                     (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec))))
+      break;
+    usleep(10'000);
+  }
+  EXPECT_EQ(resolved("C:\\PCB\\MAIN\\USERS"), main_dir + "/Users");
+  EXPECT_EQ(resolved("C:\\PCB\\MAIN\\USERS"), main_dir + "/Users");
+
+  write_file(main_dir + "/USErs", "earlier in byte order");
+  EXPECT_EQ(resolved("C:\\PCB\\MAIN\\USERS"), main_dir + "/USErs");
+  fs::remove(main_dir + "/USErs");
+  fs::remove(main_dir + "/Users");
+  EXPECT_EQ(resolved("C:\\PCB\\MAIN\\USERS"), main_dir + "/users");
+
+  EXPECT_EQ(resolved("C:\\PCB\\MAIN\\NEWONE"), main_dir + "/NEWONE");
+  write_file(main_dir + "/NewOne", "made during the run");
+  EXPECT_EQ(resolved("C:\\PCB\\MAIN\\NEWONE"), main_dir + "/NewOne");
+
+  fs::rename(main_dir, root() + "/PCB/Old");
+  write_file(root() + "/PCB/main/uSERS", "another directory");
+  EXPECT_EQ(resolved("C:\\PCB\\MAIN\\USERS"), root() + "/PCB/main/uSERS");
 }
 
 TEST_F(DosPath, NewFilesKeepTheirCaseAndMissingDirectoriesFail) {
