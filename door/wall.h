@@ -4,6 +4,7 @@
 // and the "|" colour shorthand wallnotes may use.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,14 +93,16 @@ std::vector<std::string> read_newest_wall_lines(int limit, Read&& read) {
     ++count;
   };
   WallLineSplitter splitter;
-  std::vector<char> buffer(64 * 1024);
+  // Not cleared first: a short wall file touches one page of it, not 64 KB.
+  constexpr size_t kBlock = 64 * 1024;
+  std::unique_ptr<char[]> buffer(new char[kBlock]);
   for (;;) {
-    long got = read(buffer.data(), buffer.size());
+    long got = read(buffer.get(), kBlock);
     if (got <= 0) {
       splitter.finish(keep);
       break;
     }
-    if (!splitter.feed(std::string_view(buffer.data(), static_cast<size_t>(got)), keep)) break;
+    if (!splitter.feed(std::string_view(buffer.get(), static_cast<size_t>(got)), keep)) break;
   }
   std::vector<std::string> newest;
   for (long i = count > limit ? count - limit : 0; i < count; ++i) {
