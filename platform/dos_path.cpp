@@ -254,6 +254,13 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
   }
 
   std::string path = base;
+  for (const std::string& part : kept) path = join(path, part);
+  // A name that exists as written is what the walk below would find; one
+  // look at it spares a look at each of its directories.
+  struct stat whole;
+  if (kept.size() > 1 && exists(path, whole)) return {path, 0};
+
+  path = base;
   for (size_t k = 0; k < kept.size(); ++k) {
     const bool last = k + 1 == kept.size();
     struct stat st;
