@@ -1,7 +1,7 @@
 #include "common/cp437.h"
 
+#include <algorithm>
 #include <array>
-#include <unordered_map>
 
 namespace wn {
 namespace {
@@ -41,14 +41,34 @@ constexpr std::array<char32_t, 256> kTable = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-const std::unordered_map<char32_t, uint8_t>& reverse_table() {
-  static const std::unordered_map<char32_t, uint8_t> map = [] {
-    std::unordered_map<char32_t, uint8_t> m;
-    for (int b = 255; b >= 1; --b) m[kTable[static_cast<size_t>(b)]] = static_cast<uint8_t>(b);
-    for (int b = 0; b < 128; ++b) m[static_cast<char32_t>(b)] = static_cast<uint8_t>(b);
-    return m;
-  }();
-  return map;
+// Every character of the table outside ASCII with the lowest byte that
+// shows it, in character order: the reverse lookup, made by the compiler
+// rather than at every start.
+struct ByteOf {
+  char32_t c;
+  uint8_t b;
+};
+
+constexpr size_t kNonAscii = [] {
+  size_t n = 0;
+  for (size_t b = 1; b < kTable.size(); ++b) n += kTable[b] >= 0x80;
+  return n;
+}();
+
+constexpr std::array<ByteOf, kNonAscii> kByteOf = [] {
+  std::array<ByteOf, kNonAscii> r{};
+  size_t n = 0;
+  for (size_t b = 1; b < kTable.size(); ++b)
+    if (kTable[b] >= 0x80) r[n++] = {kTable[b], static_cast<uint8_t>(b)};
+  std::sort(r.begin(), r.end(), [](const ByteOf& x, const ByteOf& y) { return x.c < y.c || (x.c == y.c && x.b < y.b); });
+  return r;
+}();
+
+// ASCII is itself.
+int byte_of(char32_t c) {
+  if (c < 0x80) return static_cast<int>(c);
+  auto it = std::lower_bound(kByteOf.begin(), kByteOf.end(), c, [](const ByteOf& e, char32_t v) { return e.c < v; });
+  return it != kByteOf.end() && it->c == c ? it->b : -1;
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -73,16 +93,11 @@ void append_utf8(std::string& out, char32_t c) {
 
 char32_t cp437_to_unicode(uint8_t b) { return kTable[b]; }
 
-int cp437_byte_of(char32_t c) {
-  const auto& map = reverse_table();
-  auto it = map.find(c);
-  return it == map.end() ? -1 : it->second;
-}
+int cp437_byte_of(char32_t c) { return byte_of(c); }
 
 std::string cp437(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  const auto& map = reverse_table();
   for (size_t i = 0; i < utf8.size();) {
     auto c0 = static_cast<uint8_t>(utf8[i]);
     char32_t c;
@@ -106,8 +121,8 @@ std::string cp437(std::string_view utf8) {
     }
     for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3Fu);
     i += len;
-    auto it = map.find(c);
-    out += it == map.end() ? '?' : static_cast<char>(it->second);
+    const int b = byte_of(c);
+    out += b < 0 ? '?' : static_cast<char>(b);
   }
   return out;
 }
