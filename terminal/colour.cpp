@@ -73,6 +73,13 @@ std::string colour_code_sequence(TerminalContext& d, std::string_view code) {
     b = d.out.remembered_attribute >> 4;
   }
   if (b < 0 || b > 15 || f < 0 || f > 15) return {};
+  std::string seq;
+  if (d.host.graphics_on) seq = colour_pair_sequence(b, f);
+  d.out.current_colour = seq;
+  return seq;
+}
+
+std::string_view colour_pair_sequence(int b, int f) {
   // Every pair's sequence, made once: a listing turns thousands of codes.
   static const std::array<std::string, 256> sequences = [] {
     std::array<std::string, 256> t;
@@ -84,10 +91,7 @@ std::string colour_code_sequence(TerminalContext& d, std::string_view code) {
     }
     return t;
   }();
-  std::string seq;
-  if (d.host.graphics_on) seq = sequences[static_cast<size_t>(b * 16 + f)];
-  d.out.current_colour = seq;
-  return seq;
+  return sequences[static_cast<size_t>((b & 15) * 16 + (f & 15))];
 }
 
 void convert_colour_codes(TerminalContext& d, std::string& work, size_t pos) {

@@ -231,6 +231,7 @@ class EntrySet {
     return *this;
   }
   bool empty() const { return (bits_[0] | bits_[1]) == 0; }
+  bool contains(size_t e) const { return (bits_[e / 64] >> (e % 64)) & 1; }
   // The first entry from i on, or kMacroCount.
   int next(int i) const {
     for (auto w = static_cast<size_t>(i) / 64; w < 2; ++w) {
@@ -329,12 +330,73 @@ constexpr EntrySet kCallerEntries = [] {
   return set;
 }();
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The common text of the door's screens: colour codes and nothing else.
+// When every "@" of s starts a well-formed code other than @X00 and @XFF,
+// there is no "$", no more than ten codes and the result fits, a caller
+// with graphics gets each code replaced by its sequence in one pass, and
+// current_colour is the code met last for the first time, which is what
+// the table scan and its restarts give (no sequence is shorter than its
+// code, holds "@" or "$", or joins with its neighbours into a new name).
+// False, with s untouched, for any other text.
+bool expand_plain_colour_codes(TerminalContext& d, std::string& s) {
+  if (!d.host.graphics_on) return false;
+  constexpr size_t kMaxCodes = 10;
+  std::array<uint8_t, kMaxCodes> pairs{};
+  size_t codes = 0, length = s.size();
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$') return false;
+    if (s[i] != '@') continue;
+    if (codes == kMaxCodes || i + 3 >= s.size() || s[i + 1] != 'X') return false;
+    const int b = hex_digit(s[i + 2]), f = hex_digit(s[i + 3]);
+    if (b < 0 || f < 0 || (b == 0 && f == 0) || (b == 15 && f == 15)) return false;
+    pairs[codes++] = static_cast<uint8_t>(b * 16 + f);
+    length += colour_pair_sequence(b, f).size() - 4;
+    i += 3;
+  }
+  if (codes == 0 || length > kMaxText) return false;
+  std::string out;
+  out.reserve(length);
+  size_t code = 0;
+  int last_new = -1;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '@') {
+      out += s[i];
+      continue;
+    }
+    const uint8_t pair = pairs[code];
+    if (std::find(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(code), pair) ==
+        pairs.begin() + static_cast<std::ptrdiff_t>(code))
+      last_new = pair;
+    out += colour_pair_sequence(pair >> 4, pair & 15);
+    ++code;
+    i += 3;
+  }
+  d.out.current_colour = colour_pair_sequence(last_new >> 4, last_new & 15);
+  s = std::move(out);
+  return true;
+}
+
+void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed);
+
 void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
   if (s.size() > kMaxText) s.resize(kMaxText);
   if (std::ranges::none_of(s, [](char c) { return c == '$' || c == '@'; })) return;
   // Trace lines go to the capture file as they are.
   if (d.out.capture_on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
     return;
+  if (allowed.contains(kColourCode) && expand_plain_colour_codes(d, s)) return;
+  expand_by_table(d, s, allowed);
+}
+
+// The table in its order, from entry 4, back to 4 after each replacement,
+// then entries 0 to 3.
+void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed) {
 
   std::string work = s.substr(0, kMaxText);
   int restarts = 1;
@@ -355,8 +417,7 @@ void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
       i = 3;
     }
   };
-  // The table in its order from entry 4, back to 4 after each replacement,
-  // then entries 0 to 3; entries the text cannot hold are passed over.
+  // Entries the text cannot hold are passed over.
   for (int i = may_hold.next(4); i < kMacroCount; i = may_hold.next(i + 1)) step(i);
   for (int i = may_hold.next(0); i <= 3; i = may_hold.next(i + 1)) step(i);
   s = std::move(work);
@@ -365,6 +426,11 @@ void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
 }  // namespace
 
 void expand_macros(TerminalContext& d, std::string& s) { expand(d, s, kEveryEntry); }
+
+void expand_macros_by_table(TerminalContext& d, std::string& s) {
+  if (s.size() > kMaxText) s.resize(kMaxText);
+  expand_by_table(d, s, kEveryEntry);
+}
 
 void expand_caller_macros(TerminalContext& d, std::string& s) { expand(d, s, kCallerEntries); }
 

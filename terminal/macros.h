@@ -18,6 +18,10 @@ extern const std::array<std::string_view, kMacroCount> kMacroNames;
 // effects of @CLS@, $NONSTOP$, @MORE@, @WAIT@ and @BEEP@ happen here, before
 // any of the text is sent.
 void expand_macros(TerminalContext& d, std::string& s);
+// expand_macros by the table scan alone, without the quick path for texts
+// of plain colour codes: the two must agree (the tests and the fuzz target
+// hold them to it).
+void expand_macros_by_table(TerminalContext& d, std::string& s);
 
 // expand_macros for text a caller wrote that other callers are shown (a
 // wallnote): the colour codes and colour names take effect, and the macros

@@ -188,6 +188,40 @@ TEST_F(Macros, ColourCodes) {
   }
 }
 
+// Texts of nothing but colour codes take a quicker path than the table
+// scan; on doors in the same state both give the same text and colour.
+TEST_F(Macros, PlainColourCodesGiveWhatTheTableScanGives) {
+  const std::string near_full(246, '.');
+  const std::string cases[] = {
+      "@X0F@X0F@X07",          // a repeated code: every one at its first turn
+      "@X0F a @X07 b @X0F",    // the colour is the last code met first
+      " @X08[@X0F12@X08]@X0D\xf9",
+      std::string(11, ' ') + "@X07@X07@X07@X07@X07@X07@X07@X07@X07@X07@X07",  // eleven of one code
+      "@X1F@X2E@X3D@X4C@X5B@X6A@X79@X88@X97@XA6@XB5",  // eleven codes
+      near_full + "@X07",      // fits
+      near_full + "@X8E",      // a longer sequence does not
+      "@X00a@X0F", "a@XFF", "@X0Fa$", "@X0Fa@", "@X0", "a@X1fb", "@X0F@USER@", "@@X07X",
+  };
+  for (bool graphics : {true, false}) {
+    for (const std::string& text : cases) {
+      SCOPED_TRACE(text);
+      d->host.graphics_on = graphics;
+      d->out.current_colour = "before";
+      std::string quick = text;
+      expand_macros(*d, quick);
+      const std::string quick_colour = d->out.current_colour;
+      d->out.current_colour = "before";
+      std::string by_table = text;
+      expand_macros_by_table(*d, by_table);
+      EXPECT_EQ(quick, by_table);
+      EXPECT_EQ(quick_colour, d->out.current_colour);
+    }
+  }
+  d->host.graphics_on = true;
+  expand("@X0F a @X07 b @X0F");
+  EXPECT_EQ(d->out.current_colour, "\x1b[0m");
+}
+
 TEST_F(Macros, X00RemembersTheLocalColourAndXFFBringsItBack) {
   d->screen.set_attribute(0x1E);
   EXPECT_EQ(expand("@X00"), "");
