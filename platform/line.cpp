@@ -229,7 +229,12 @@ size_t Line::read(uint8_t* buf, size_t n) {
   return read_raw(buf, n);
 }
 
+bool Line::read_just_now() const {
+  return last_read_ms_ >= 0 && monotonic_ms() - last_read_ms_ < kCarrierCacheMs;
+}
+
 size_t Line::read_raw(uint8_t* buf, size_t n) {
+  last_read_ms_ = monotonic_ms();
   for (;;) {
     ssize_t r = ::read(in_fd_, buf, n);
     if (r == 0) {

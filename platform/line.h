@@ -66,6 +66,9 @@ class Line {
 
   // Bytes read into buf; 0 when nothing is waiting (or after a hang-up).
   size_t read(uint8_t* buf, size_t n);
+  // The line was read a moment ago (within the carrier's cache time): a
+  // look for a waiting byte that soon after would mostly find none.
+  bool read_just_now() const;
   // Bytes taken; 0 when the line has no room now. On a dead line the
   // bytes are lost and count as taken.
   size_t write(const uint8_t* buf, size_t n);
@@ -145,6 +148,7 @@ class Line {
   int64_t stalled_since_ms_ = -1;
   int64_t last_write_try_ms_ = -1;
   int64_t last_check_ms_ = -1;
+  int64_t last_read_ms_ = -1;
   bool dcd_cached_ = true;
 
   // Byte filters of the line; the wire holds their output not yet taken.

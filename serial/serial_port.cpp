@@ -335,7 +335,9 @@ bool carrier_present(SerialContext& d) {
   if (platform::hangup_signalled()) return false;
   if (platform::get_env("NOCD")) return true;
   if (!port_exists(d)) return false;
-  if (d.host.serial_via_bios) bios_poll(d);
+  // The polled path's status call takes a waiting byte in; right after a
+  // read it would find none, and a listing checks the carrier every line.
+  if (d.host.serial_via_bios && !d.line.read_just_now()) bios_poll(d);
   return d.line.carrier();
 }
 
