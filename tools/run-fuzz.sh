@@ -9,6 +9,10 @@ seconds=${2:-60}
 src=$(cd "$(dirname "$0")/.." && pwd)
 dir="$build/fuzz"
 [ -d "$dir" ] || { echo "no fuzz targets in $dir (configure with CXX=clang++ -DWN_FUZZ=ON)" >&2; exit 1; }
+# Absolute paths: a target may change its directory (the DOS names' one
+# works inside a board tree), and libFuzzer writes the corpus as it goes.
+build=$(cd "$build" && pwd)
+dir="$build/fuzz"
 mkdir -p "$build/fuzz-artifacts"
 status=0
 for prog in "$dir"/*; do
