@@ -1,5 +1,6 @@
 #include "terminal/colour.h"
 
+#include <algorithm>
 #include <array>
 
 #include "terminal/output.h"
@@ -33,6 +34,22 @@ int code_digit(char c) {
 }
 
 bool is_code_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+// The sequence of code "@X" b f for a caller with graphics (b, f 0..15),
+// from a table made once: a listing turns thousands of codes.
+std::string_view pair_sequence(int b, int f) {
+  static const std::array<std::string, 256> sequences = [] {
+    std::array<std::string, 256> t;
+    for (size_t i = 0; i < t.size(); ++i) {
+      t[i] = "\x1b[0";
+      t[i] += kForeground[i & 15];
+      t[i] += kBackground[i >> 4];
+      t[i] += 'm';
+    }
+    return t;
+  }();
+  return sequences[static_cast<size_t>((b & 15) * 16 + (f & 15))];
+}
 
 }  // namespace
 
@@ -74,24 +91,9 @@ std::string colour_code_sequence(TerminalContext& d, std::string_view code) {
   }
   if (b < 0 || b > 15 || f < 0 || f > 15) return {};
   std::string seq;
-  if (d.host.graphics_on) seq = colour_pair_sequence(b, f);
+  if (d.host.graphics_on) seq = pair_sequence(b, f);
   d.out.current_colour = seq;
   return seq;
-}
-
-std::string_view colour_pair_sequence(int b, int f) {
-  // Every pair's sequence, made once: a listing turns thousands of codes.
-  static const std::array<std::string, 256> sequences = [] {
-    std::array<std::string, 256> t;
-    for (size_t i = 0; i < t.size(); ++i) {
-      t[i] = "\x1b[0";
-      t[i] += kForeground[i & 15];
-      t[i] += kBackground[i >> 4];
-      t[i] += 'm';
-    }
-    return t;
-  }();
-  return sequences[static_cast<size_t>((b & 15) * 16 + (f & 15))];
 }
 
 void convert_colour_codes(TerminalContext& d, std::string& work, size_t pos) {
@@ -107,6 +109,54 @@ void convert_colour_codes(TerminalContext& d, std::string& work, size_t pos) {
       return;
     }
   }
+}
+
+
+// When every "@" of s starts a well-formed code other than @X00 and @XFF,
+// there is no "$", no more than ten codes and the result fits, each code
+// becomes its sequence in one pass, and current_colour is that of the code
+// met last for the first time: what the macro table's scan, its restarts
+// and replace_text's replacing of every copy of a code give (no sequence is
+// shorter than its code, holds "@" or "$", or joins its neighbours into a
+// new name).
+bool convert_plain_colour_codes(TerminalContext& d, std::string& s) {
+  if (!d.host.graphics_on) return false;
+  constexpr size_t kMaxCodes = 10;
+  constexpr size_t kMaxText = 255;
+  std::array<uint8_t, kMaxCodes> pairs{};
+  size_t codes = 0, length = s.size();
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$') return false;
+    if (s[i] != '@') continue;
+    if (codes == kMaxCodes || i + 3 >= s.size() || s[i + 1] != 'X' || !is_code_hex(s[i + 2]) ||
+        !is_code_hex(s[i + 3]))
+      return false;
+    const int b = code_digit(s[i + 2]), f = code_digit(s[i + 3]);
+    if ((b == 0 && f == 0) || (b == 15 && f == 15)) return false;
+    pairs[codes++] = static_cast<uint8_t>(b * 16 + f);
+    length += pair_sequence(b, f).size() - 4;
+    i += 3;
+  }
+  if (codes == 0 || length > kMaxText) return false;
+  std::string out;
+  out.reserve(length);
+  size_t code = 0;
+  int last_new = -1;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '@') {
+      out += s[i];
+      continue;
+    }
+    const uint8_t pair = pairs[code];
+    const auto seen = pairs.begin() + static_cast<std::ptrdiff_t>(code);
+    if (std::find(pairs.begin(), seen, pair) == seen) last_new = pair;
+    out += pair_sequence(pair >> 4, pair & 15);
+    ++code;
+    i += 3;
+  }
+  d.out.current_colour = pair_sequence(last_new >> 4, last_new & 15);
+  s = std::move(out);
+  return true;
 }
 
 }  // namespace wn

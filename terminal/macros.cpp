@@ -230,7 +230,6 @@ class EntrySet {
     bits_[1] &= o.bits_[1];
     return *this;
   }
-  bool empty() const { return (bits_[0] | bits_[1]) == 0; }
   bool contains(size_t e) const { return (bits_[e / 64] >> (e % 64)) & 1; }
   // The first entry from i on, or kMacroCount.
   int next(int i) const {
@@ -330,58 +329,6 @@ constexpr EntrySet kCallerEntries = [] {
   return set;
 }();
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The common text of the door's screens: colour codes and nothing else.
-// When every "@" of s starts a well-formed code other than @X00 and @XFF,
-// there is no "$", no more than ten codes and the result fits, a caller
-// with graphics gets each code replaced by its sequence in one pass, and
-// current_colour is the code met last for the first time, which is what
-// the table scan and its restarts give (no sequence is shorter than its
-// code, holds "@" or "$", or joins with its neighbours into a new name).
-// False, with s untouched, for any other text.
-bool expand_plain_colour_codes(TerminalContext& d, std::string& s) {
-  if (!d.host.graphics_on) return false;
-  constexpr size_t kMaxCodes = 10;
-  std::array<uint8_t, kMaxCodes> pairs{};
-  size_t codes = 0, length = s.size();
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '$') return false;
-    if (s[i] != '@') continue;
-    if (codes == kMaxCodes || i + 3 >= s.size() || s[i + 1] != 'X') return false;
-    const int b = hex_digit(s[i + 2]), f = hex_digit(s[i + 3]);
-    if (b < 0 || f < 0 || (b == 0 && f == 0) || (b == 15 && f == 15)) return false;
-    pairs[codes++] = static_cast<uint8_t>(b * 16 + f);
-    length += colour_pair_sequence(b, f).size() - 4;
-    i += 3;
-  }
-  if (codes == 0 || length > kMaxText) return false;
-  std::string out;
-  out.reserve(length);
-  size_t code = 0;
-  int last_new = -1;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '@') {
-      out += s[i];
-      continue;
-    }
-    const uint8_t pair = pairs[code];
-    if (std::find(pairs.begin(), pairs.begin() + static_cast<std::ptrdiff_t>(code), pair) ==
-        pairs.begin() + static_cast<std::ptrdiff_t>(code))
-      last_new = pair;
-    out += colour_pair_sequence(pair >> 4, pair & 15);
-    ++code;
-    i += 3;
-  }
-  d.out.current_colour = colour_pair_sequence(last_new >> 4, last_new & 15);
-  s = std::move(out);
-  return true;
-}
-
 void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed);
 
 void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
@@ -390,7 +337,7 @@ void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
   // Trace lines go to the capture file as they are.
   if (d.out.capture_on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
     return;
-  if (allowed.contains(kColourCode) && expand_plain_colour_codes(d, s)) return;
+  if (allowed.contains(kColourCode) && convert_plain_colour_codes(d, s)) return;
   expand_by_table(d, s, allowed);
 }
 
