@@ -21,6 +21,14 @@ DosDateTime from_tm(const std::tm& tm, int hundredths) {
 
 }  // namespace
 
+int64_t monotonic_ms() {
+  // The coarse clock (a few milliseconds a tick) is all the timing that
+  // uses this needs, and costs a fraction of the precise one on every kick.
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
 DosDateTime Clock::now() const {
   if (fixed_) return *fixed_;
   timespec ts{};

@@ -18,6 +18,10 @@ struct DosDateTime {
   int weekday = 0;   // 0 = Sunday
 };
 
+// Milliseconds of a clock that never goes back, in ticks of a few
+// milliseconds (for the line's, the driver's and the screen's own timing).
+int64_t monotonic_ms();
+
 class Clock {
  public:
   // The set time when one is set, else the local wall clock.

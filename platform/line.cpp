@@ -40,14 +40,6 @@ bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err 
 
 }  // namespace
 
-int64_t monotonic_ms() {
-  // The coarse clock (a few milliseconds a tick) is all the line's timing
-  // needs, and costs a fraction of the precise one on every kick.
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
-}
-
 int Line::open(std::string_view comdev, int port_number) {
   LineChoice choice = parse_line_choice(comdev, port_number);
   choice.charset = parse_caller_charset(get_env("CALLER_CHARSET").value_or(""));

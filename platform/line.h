@@ -23,14 +23,11 @@
 #include <vector>
 
 #include "common/utf8.h"
+#include "platform/clock.h"
 #include "platform/line_choice.h"
 #include "platform/telnet.h"
 
 namespace wn::platform {
-
-// Milliseconds of a clock that never goes back, in ticks of a few
-// milliseconds (for the line's and the driver's own timing).
-int64_t monotonic_ms();
 
 class Line {
  public:

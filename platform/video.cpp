@@ -14,7 +14,7 @@
 
 #include "common/cp437.h"
 #include "platform/caller_line.h"
-#include "platform/line.h"
+#include "platform/clock.h"
 
 namespace wn::platform {
 
