@@ -75,20 +75,6 @@ long read_all(platform::AtomicFile& f, std::span<uint8_t> into) {
   }
 }
 
-// The text proper_case shows for a field, for the bulletin.
-std::string cased_field(std::string_view field, size_t width, std::string_view separators) {
-  auto at = [&](size_t i) { return i < field.size() ? field[i] : ' '; };
-  std::string out;
-  for (size_t i = 0; i < width; ++i) {
-    char c = at(i);
-    if (i > 0 && separators.find(at(i - 1)) == std::string_view::npos && c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    out += c;
-    if (i + 2 < width && at(i + 1) == ' ' && at(i + 2) == ' ') break;
-  }
-  return out;
-}
-
 // The entry's speed as shown: of its first five characters, those before
 // the first blank after the first; a blank in front is not shown.
 std::string speed_text(const ConstCallerEntry& e) {
@@ -281,8 +267,8 @@ void show_last_callers(Door& d) {
     proper_case(d, line.city, CallerEntry::kCityWidth, city_separators);
     display_text(d, line.tail);
     display_line(d, ".");
-    bulletin_line(line.head + cased_field(line.name, CallerEntry::kNameWidth, name_separators) + " from " +
-                  cased_field(line.city, CallerEntry::kCityWidth, city_separators) + line.tail + ".");
+    bulletin_line(line.head + proper_cased(line.name, CallerEntry::kNameWidth, name_separators) + " from " +
+                  proper_cased(line.city, CallerEntry::kCityWidth, city_separators) + line.tail + ".");
     ++k;
     if (k > CallerList::kEntries || list.entry(k).is_end_mark()) break;
   }

@@ -3,6 +3,7 @@
 // letter of each word kept and the rest lowered.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace wn {
@@ -15,5 +16,7 @@ inline constexpr std::string_view city_separators = " ,-.";
 // by character, so an "@" or "$" in a name never starts a code. Two
 // spaces in a row end the field; a blank field shows one space.
 void proper_case(Door& d, std::string_view field, size_t width, std::string_view separators);
+// The text proper_case shows for a field (for a file, such as the bulletin).
+std::string proper_cased(std::string_view field, size_t width, std::string_view separators);
 
 }  // namespace wn
