@@ -56,7 +56,7 @@ namespace {
 
 std::string g_build;  // the build directory
 bool g_quick = false;
-std::string g_only;  // one figure by name, or all
+std::string g_only;                 // one figure by name, or all
 std::vector<std::string> g_boards;  // removed at the end
 
 double ms_since(Clock::time_point t0, Clock::time_point t) {
@@ -252,13 +252,15 @@ std::vector<std::pair<std::string, long>> syscall_counts(const Board& b, bool po
     std::vector<std::string> w;
     for (std::string x; words >> x;) w.push_back(x);
     // % time, seconds, usecs/call, calls, [errors,] syscall
-    if (w.size() < 5 || w.back() == "total" || !std::isdigit(static_cast<unsigned char>(w[0][0]))) continue;
+    if (w.size() < 5 || w.back() == "total" || !std::isdigit(static_cast<unsigned char>(w[0][0])))
+      continue;
     counts.emplace_back(w.back(), std::atol(w[3].c_str()));
   }
   return counts;
 }
 
-long count_of(const std::vector<std::pair<std::string, long>>& c, std::initializer_list<const char*> names) {
+long count_of(const std::vector<std::pair<std::string, long>>& c,
+              std::initializer_list<const char*> names) {
   long n = 0;
   for (const auto& [name, calls] : c)
     for (const char* want : names)
@@ -291,15 +293,15 @@ void list_figures() {
       cat_rate.push_back(static_cast<double>(c.bytes.size()) / 1e3 / c.last_ms);
     }
     const double d = median(door_rate), c = median(cat_rate);
-    std::printf("%-14s %8zu bytes  door %7.1f MB/s  cat %7.1f MB/s  ratio %.3f x cat (goal >= 0.5)\n",
-                polled ? "polled (NONE)" : "driver", bytes, d, c, d / c);
+    std::printf(
+        "%-14s %8zu bytes  door %7.1f MB/s  cat %7.1f MB/s  ratio %.3f x cat (goal >= 0.5)\n",
+        polled ? "polled (NONE)" : "driver", bytes, d, c, d / c);
     std::printf("   door's processor time %.1f ms a run\n", median(door_cpu));
     auto counts = syscall_counts(b, polled);
     if (!counts.empty())
       std::printf("   system calls: %ld sends, %ld reads, %ld polls\n",
                   count_of(counts, {"sendto", "write", "sendmsg"}),
-                  count_of(counts, {"read", "recvfrom"}),
-                  count_of(counts, {"poll", "ppoll"}));
+                  count_of(counts, {"read", "recvfrom"}), count_of(counts, {"poll", "ppoll"}));
     verdict(d / c >= 0.5);
   }
 }
@@ -317,7 +319,8 @@ ProcStat proc_stat(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with("voluntary_ctxt_switches:") || line.starts_with("nonvoluntary_ctxt_switches:"))
+    if (line.starts_with("voluntary_ctxt_switches:") ||
+        line.starts_with("nonvoluntary_ctxt_switches:"))
       s.wakeups += std::atol(line.substr(line.find(':') + 1).c_str());
   }
   return s;
@@ -372,8 +375,8 @@ void idle_figures() {
     ProcStat after = proc_stat(i.pid);
     double cpu = after.run_ms - i.before.run_ms;
     double wakes = static_cast<double>(after.wakeups - i.before.wakeups) / seconds;
-    std::printf("%-14s %6.2f ms processor time in %d s, %6.1f wake-ups a second", i.name.c_str(), cpu,
-                seconds, wakes);
+    std::printf("%-14s %6.2f ms processor time in %d s, %6.1f wake-ups a second", i.name.c_str(),
+                cpu, seconds, wakes);
     if (i.name.starts_with("door")) {
       std::printf("  (goal <= %.0f ms, <= 5 a second)\n", 5.0 * seconds / 10);
       verdict(cpu <= 5.0 * seconds / 10 && wakes <= 5);
@@ -423,9 +426,10 @@ void start_figures() {
     true_ms.push_back(e.wall_ms);
   }
   const double d = median(door_ms), t = median(true_ms);
-  std::printf("door %.2f ms (%.2f ms processor time, %zu bytes to the caller)  /bin/true %.2f ms  "
-              "door = /bin/true + %.2f ms (goal <= + 1.6 ms)\n",
-              d, median(door_cpu), bytes, t, d - t);
+  std::printf(
+      "door %.2f ms (%.2f ms processor time, %zu bytes to the caller)  /bin/true %.2f ms  "
+      "door = /bin/true + %.2f ms (goal <= + 1.6 ms)\n",
+      d, median(door_cpu), bytes, t, d - t);
   auto counts = syscall_counts(b, false);
   if (!counts.empty())
     std::printf("   system calls: %ld sends\n", count_of(counts, {"sendto", "write", "sendmsg"}));
@@ -472,9 +476,11 @@ void scan_figures() {
     std::printf("(no /usr/bin/time: peak memory counts this program's pages too)\n");
   }
   const double d = median(door_ms), c = median(cat_ms);
-  std::printf("%zu bytes  door %.2f ms  cat to /dev/null %.2f ms  ratio %.2f x cat (goal <= 2)  "
-              "peak memory %.2f MB (goal <= 4)\n",
-              static_cast<size_t>(fs::file_size(users)), d, c, d / c, static_cast<double>(peak_kb) / 1024.0);
+  std::printf(
+      "%zu bytes  door %.2f ms  cat to /dev/null %.2f ms  ratio %.2f x cat (goal <= 2)  "
+      "peak memory %.2f MB (goal <= 4)\n",
+      static_cast<size_t>(fs::file_size(users)), d, c, d / c,
+      static_cast<double>(peak_kb) / 1024.0);
   verdict(d / c <= 2 && peak_kb <= 4096);
 }
 
@@ -500,7 +506,8 @@ ConsoleRun call_with_console(const Board& b) {
     setenv("COMDEV", "fd:3", 1);
     setenv("TERM", "xterm", 1);
     const std::string door = g_build + "/wallnote";
-    execl(door.c_str(), door.c_str(), "WALLNOTE.CNF", b.system_dir.c_str(), static_cast<char*>(nullptr));
+    execl(door.c_str(), door.c_str(), "WALLNOTE.CNF", b.system_dir.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   ::close(sv[1]);
@@ -521,8 +528,10 @@ ConsoleRun call_with_console(const Board& b) {
     }
     if (p[1].revents) {
       ssize_t n = ::read(master, buf.data(), buf.size());
-      if (n <= 0) terminal_open = false;  // EIO once the door has gone
-      else r.terminal_bytes += static_cast<size_t>(n);
+      if (n <= 0)
+        terminal_open = false;  // EIO once the door has gone
+      else
+        r.terminal_bytes += static_cast<size_t>(n);
     }
   }
   r.call.exit = wait_child(pid, t0);
@@ -547,9 +556,10 @@ void console_figures() {
     headless_ms.push_back(call(b, false).rx.last_ms);
   }
   const double s = median(shown_ms), h = median(headless_ms);
-  std::printf("%zu bytes to the caller  with the terminal %.1f ms (%.1f ms processor time, %zu bytes to "
-              "the terminal)  headless %.1f ms  ratio %.2f x headless\n",
-              bytes, s, median(shown_cpu), terminal_bytes, h, s / h);
+  std::printf(
+      "%zu bytes to the caller  with the terminal %.1f ms (%.1f ms processor time, %zu bytes to "
+      "the terminal)  headless %.1f ms  ratio %.2f x headless\n",
+      bytes, s, median(shown_cpu), terminal_bytes, h, s / h);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 #include <fstream>
 #include <string>
 
+#include "door/door.h"
 #include "door/new_users.h"
 #include "host/user_record.h"
-#include "door/door.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ const std::string& user_file() {
       u.set_times_on(static_cast<int16_t>(i % 300));
       out.write(reinterpret_cast<const char*>(u.bytes.data()), wn::UserRecord::kSize);
     }
-    std::atexit([] { std::filesystem::remove_all(std::filesystem::path(user_file()).parent_path()); });
+    std::atexit(
+        [] { std::filesystem::remove_all(std::filesystem::path(user_file()).parent_path()); });
     return p;
   }();
   return path;

@@ -15,9 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "door/door.h"
 #include "serial/serial_port.h"
 #include "terminal/output.h"
-#include "door/door.h"
 
 namespace {
 

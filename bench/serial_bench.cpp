@@ -15,10 +15,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "door/door.h"
 #include "platform/line.h"
 #include "serial/serial_port.h"
 #include "terminal/output.h"
-#include "door/door.h"
 
 namespace {
 
@@ -108,7 +108,9 @@ void BM_DoorSendRemoteNewLine(benchmark::State& state) {
     }
     ::close(sv[0]);
     ::close(sv[1]);
-    if (got != expected) state.SkipWithError(("short read: " + std::to_string(got) + " of " + std::to_string(expected)).c_str());
+    if (got != expected)
+      state.SkipWithError(
+          ("short read: " + std::to_string(got) + " of " + std::to_string(expected)).c_str());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * expected));
 }
@@ -130,7 +132,9 @@ void BM_CatIntoSocketPair(benchmark::State& state) {
     size_t got = read_all(sv[0], expected);
     waitpid(pid, nullptr, 0);
     ::close(sv[0]);
-    if (got != expected) state.SkipWithError(("short read: " + std::to_string(got) + " of " + std::to_string(expected)).c_str());
+    if (got != expected)
+      state.SkipWithError(
+          ("short read: " + std::to_string(got) + " of " + std::to_string(expected)).c_str());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * expected));
 }

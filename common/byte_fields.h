@@ -45,7 +45,8 @@ inline std::string get_text(std::span<const uint8_t> b, size_t off, size_t width
 // Copies text into a fixed field: cut at the width, padded with spaces.
 inline void put_text(std::span<uint8_t> b, size_t off, size_t width, std::string_view text) {
   size_t n = std::min(width, text.size());
-  std::copy_n(reinterpret_cast<const uint8_t*>(text.data()), n, b.begin() + static_cast<std::ptrdiff_t>(off));
+  std::copy_n(reinterpret_cast<const uint8_t*>(text.data()), n,
+              b.begin() + static_cast<std::ptrdiff_t>(off));
   std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(off + n), width - n, uint8_t{' '});
 }
 
@@ -57,7 +58,8 @@ inline std::string get_pstring(std::span<const uint8_t> b, size_t off, size_t ca
 inline void put_pstring(std::span<uint8_t> b, size_t off, size_t capacity, std::string_view text) {
   size_t n = std::min(capacity, text.size());
   b[off] = static_cast<uint8_t>(n);
-  std::copy_n(reinterpret_cast<const uint8_t*>(text.data()), n, b.begin() + static_cast<std::ptrdiff_t>(off + 1));
+  std::copy_n(reinterpret_cast<const uint8_t*>(text.data()), n,
+              b.begin() + static_cast<std::ptrdiff_t>(off + 1));
 }
 
 }  // namespace wn

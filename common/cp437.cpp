@@ -6,6 +6,7 @@
 namespace wn {
 namespace {
 
+// clang-format off
 constexpr std::array<char32_t, 256> kTable = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -40,6 +41,7 @@ constexpr std::array<char32_t, 256> kTable = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // Every character of the table outside ASCII with the lowest byte that
 // shows it, in character order: the reverse lookup, made by the compiler
@@ -60,14 +62,17 @@ constexpr std::array<ByteOf, kNonAscii> kByteOf = [] {
   size_t n = 0;
   for (size_t b = 1; b < kTable.size(); ++b)
     if (kTable[b] >= 0x80) r[n++] = {kTable[b], static_cast<uint8_t>(b)};
-  std::sort(r.begin(), r.end(), [](const ByteOf& x, const ByteOf& y) { return x.c < y.c || (x.c == y.c && x.b < y.b); });
+  std::sort(r.begin(), r.end(), [](const ByteOf& x, const ByteOf& y) {
+    return x.c < y.c || (x.c == y.c && x.b < y.b);
+  });
   return r;
 }();
 
 // ASCII is itself.
 int byte_of(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
-  auto it = std::lower_bound(kByteOf.begin(), kByteOf.end(), c, [](const ByteOf& e, char32_t v) { return e.c < v; });
+  auto it = std::lower_bound(kByteOf.begin(), kByteOf.end(), c,
+                             [](const ByteOf& e, char32_t v) { return e.c < v; });
   return it != kByteOf.end() && it->c == c ? it->b : -1;
 }
 
@@ -132,7 +137,8 @@ std::string cp437_to_utf8(std::string_view bytes) {
   out.reserve(bytes.size() * 2);
   for (char ch : bytes) {
     auto b = static_cast<uint8_t>(ch);
-    bool shown = b >= 0x20 || (b >= 0x01 && b != 0x07 && b != 0x08 && b != 0x0A && b != 0x0D && b != 0x1B);
+    bool shown =
+        b >= 0x20 || (b >= 0x01 && b != 0x07 && b != 0x08 && b != 0x0A && b != 0x0D && b != 0x1B);
     append_utf8(out, shown ? kTable[b] : static_cast<char32_t>(b));
   }
   return out;

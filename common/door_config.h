@@ -18,27 +18,27 @@ class DoorConfig {
   static constexpr size_t kSize = 1568;
 
   // Field offsets: the arithmetic is the layout.
-  static constexpr size_t kMinSecurity = 0;                      // 16-bit
-  static constexpr size_t kBbsName = 2;                          // string of 255
-  static constexpr size_t kHeaderType = kBbsName + 256;          // 258, 16-bit
-  static constexpr size_t kForceGraphics = kHeaderType + 2;      // 260, flag
-  static constexpr size_t kWallSize = kForceGraphics + 1 + 4;    // 265, 16-bit
-  static constexpr size_t kCallersShown = kWallSize + 2;         // 267, 16-bit
-  static constexpr size_t kShowStats = kCallersShown + 2;        // 269, flag
-  static constexpr size_t kShowLocalCallers = kShowStats + 1;    // 270, flag
-  static constexpr size_t kShowCallers = kShowLocalCallers + 1;  // 271, flag
-  static constexpr size_t kMakeBulletin = kShowCallers + 1;      // 272, flag
-  static constexpr size_t kBulletinFile = kMakeBulletin + 2;     // 274, string of 255
-  static constexpr size_t kEntryMinutes = kBulletinFile + 256 + 258;  // 788, 16-bit
-  static constexpr size_t kShowNewUsers = kEntryMinutes + 2;     // 790, flag
-  static constexpr size_t kNewUserListSecurity = kShowNewUsers + 1;   // 791, 16-bit
-  static constexpr size_t kNewUserSecurity = kNewUserListSecurity + 2;  // 793, 16-bit
+  static constexpr size_t kMinSecurity = 0;                              // 16-bit
+  static constexpr size_t kBbsName = 2;                                  // string of 255
+  static constexpr size_t kHeaderType = kBbsName + 256;                  // 258, 16-bit
+  static constexpr size_t kForceGraphics = kHeaderType + 2;              // 260, flag
+  static constexpr size_t kWallSize = kForceGraphics + 1 + 4;            // 265, 16-bit
+  static constexpr size_t kCallersShown = kWallSize + 2;                 // 267, 16-bit
+  static constexpr size_t kShowStats = kCallersShown + 2;                // 269, flag
+  static constexpr size_t kShowLocalCallers = kShowStats + 1;            // 270, flag
+  static constexpr size_t kShowCallers = kShowLocalCallers + 1;          // 271, flag
+  static constexpr size_t kMakeBulletin = kShowCallers + 1;              // 272, flag
+  static constexpr size_t kBulletinFile = kMakeBulletin + 2;             // 274, string of 255
+  static constexpr size_t kEntryMinutes = kBulletinFile + 256 + 258;     // 788, 16-bit
+  static constexpr size_t kShowNewUsers = kEntryMinutes + 2;             // 790, flag
+  static constexpr size_t kNewUserListSecurity = kShowNewUsers + 1;      // 791, 16-bit
+  static constexpr size_t kNewUserSecurity = kNewUserListSecurity + 2;   // 793, 16-bit
   static constexpr size_t kAskUnvalidated = kNewUserSecurity + 2 + 256;  // 1051, flag
-  static constexpr size_t kShowWall = kAskUnvalidated + 1;       // 1052, flag
-  static constexpr size_t kSysopAwayText = kShowWall + 1;        // 1053, string of 255
-  static constexpr size_t kSysopHomeText = kSysopAwayText + 256; // 1309, string of 255
-  static constexpr size_t kPauseAfterLists = kSysopHomeText + 256;  // 1565, flag
-  static constexpr size_t kStatsDesign = kPauseAfterLists + 1;   // 1566, 16-bit
+  static constexpr size_t kShowWall = kAskUnvalidated + 1;               // 1052, flag
+  static constexpr size_t kSysopAwayText = kShowWall + 1;                // 1053, string of 255
+  static constexpr size_t kSysopHomeText = kSysopAwayText + 256;         // 1309, string of 255
+  static constexpr size_t kPauseAfterLists = kSysopHomeText + 256;       // 1565, flag
+  static constexpr size_t kStatsDesign = kPauseAfterLists + 1;           // 1566, 16-bit
   static_assert(kStatsDesign + 2 == kSize);
 
   std::span<uint8_t> bytes() { return bytes_; }

@@ -25,15 +25,14 @@ void chat_key(ConsoleContext& d, uint8_t key, uint8_t previous) {
     case kLineFeed:
     case kCtrlZ:
     case kEsc:
-    case kKeyNone:
-      break;
+    case kKeyNone: break;
     case ' ':
-      if (column < kLastColumn + 1) send_space(d);
-      else new_line(d);
+      if (column < kLastColumn + 1)
+        send_space(d);
+      else
+        new_line(d);
       break;
-    case '\r':
-      new_line(d);
-      break;
+    case '\r': new_line(d); break;
     default:
       if ((previous == ' ' && column > kWordWrapColumn) || column > kLastColumn) new_line(d);
       send_char(d, static_cast<char>(key));

@@ -86,7 +86,8 @@ void execute_request(ConsoleContext& d, const std::string& translation) {
   std::string whole = cut(translation + " " + caller, kMaxCommand);
   ExternalCommand command;
   command.program = whole.substr(kExecute.size(), translation.size() - kExecute.size());
-  std::string rest = whole.size() > translation.size() ? whole.substr(translation.size()) : std::string();
+  std::string rest =
+      whole.size() > translation.size() ? whole.substr(translation.size()) : std::string();
   for (;;) {
     trim_left(rest);
     if (rest.empty()) break;

@@ -8,20 +8,20 @@
 #include <cstring>
 #include <span>
 
+#include "console/console_context.h"
 #include "console/status_line.h"
+#include "serial/serial_port.h"
 #include "terminal/caller_log.h"
 #include "terminal/colour.h"
 #include "terminal/line_input.h"
 #include "terminal/macros.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
-#include "console/console_context.h"
 #include "util/dos_file_layer.h"
 #include "util/memory_blocks.h"
 #include "util/numbers.h"
 #include "util/paths.h"
 #include "util/strings.h"
-#include "serial/serial_port.h"
 
 namespace wn {
 namespace {
@@ -79,7 +79,8 @@ std::string find_variant(ConsoleContext& d, const std::string& name) {
 }
 
 struct Showing {
-  Showing(ConsoleContext& door, int h, int m, std::span<uint8_t> b) : d(door), handle(h), mode(m), buffer(b) {}
+  Showing(ConsoleContext& door, int h, int m, std::span<uint8_t> b)
+      : d(door), handle(h), mode(m), buffer(b) {}
 
   ConsoleContext& d;
   int handle;
@@ -191,9 +192,7 @@ struct Showing {
         new_line(d);
         line.clear();
         break;
-      case kModeResult:
-        send_result_line();
-        break;
+      case kModeResult: send_result_line(); break;
       default:
         flush();
         if (in_topic && !restart && !stop) new_line(d);
@@ -287,7 +286,9 @@ void display_file(ConsoleContext& d, const std::string& name, int mode) {
 }
 
 void show_named_file(ConsoleContext& d, const std::string& name) { display_file(d, name, 1); }
-void show_help_file(ConsoleContext& d, const std::string& name) { display_file(d, name, kModeHelp); }
+void show_help_file(ConsoleContext& d, const std::string& name) {
+  display_file(d, name, kModeHelp);
+}
 
 void show_result_file(ConsoleContext& d) {
   if (d.host.result_file.empty() || !dos_file_exists(d, d.host.result_file)) return;

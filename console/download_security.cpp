@@ -57,8 +57,8 @@ bool download_allowed(ConsoleContext& d, const std::string& path, const std::str
   return true;
 }
 
-bool password_gate(ConsoleContext& d, const std::string& name, int16_t level, const std::string& password,
-                   std::string_view refusal) {
+bool password_gate(ConsoleContext& d, const std::string& name, int16_t level,
+                   const std::string& password, std::string_view refusal) {
   if (d.host.security < level) {
     d.util.params.p3 = name;
     log_line(d, std::string(refusal) + " ($3$)", true);

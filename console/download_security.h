@@ -19,7 +19,7 @@ bool download_allowed(ConsoleContext& d, const std::string& path, const std::str
 // Whether the caller may pass: security at least `level`, and the password
 // when there is one ("FREE" and "NOTIME" are none). Typed with dots shown;
 // a refusal is logged without what was typed.
-bool password_gate(ConsoleContext& d, const std::string& name, int16_t level, const std::string& password,
-                   std::string_view refusal);
+bool password_gate(ConsoleContext& d, const std::string& name, int16_t level,
+                   const std::string& password, std::string_view refusal);
 
 }  // namespace wn

@@ -6,9 +6,9 @@
 #include <array>
 #include <string>
 
+#include "console/console_context.h"
 #include "console/file_copy.h"
 #include "terminal/caller_log.h"
-#include "console/console_context.h"
 #include "util/dos_file_layer.h"
 #include "util/memory_blocks.h"
 
@@ -30,7 +30,8 @@ bool copy_whole(ConsoleContext& d, const std::string& source, const std::string&
     dos_close(d, in);
     return false;
   }
-  int32_t size = std::min<int32_t>(kMaxBuffer, static_cast<int32_t>(dos_largest_block(d)) - kMemoryReserve);
+  int32_t size =
+      std::min<int32_t>(kMaxBuffer, static_cast<int32_t>(dos_largest_block(d)) - kMemoryReserve);
   if (size <= 0) {
     log_line(d, "Can't allocate COPY_FILE buffer!", true);
     dos_close(d, in);

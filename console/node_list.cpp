@@ -45,7 +45,8 @@ std::string_view node_list_text(char status) {
 
 void node_list(ConsoleContext& d) {
   RecordFile file;
-  record_file_open(d, file, d.host.pcb.node_status_file, node_record::kPerBuffer, node_record::kSize, 0);
+  record_file_open(d, file, d.host.pcb.node_status_file, node_record::kPerBuffer,
+                   node_record::kSize, 0);
   if (d.util.record_file_eof) return;
   new_line(d);
   display_line(d, "Node          Status                     Caller");
@@ -57,7 +58,9 @@ void node_list(ConsoleContext& d) {
     if (!node_record::in_use(record) || more_check(d)) continue;
     d.util.params.p2 = node_record::field(record, node_record::kNodeNumber, 2);
     display_text(d, "$RED$ $2$    ");
-    display_text(d, "$GREEN$" + pad_field(node_list_text(static_cast<char>(record[node_record::kStatus])), 21));
+    display_text(
+        d,
+        "$GREEN$" + pad_field(node_list_text(static_cast<char>(record[node_record::kStatus])), 21));
     std::string name = node_record::field(record, node_record::kName, node_record::kNameWidth);
     trim_right(name);
     d.util.params.p3 = name;

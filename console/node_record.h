@@ -10,7 +10,7 @@ namespace wn::node_record {
 
 inline constexpr uint16_t kSize = 53;
 inline constexpr uint16_t kPerBuffer = 20;
-inline constexpr size_t kStatus = 0;      // status letter; with the next byte a node asked for a chat
+inline constexpr size_t kStatus = 0;  // status letter; with the next byte a node asked for a chat
 inline constexpr size_t kNodeNumber = 2;  // two characters; a blank first: slot not in use
 inline constexpr size_t kName = 4;
 inline constexpr size_t kNameWidth = 25;

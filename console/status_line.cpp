@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/console_context.h"
 #include "terminal/keys.h"
 #include "util/dates.h"
-#include "console/console_context.h"
 #include "util/mbf.h"
 #include "util/numbers.h"
 #include "util/strings.h"
@@ -73,7 +73,7 @@ void draw_caller(StatusWriter& w) {
   std::string password = u.password();
   trim_right(password);
   w.put(" " + u.data_phone() + " /  " + u.home_phone() + "  E/D: " + u.expiry_date() +
-             "  P/W: " + std::string(std::min<size_t>(password.size(), 12), '*'));
+        "  P/W: " + std::string(std::min<size_t>(password.size(), 12), '*'));
   w.fill_to(79);
   w.next_row();
   w.put("  C1: " + u.comment1() + "   C2: " + u.comment2());
@@ -84,7 +84,8 @@ void draw_conferences(StatusWriter& w, bool again) {
   ConsoleContext& d = w.d;
   auto& c = d.console;
   int highest = d.host.highest_conference;
-  c.conference_page = again && c.conference_page + 70 < highest ? static_cast<int16_t>(c.conference_page + 70) : 0;
+  c.conference_page =
+      again && c.conference_page + 70 < highest ? static_cast<int16_t>(c.conference_page + 70) : 0;
   node_lead(w);
   // The ruler's first position may need its hundreds digit in the blank
   // before it (a page starting at 140, 280, ...).
@@ -111,7 +112,8 @@ void draw_conferences(StatusWriter& w, bool again) {
   std::string marks(70, ' ');
   for (int i = 0; i < 70; ++i) {
     int n = c.conference_page + i;
-    if (n <= highest && member_of(d, n)) marks[static_cast<size_t>(i)] = static_cast<char>('0' + i % 10);
+    if (n <= highest && member_of(d, n))
+      marks[static_cast<size_t>(i)] = static_cast<char>('0' + i % 10);
   }
   w.put(marks);
   w.fill_to(79);
@@ -124,18 +126,19 @@ void draw_normal(StatusWriter& w) {
   const auto& u = h.user;
   node_lead(w);
   std::string city = u.city();
-  w.put("(" + h.connect_text + (f.error_corrected() ? "E" : "") + ") " + h.caller_full_name + " - " +
-             city.substr(0, 24));
+  w.put("(" + h.connect_text + (f.error_corrected() ? "E" : "") + ") " + h.caller_full_name +
+        " - " + city.substr(0, 24));
   w.fill_to(67 - static_cast<int>(h.program_name.size()));
   w.put(h.program_name + " " + f.logon_time());
   w.put(std::string(1, f.sysop_next()), kStatusColours | 0x80);
   w.put(time_text(d) + " ");
   w.next_row();
   if (h.security > 0) {
-    w.put(" (" + yymmdd_to_date_text(u.last_date_on()) + ")  #On=" + int_to_text(u.times_on()) + "  Sec" +
-               int_to_text(static_cast<int16_t>(h.current_conference)) + "=" + int_to_text(h.security) +
-               "  Up=" + int_to_text(u.uploads()) + "/" + kilobytes_text(u.total_ul_bytes()) +
-               "  Dn=" + int_to_text(u.downloads()) + "/" + kilobytes_text(u.total_dl_bytes()));
+    w.put(" (" + yymmdd_to_date_text(u.last_date_on()) + ")  #On=" + int_to_text(u.times_on()) +
+          "  Sec" + int_to_text(static_cast<int16_t>(h.current_conference)) + "=" +
+          int_to_text(h.security) + "  Up=" + int_to_text(u.uploads()) + "/" +
+          kilobytes_text(u.total_ul_bytes()) + "  Dn=" + int_to_text(u.downloads()) + "/" +
+          kilobytes_text(u.total_dl_bytes()));
   }
   std::string flags = "  (";
   if (f.printer()) flags += 'P';

@@ -6,29 +6,47 @@
 #include <string>
 
 #include "console/chat.h"
+#include "console/console_context.h"
+#include "console/display_file.h"
 #include "console/dos_shell.h"
 #include "console/key_file.h"
 #include "console/node_list.h"
-#include "console/display_file.h"
 #include "console/status_line.h"
-#include "terminal/caller_log.h"
 #include "terminal/call_clock.h"
-#include "terminal/output.h"
+#include "terminal/caller_log.h"
 #include "terminal/capture.h"
-#include "console/console_context.h"
+#include "terminal/output.h"
+#include "terminal/warnings.h"
 #include "util/memory_blocks.h"
 #include "util/numbers.h"
 #include "util/text_file.h"
-#include "terminal/warnings.h"
 
 namespace wn {
 namespace {
 
 enum Scan : uint8_t {
-  kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF7 = 65, kF8 = 66, kF9 = 67, kF10 = 68,
-  kHome = 71, kUp = 72, kPgUp = 73, kDown = 80, kPgDn = 81,
-  kAltI = 23, kAltP = 25, kAltF = 33, kAltX = 45, kAltB = 48, kAltN = 49, kAltM = 50,
-  kShiftF1 = 84, kShiftF10 = 93,
+  kF2 = 60,
+  kF3 = 61,
+  kF4 = 62,
+  kF5 = 63,
+  kF7 = 65,
+  kF8 = 66,
+  kF9 = 67,
+  kF10 = 68,
+  kHome = 71,
+  kUp = 72,
+  kPgUp = 73,
+  kDown = 80,
+  kPgDn = 81,
+  kAltI = 23,
+  kAltP = 25,
+  kAltF = 33,
+  kAltX = 45,
+  kAltB = 48,
+  kAltN = 49,
+  kAltM = 50,
+  kShiftF1 = 84,
+  kShiftF10 = 93,
 };
 
 constexpr int kTypingState = 2;
@@ -41,8 +59,9 @@ void toggle_sysop_next(ConsoleContext& d, char mark) {
 void memory_figures(ConsoleContext& d) {
   // The door's heap is the process's own and has no fixed ceiling here.
   if (d.screen.cursor_column() > 1) write_local(d, "\r\n");
-  write_local_line(d, "Largest DOS block: " + long_to_text(static_cast<int32_t>(dos_largest_block(d))) +
-                          "  Largest heap block: no limit");
+  write_local_line(
+      d, "Largest DOS block: " + long_to_text(static_cast<int32_t>(dos_largest_block(d))) +
+             "  Largest heap block: no limit");
 }
 
 void perform(ConsoleContext& d, uint8_t scan) {

@@ -4,17 +4,17 @@
 #include <string>
 
 #include "common/cp437.h"
+#include "door/door.h"
 #include "door/proper_case.h"
 #include "door/wall.h"
 #include "host/conference.h"
-#include "session/hooks.h"
 #include "platform/atomic_file.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
-#include "terminal/output.h"
-#include "door/door.h"
-#include "util/dos_file_layer.h"
 #include "serial/serial_port.h"
+#include "session/hooks.h"
+#include "terminal/output.h"
+#include "util/dos_file_layer.h"
 
 namespace wn {
 namespace {
@@ -23,7 +23,8 @@ constexpr char kArrow = '\x1d';  // a left-right arrow on the PC screen
 
 // A file of the list that cannot be had: the DOS error report naming it,
 // so the sysop sees which, then the run-time error stop.
-[[noreturn]] void list_file_failed(Door& d, std::string_view name, int dos_error, int runtime_code) {
+[[noreturn]] void list_file_failed(Door& d, std::string_view name, int dos_error,
+                                   int runtime_code) {
   d.util.current_file_name = std::string(name.substr(0, 64));
   d.util.last_dos_error = static_cast<uint16_t>(dos_error);
   dos_error_report(d, kOpCreate);
@@ -130,7 +131,8 @@ bool is_local_call(const Door& d) {
 bool already_entered(Door& d, const CallerList& list, int32_t call_number) {
   if (!d.host.from_drop_file()) return call_number == list.entry(1).call_number();
   ConstCallerEntry first = list.entry(1);
-  return first.caller_name() == d.host.user.user_name() && first.caller_node() == d.host.door_file.node();
+  return first.caller_name() == d.host.user.user_name() &&
+         first.caller_node() == d.host.door_file.node();
 }
 
 // The number the call is entered under: the host's call count, or for a
@@ -267,8 +269,9 @@ void show_last_callers(Door& d) {
     proper_case(d, line.city, CallerEntry::kCityWidth, city_separators);
     display_text(d, line.tail);
     display_line(d, ".");
-    bulletin_line(line.head + proper_cased(line.name, CallerEntry::kNameWidth, name_separators) + " from " +
-                  proper_cased(line.city, CallerEntry::kCityWidth, city_separators) + line.tail + ".");
+    bulletin_line(line.head + proper_cased(line.name, CallerEntry::kNameWidth, name_separators) +
+                  " from " + proper_cased(line.city, CallerEntry::kCityWidth, city_separators) +
+                  line.tail + ".");
     ++k;
     if (k > CallerList::kEntries || list.entry(k).is_end_mark()) break;
   }

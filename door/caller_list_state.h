@@ -46,7 +46,9 @@ class BasicCallerEntry {
   std::string caller_name() const { return get_text(b_, kName, kNameWidth); }
   bool is_end_mark() const { return call_number() == end_mark; }
 
-  void set_call_number(int32_t v) const requires(!std::is_const_v<Byte>) { put_i32(b_, kCallNumber, v); }
+  void set_call_number(int32_t v) const requires(!std::is_const_v<Byte>) {
+    put_i32(b_, kCallNumber, v);
+  }
   void set_caller_city(std::string_view v) const requires(!std::is_const_v<Byte>) {
     put_text(b_, kCity, kCityWidth, v);
   }
@@ -55,7 +57,9 @@ class BasicCallerEntry {
     std::fill_n(b_.begin() + kSpeed, kSpeedCapacity + 1, uint8_t{0});
     put_pstring(b_, kSpeed, kSpeedCapacity, v);
   }
-  void set_caller_corrected(uint8_t v) const requires(!std::is_const_v<Byte>) { b_[kCorrected] = v; }
+  void set_caller_corrected(uint8_t v) const requires(!std::is_const_v<Byte>) {
+    b_[kCorrected] = v;
+  }
   void set_caller_node(uint8_t v) const requires(!std::is_const_v<Byte>) { b_[kNode] = v; }
   void set_caller_name(std::string_view v) const requires(!std::is_const_v<Byte>) {
     put_text(b_, kName, kNameWidth, v);

@@ -4,11 +4,11 @@
 #include <random>
 
 #include "door/caller_list.h"
-#include "host/conference.h"
-#include "session/hooks.h"
-#include "platform/dos_files.h"
-#include "terminal/output.h"
 #include "door/door.h"
+#include "host/conference.h"
+#include "platform/dos_files.h"
+#include "session/hooks.h"
+#include "terminal/output.h"
 
 namespace wn {
 namespace {
@@ -50,12 +50,14 @@ void load_config(Door& d) {
 
   if (config.stats_design() == 5 || config.header_type() == 4) {
     platform::DosDateTime t = d.clock.now();
-    std::mt19937 random(static_cast<uint32_t>(
-        ((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths));
+    std::mt19937 random(
+        static_cast<uint32_t>(((t.hour * 60 + t.minute) * 60 + t.second) * 100 + t.hundredths));
     if (config.stats_design() == 5)
-      config.set_stats_design(static_cast<int16_t>(std::uniform_int_distribution<int>(1, 4)(random)));
+      config.set_stats_design(
+          static_cast<int16_t>(std::uniform_int_distribution<int>(1, 4)(random)));
     if (config.header_type() == 4)
-      config.set_header_type(static_cast<int16_t>(std::uniform_int_distribution<int>(1, 3)(random)));
+      config.set_header_type(
+          static_cast<int16_t>(std::uniform_int_distribution<int>(1, 3)(random)));
   }
 }
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/process_exit.h"
+#include "door/door.h"
 #include "door/main_sequence.h"
 #include "session/command_line.h"
 #include "session/door_start.h"
 #include "session/hooks.h"
-#include "door/door.h"
-#include "common/process_exit.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

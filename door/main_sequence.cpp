@@ -1,7 +1,9 @@
 #include "door/main_sequence.h"
 
 #include "common/cp437.h"
+#include "console/status_line.h"
 #include "door/caller_list.h"
+#include "door/door.h"
 #include "door/load_config.h"
 #include "door/new_users.h"
 #include "door/node_panel.h"
@@ -9,7 +11,6 @@
 #include "door/stat_screens.h"
 #include "door/wall.h"
 #include "door/wall_entry.h"
-#include "console/status_line.h"
 #include "session/door_start.h"
 #include "session/hooks.h"
 #include "terminal/function_table.h"
@@ -17,7 +18,6 @@
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "util/dates.h"
-#include "door/door.h"
 
 namespace wn {
 
@@ -55,7 +55,8 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
   // A drop-file host has no user file unless the sysop names one.
   const bool has_user_file = !d.host.from_drop_file() || !d.host.pcb.user_file.empty();
   const bool has_node_file = !d.host.from_drop_file() || !d.host.pcb.node_status_file.empty();
-  if (d.host.security >= config.new_user_list_security() && config.show_new_users() && has_user_file)
+  if (d.host.security >= config.new_user_list_security() && config.show_new_users() &&
+      has_user_file)
     list_new_users(d);
   if (config.pause_after_lists()) pause_prompt(d);
   sysop_presence(d);

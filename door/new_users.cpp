@@ -5,20 +5,20 @@
 
 #include "common/byte_fields.h"
 #include "common/cp437.h"
+#include "door/door.h"
 #include "door/proper_case.h"
 #include "serial/serial_port.h"
 #include "terminal/output.h"
-#include "door/door.h"
 #include "util/record_file.h"
 
 namespace wn {
 namespace {
 
 // The fields of a user record this list reads.
-constexpr size_t kName = 0;            // 25 characters
-constexpr size_t kCity = 25;           // 24 characters
+constexpr size_t kName = 0;             // 25 characters
+constexpr size_t kCity = 25;            // 24 characters
 constexpr size_t kSecurityLevel = 107;  // unsigned byte
-constexpr size_t kTimesOn = 108;       // signed 16-bit
+constexpr size_t kTimesOn = 108;        // signed 16-bit
 constexpr size_t kNameWidth = 25;
 constexpr size_t kCityWidth = 24;
 constexpr uint16_t kRecordSize = 400;
@@ -27,7 +27,8 @@ constexpr uint16_t kRecordsPerBuffer = 10;
 }  // namespace
 
 void list_new_users(Door& d) {
-  static const std::string heading = cp437("@X0F───@X03─@X09────@X01─── @X0FNew Users waiting to be validated");
+  static const std::string heading =
+      cp437("@X0F───@X03─@X09────@X01─── @X0FNew Users waiting to be validated");
   static const std::string bullet = cp437("∙");
   static const std::string none = cp437("@X08[@X0F√@X08] @X0B * No New Users *       @X08       ");
 

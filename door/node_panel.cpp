@@ -6,14 +6,14 @@
 
 #include "common/byte_fields.h"
 #include "common/cp437.h"
+#include "door/door.h"
 #include "door/proper_case.h"
 #include "host/door_file.h"
+#include "serial/serial_port.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
-#include "door/door.h"
 #include "util/record_file.h"
 #include "util/strings.h"
-#include "serial/serial_port.h"
 
 namespace wn {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "terminal/output.h"
 #include "door/door.h"
+#include "terminal/output.h"
 
 namespace wn {
 

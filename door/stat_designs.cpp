@@ -17,6 +17,7 @@ constexpr char kEsc = '\x1b';
 constexpr uint8_t foreground(uint8_t a) { return a & 0x0F; }
 constexpr uint8_t background(uint8_t a) { return (a >> 4) & 0x07; }
 
+// clang-format off
 constexpr Ink kDesign1Legend[] = {
     {'B', 0x10}, {'G', 0x70}, {'R', 0x40}, {'g', 0x74}, {'h', 0x76}, {'i', 0x72}, {'j', 0x71}, {'k', 0x78}, {'l', 0x7F}, {'m', 0x4F}, {'n', 0x17}, {'o', 0x7A}, {'p', 0x7C}, {'q', 0x18}, {'r', 0x7E},
 };
@@ -378,12 +379,14 @@ constexpr StatField kDesign4Fields[] = {
     {14, 41, "@X75$NODE$"},      {15, 41, "@X75@LASTDATEON@"}, {15, 53, "@X75@LASTTIMEON@"},
     {16, 41, "@X75@TIMELEFT@"},  {17, 45, "@X75@NUMCALLS@"},
 };
+// clang-format on
 
 // A label of design 3: its first letter plain, the rest bold, then middle
 // dots in dark grey to 13 columns.
 std::string design3_label(std::string_view label) {
   static const std::string dot = cp437("·");
-  std::string s = "\x1b[0m" + std::string(label.substr(0, 1)) + "\x1b[1m" + std::string(label.substr(1)) + "\x1b[30m";
+  std::string s = "\x1b[0m" + std::string(label.substr(0, 1)) + "\x1b[1m" +
+                  std::string(label.substr(1)) + "\x1b[30m";
   for (size_t n = label.size(); n < 13; ++n) s += dot;
   return s;
 }

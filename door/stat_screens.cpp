@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "door/door.h"
 #include "door/stat_designs.h"
 #include "serial/serial_port.h"
 #include "terminal/keys.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
-#include "door/door.h"
 
 namespace wn {
 namespace {
@@ -33,7 +33,8 @@ constexpr size_t kArtRows = 23;
 void show_artwork(Door& d, const std::vector<std::string>& art) {
   const size_t first_placed = art.size() > kArtRows ? art.size() - kArtRows : art.size();
   for (size_t i = 0; i < art.size(); ++i) {
-    if (i >= first_placed) send_remote(d, "\x1b[" + std::to_string(i - first_placed + 1) + ";1H\x1b[K");
+    if (i >= first_placed)
+      send_remote(d, "\x1b[" + std::to_string(i - first_placed + 1) + ";1H\x1b[K");
     display_line(d, art[i]);
   }
   if (first_placed < art.size()) send_remote(d, "\x1b[K");

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "door/door.h"
+#include "serial/serial_port.h"
 #include "session/hooks.h"
 #include "terminal/output.h"
-#include "door/door.h"
 #include "util/dos_file_layer.h"
 #include "util/text_file.h"
-#include "serial/serial_port.h"
 
 namespace wn {
 int wall_limit(const DoorConfig& config) {
@@ -34,18 +34,21 @@ void load_wall(Door& d) {
   const int limit = wall_limit(app.config);
 
   int handle = dos_open(d, kWallFileName, 0);
-  if (handle < 0) runtime_error_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound);
+  if (handle < 0)
+    runtime_error_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound);
   // Streamed in large reads: the file may be far longer than the wall.
-  std::vector<std::string> newest = read_newest_wall_lines(limit, [&](char* buffer, size_t size) -> long {
-    int got = dos_read(d, handle, std::span<uint8_t>(reinterpret_cast<uint8_t*>(buffer), size));
-    if (got < 0) {
-      dos_close(d, handle);
-      runtime_error_exit(d, kRuntimeReadError);
-    }
-    return got;
-  });
+  std::vector<std::string> newest =
+      read_newest_wall_lines(limit, [&](char* buffer, size_t size) -> long {
+        int got = dos_read(d, handle, std::span<uint8_t>(reinterpret_cast<uint8_t*>(buffer), size));
+        if (got < 0) {
+          dos_close(d, handle);
+          runtime_error_exit(d, kRuntimeReadError);
+        }
+        return got;
+      });
   dos_close(d, handle);
-  for (std::string& line : newest) app.wall[static_cast<size_t>(app.wall_count++)] = std::move(line);
+  for (std::string& line : newest)
+    app.wall[static_cast<size_t>(app.wall_count++)] = std::move(line);
 }
 
 void display_wall(Door& d) {

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "door/door.h"
 #include "door/wall.h"
-#include "terminal/caller_log.h"
-#include "session/hooks.h"
 #include "platform/atomic_file.h"
 #include "platform/dos_path.h"
+#include "session/hooks.h"
 #include "terminal/call_clock.h"
+#include "terminal/caller_log.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
-#include "door/door.h"
 #include "util/dos_file_layer.h"
 
 namespace wn {
@@ -100,7 +100,8 @@ void enter_wallnote(Door& d) {
   }
   // In 32 bits: a large setting must not wrap round into a loss of time.
   // A drop-file host keeps its own time account, which the door cannot credit.
-  if (!d.host.from_drop_file()) add_time_credit(d, 60 * static_cast<int32_t>(d.app.config.entry_minutes()));
+  if (!d.host.from_drop_file())
+    add_time_credit(d, 60 * static_cast<int32_t>(d.app.config.entry_minutes()));
   display_line(d, "@X0CYour wallnote has been added! ");
   log_line(d, "@X09Wallnote Added!", false);
   // The note as typed: the host's log must not run the caller's macros.

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/macros.h"
 #include "door/door.h"
+#include "terminal/macros.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // the caller's keys while the terminal is asked for its character set,
 // runs over the keys as well.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 

@@ -7,12 +7,12 @@
 #include <system_error>
 #include <vector>
 
-#include "util/text_reader.h"
-#include "util/dates.h"
 #include "host/host_context.h"
+#include "util/dates.h"
 #include "util/dos_file_layer.h"
 #include "util/fatal_error.h"
 #include "util/mbf.h"
+#include "util/text_reader.h"
 
 namespace wn {
 namespace {
@@ -23,8 +23,8 @@ constexpr uint16_t kConfinfoCreateCode = 106;
 constexpr uint16_t kNamesOpenCode = 107;
 constexpr uint16_t kConfinfoOpenCode = 125;
 constexpr int kLooks = 10;
-constexpr size_t kExtRecordBase = 119;   // bytes of an EXTUSER record before the entries
-constexpr size_t kExtBufferBase = 319;   // the same in memory, with conferences 0..39
+constexpr size_t kExtRecordBase = 119;  // bytes of an EXTUSER record before the entries
+constexpr size_t kExtBufferBase = 319;  // the same in memory, with conferences 0..39
 constexpr size_t kExtEntrySize = 5;
 constexpr size_t kMessageCallsOffset = 12;
 
@@ -34,8 +34,18 @@ struct TextField {
   size_t offset;
 };
 constexpr std::array<TextField, 12> kPathFields{{
-    {10, 20}, {13, 180}, {15, 52}, {16, 84}, {18, 116}, {19, 148},
-    {21, 212}, {22, 244}, {24, 276}, {25, 308}, {30, 342}, {31, 374},
+    {10, 20},
+    {13, 180},
+    {15, 52},
+    {16, 84},
+    {18, 116},
+    {19, 148},
+    {21, 212},
+    {22, 244},
+    {24, 276},
+    {25, 308},
+    {30, 342},
+    {31, 374},
 }};
 constexpr int kLastPathLine = 33;
 constexpr size_t kLine33Offset = 408;
@@ -60,25 +70,32 @@ void open_or_create_ext_user(HostContext& d) {
   } else {
     int f = dos_create(d, h.ext_user_name);
     if (f < 0) cant_open_error(d, kExtUserCreateCode);
-    std::vector<uint8_t> record(static_cast<size_t>(h.ext_conferences) * kExtEntrySize + kExtRecordBase, 0);
+    std::vector<uint8_t> record(
+        static_cast<size_t>(h.ext_conferences) * kExtEntrySize + kExtRecordBase, 0);
     put_i16(record, 0, h.ext_conferences);
     write_checked(d, f, record);
     dos_close(d, f);
     h.user.set_ext_user_record(0);
   }
   if (h.ext_record.empty())
-    h.ext_record.assign(static_cast<size_t>(std::max<int16_t>(h.ext_conferences, 0)) * kExtEntrySize + kExtBufferBase, 0);
+    h.ext_record.assign(
+        static_cast<size_t>(std::max<int16_t>(h.ext_conferences, 0)) * kExtEntrySize +
+            kExtBufferBase,
+        0);
 }
 
 // One conference's 33-line block of the names file as a record.
 ConferenceRecord read_block(HostContext& d) {
   ConferenceRecord r;
   auto& b = r.bytes;
-  put_pstring(b, ConferenceRecord::kStamp, ConferenceRecord::kStampCapacity, ConferenceRecord::kStampText);
+  put_pstring(b, ConferenceRecord::kStamp, ConferenceRecord::kStampCapacity,
+              ConferenceRecord::kStampText);
   for (int line = 1; line <= kLastPathLine; ++line) {
-    auto path = std::find_if(kPathFields.begin(), kPathFields.end(), [&](const TextField& f) { return f.line == line; });
+    auto path = std::find_if(kPathFields.begin(), kPathFields.end(),
+                             [&](const TextField& f) { return f.line == line; });
     if (path != kPathFields.end()) {
-      put_pstring(b, path->offset, ConferenceRecord::kPathCapacity, read_line(d, ConferenceRecord::kPathCapacity + 1));
+      put_pstring(b, path->offset, ConferenceRecord::kPathCapacity,
+                  read_line(d, ConferenceRecord::kPathCapacity + 1));
       continue;
     }
     switch (line) {
@@ -94,7 +111,8 @@ ConferenceRecord read_block(HostContext& d) {
       case 8: put_i16(b, ConferenceRecord::kNumber8, read_int_line(d)); break;
       case 9: put_i16(b, ConferenceRecord::kNumber9, read_int_line(d)); break;
       case kLastPathLine:
-        put_pstring(b, kLine33Offset, ConferenceRecord::kPathCapacity, read_line(d, ConferenceRecord::kPathCapacity + 1));
+        put_pstring(b, kLine33Offset, ConferenceRecord::kPathCapacity,
+                    read_line(d, ConferenceRecord::kPathCapacity + 1));
         break;
       default: skip_line(d); break;
     }
@@ -126,7 +144,8 @@ void write_confinfo(HostContext& d) {
     ConferenceRecord r = read_block(d);
     ++count;
     // Conferences past the end of the marks are all marked.
-    bool marked = static_cast<int>(marks.size()) < count || marks[static_cast<size_t>(count - 1)] == 'X';
+    bool marked =
+        static_cast<int>(marks.size()) < count || marks[static_cast<size_t>(count - 1)] == 'X';
     r.bytes[ConferenceRecord::kMarked] = marked;
     write_checked(d, out, r.bytes);
   }
@@ -146,7 +165,8 @@ void build_confinfo(HostContext& d) {
         dos_seek(d, f, 0, 2);
         int32_t size = dos_file_position(d);
         dos_close(d, f);
-        h.highest_conference = static_cast<int16_t>(size / static_cast<int32_t>(ConferenceRecord::kSize) - 1);
+        h.highest_conference =
+            static_cast<int16_t>(size / static_cast<int32_t>(ConferenceRecord::kSize) - 1);
         return;
       }
       // Another node may be building it: wait for it a while.

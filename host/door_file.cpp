@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "util/dates.h"
 #include "host/host_context.h"
+#include "util/dates.h"
 #include "util/dos_file_layer.h"
 #include "util/fatal_error.h"
 #include "util/strings.h"
@@ -50,7 +50,8 @@ void check_door_file(HostContext& d) {
   HostState& h = d.host;
   DoorFile& f = h.door_file;
   if (names_no_caller(f)) {
-    if (h.door_mode == '-' || h.door_mode == 'N' || h.door_mode == 'R') dos_delete(d, h.door_bat_name);
+    if (h.door_mode == '-' || h.door_mode == 'N' || h.door_mode == 'R')
+      dos_delete(d, h.door_bat_name);
     d.util.params.p6w = get_u16(f.primary, DoorFile::kUserRecordNumber);
     fatal_error(d, "Not Logged In or Invalid User Number in PCBOARD.SYS! U=$6W$");
   }
@@ -68,7 +69,8 @@ void save_door_file(HostContext& d) {
   f.set_conference_number(u.last_conference_word());
   // Replaced whole, never emptied first: the host must find the old door
   // file or the new one, whatever stops the door part way.
-  std::vector<uint8_t> bytes(f.primary.begin(), f.primary.begin() + static_cast<std::ptrdiff_t>(f.door_file_count));
+  std::vector<uint8_t> bytes(f.primary.begin(),
+                             f.primary.begin() + static_cast<std::ptrdiff_t>(f.door_file_count));
   bytes.insert(bytes.end(), f.extension.begin(),
                f.extension.begin() + static_cast<std::ptrdiff_t>(f.door_file_ext_count));
   if (dos_replace_file(d, d.host.door_sys_name, bytes) == 0) return;
@@ -81,7 +83,8 @@ void save_door_file(HostContext& d) {
 
 void release_door_file(HostContext& d) {
   auto& p = d.host.door_file.primary;
-  std::fill(p.begin() + DoorFile::kErrorCorrected, p.begin() + DoorFile::kHostLayoutSize, uint8_t{' '});
+  std::fill(p.begin() + DoorFile::kErrorCorrected, p.begin() + DoorFile::kHostLayoutSize,
+            uint8_t{' '});
   save_door_file(d);
 }
 

@@ -64,7 +64,9 @@ struct DoorFile {
 
   // Flags: on() tests the first character only ('-'); is_minus_one() both.
   bool flag_on(size_t off) const { return primary[off] == '-'; }
-  bool flag_is_minus_one(size_t off) const { return primary[off] == '-' && primary[off + 1] == '1'; }
+  bool flag_is_minus_one(size_t off) const {
+    return primary[off] == '-' && primary[off + 1] == '1';
+  }
   void set_flag(size_t off, bool on) { put_text(primary, off, 2, on ? "-1" : " 0"); }
 
   bool display() const { return flag_on(kDisplay); }

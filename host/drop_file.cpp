@@ -154,7 +154,7 @@ void parse_door32(Reader& r, DropFacts& f) {
   f.handle = r.number(2);
   f.baud = r.text(3);
   if (!r.failed() && !number_of(f.baud)) r.fail(3, "is not a number");
-  r.line(4);  // the host's name and version
+  r.line(4);    // the host's name and version
   r.number(5);  // the host's own record number
   f.real_name = r.name(6);
   f.alias = r.text(7);
@@ -171,7 +171,8 @@ void parse_door_sys(Reader& r, DropFacts& f) {
   if (!r.failed()) {
     std::string_view p = port;
     if (!p.empty() && p.back() == ':') p.remove_suffix(1);
-    auto n = p.size() > 3 && same_text_any_case(p.substr(0, 3), "COM") ? number_of(p.substr(3)) : std::nullopt;
+    auto n = p.size() > 3 && same_text_any_case(p.substr(0, 3), "COM") ? number_of(p.substr(3))
+                                                                       : std::nullopt;
     if (!n) r.fail(1, "is not a port (COM0: to COM9:)");
     f.com_port = n.value_or(0);
     f.comm = f.com_port == 0 ? CommType::local : CommType::serial;
@@ -194,10 +195,14 @@ void parse_door_sys(Reader& r, DropFacts& f) {
   f.minutes_left = r.number(19);
   std::string graphics = r.text(20);
   if (!r.failed()) {
-    if (same_text_any_case(graphics, "GR") || same_text_any_case(graphics, "RIP")) f.graphics = 'Y';
-    else if (same_text_any_case(graphics, "NG")) f.graphics = 'N';
-    else if (same_text_any_case(graphics, "7E")) f.graphics = '7';
-    else r.fail(20, "is not a graphics mode (GR, NG, 7E or RIP)");
+    if (same_text_any_case(graphics, "GR") || same_text_any_case(graphics, "RIP"))
+      f.graphics = 'Y';
+    else if (same_text_any_case(graphics, "NG"))
+      f.graphics = 'N';
+    else if (same_text_any_case(graphics, "7E"))
+      f.graphics = '7';
+    else
+      r.fail(20, "is not a graphics mode (GR, NG, 7E or RIP)");
   }
   f.page_length = r.count(21);
   f.expert = yes(r.line(22));
@@ -245,9 +250,12 @@ DropParse parse_drop_file(DropKind kind, std::string_view bytes) {
   const int wanted = kind == DropKind::door32 ? kDoor32Lines : kDoorSysUsed;
   Lines lines = split_lines(bytes, wanted);
   Reader r(lines, result);
-  if (kind == DropKind::door32) parse_door32(r, result.facts);
-  else if (kind == DropKind::door_sys) parse_door_sys(r, result.facts);
-  else r.fail(1, "is not in a known layout");
+  if (kind == DropKind::door32)
+    parse_door32(r, result.facts);
+  else if (kind == DropKind::door_sys)
+    parse_door_sys(r, result.facts);
+  else
+    r.fail(1, "is not in a known layout");
   // Reading stops at a line that is not text: when that leaves a needed
   // line missing, the unreadable line is the one to name.
   if (lines.bad_line != 0 && !result.ok() && lines.bad_line <= result.error_line) {

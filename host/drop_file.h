@@ -29,10 +29,10 @@ enum class CommType : uint8_t { local = 0, serial = 1, telnet = 2 };
 struct DropFacts {
   DropKind kind = DropKind::none;
   CommType comm = CommType::local;
-  int32_t com_port = 0;     // DOOR.SYS COMn: (0 for COM0:)
-  int32_t handle = -1;      // DOOR32.SYS: the inherited descriptor
-  std::string baud;         // connect speed, digits
-  std::string dte_speed;    // DOOR.SYS line 5, as written
+  int32_t com_port = 0;   // DOOR.SYS COMn: (0 for COM0:)
+  int32_t handle = -1;    // DOOR32.SYS: the inherited descriptor
+  std::string baud;       // connect speed, digits
+  std::string dte_speed;  // DOOR.SYS line 5, as written
   std::string real_name;
   std::string alias;
   std::string city;
@@ -40,21 +40,21 @@ struct DropFacts {
   std::string data_phone;
   std::string sysop_name;
   std::string event_time;
-  std::string last_date_on;   // YYMMDD, empty when not given
-  std::string last_time_on;   // HH:MM, empty when not given
-  std::string expiry_date;    // YYMMDD, empty when not given
+  std::string last_date_on;  // YYMMDD, empty when not given
+  std::string last_time_on;  // HH:MM, empty when not given
+  std::string expiry_date;   // YYMMDD, empty when not given
   int32_t security = 0;
   int32_t minutes_left = 0;
   int32_t node = 0;
   int32_t times_on = -1;
   int32_t uploads = -1;
   int32_t downloads = -1;
-  int32_t day_k = -1;         // kilobytes downloaded today
-  int32_t k_limit = -1;       // daily kilobyte limit
+  int32_t day_k = -1;    // kilobytes downloaded today
+  int32_t k_limit = -1;  // daily kilobyte limit
   int32_t page_length = -1;
-  int32_t upload_k = -1;      // kilobytes uploaded, all calls
-  int32_t download_k = -1;    // kilobytes downloaded, all calls
-  char graphics = 'N';        // 'Y' ANSI, 'N' plain, '7' plain on seven bits
+  int32_t upload_k = -1;    // kilobytes uploaded, all calls
+  int32_t download_k = -1;  // kilobytes downloaded, all calls
+  char graphics = 'N';      // 'Y' ANSI, 'N' plain, '7' plain on seven bits
   bool display = true;
   bool printer = false;
   bool page_bell = false;
@@ -66,8 +66,8 @@ struct DropFacts {
 // A parse: the facts, or the first line that is missing or unusable.
 struct DropParse {
   DropFacts facts;
-  int error_line = 0;        // 1-based; 0 when the file was usable
-  std::string error;         // what is wrong with that line
+  int error_line = 0;  // 1-based; 0 when the file was usable
+  std::string error;   // what is wrong with that line
   bool ok() const { return error_line == 0; }
 };
 

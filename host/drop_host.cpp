@@ -28,9 +28,7 @@ UserRecord::Mbf8 kilobytes_as_bytes(int32_t k) {
   return out;
 }
 
-std::string first_word(const std::string& name) {
-  return name.substr(0, name.find(' '));
-}
+std::string first_word(const std::string& name) { return name.substr(0, name.find(' ')); }
 
 // The line a drop file names for the caller, in COMDEV's forms.
 std::string line_of(const DropFacts& f) {
@@ -98,7 +96,8 @@ void take_drop_facts(HostContext& d, const DropFacts& f, const std::string& comd
   df.set_conference_minutes(0);
   df.set_credit_minutes(0);
   df.set_minutes_left(to_i16(f.minutes_left));
-  df.set_k_allowed(f.k_limit < 0 || f.k_limit >= kUnlimitedK ? kUnlimitedK : static_cast<int16_t>(f.k_limit));
+  df.set_k_allowed(f.k_limit < 0 || f.k_limit >= kUnlimitedK ? kUnlimitedK
+                                                             : static_cast<int16_t>(f.k_limit));
   df.set_node(to_u8(f.node));
   df.set_language("");
 
@@ -149,7 +148,8 @@ void take_drop_facts(HostContext& d, const DropFacts& f, const std::string& comd
 
   // What it does not tell.
   h.missing_facts = 0;
-  for (Fact lacking : {Fact::call_count, Fact::conference, Fact::board_name}) h.set_lacking(lacking);
+  for (Fact lacking : {Fact::call_count, Fact::conference, Fact::board_name})
+    h.set_lacking(lacking);
   auto lacks_if = [&](bool lacking, Fact fact) {
     if (lacking) h.set_lacking(fact);
   };

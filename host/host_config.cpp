@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "util/text_reader.h"
-#include "util/dates.h"
 #include "host/host_context.h"
+#include "util/dates.h"
 #include "util/fatal_error.h"
 #include "util/numbers.h"
 #include "util/paths.h"
+#include "util/text_reader.h"
 
 namespace wn {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "util/dates.h"
 #include "host/host_context.h"
+#include "util/dates.h"
 #include "util/dos_file_layer.h"
 #include "util/mbf.h"
 #include "util/strings.h"

@@ -20,33 +20,33 @@ struct UserRecord {
   static constexpr size_t kSize = 400;
 
   // Field offsets.
-  static constexpr size_t kUserName = 0;           // text 25
-  static constexpr size_t kCity = 25;              // text 24
-  static constexpr size_t kPassword = 49;          // text 12
-  static constexpr size_t kDataPhone = 61;         // text 13
-  static constexpr size_t kHomePhone = 74;         // text 13
-  static constexpr size_t kLastDateOn = 87;        // YYMMDD
-  static constexpr size_t kLastTimeOn = 93;        // HH:MM
-  static constexpr size_t kExpert = 98;            // char 'Y'
-  static constexpr size_t kLastDirScan = 101;      // YYMMDD
-  static constexpr size_t kSecurityLevel = 107;    // uint8
-  static constexpr size_t kTimesOn = 108;          // int16
-  static constexpr size_t kPageLength = 110;       // uint8
-  static constexpr size_t kUploads = 111;          // int16
-  static constexpr size_t kDownloads = 113;        // int16
-  static constexpr size_t kDayBytes = 115;         // MBF double
-  static constexpr size_t kComment1 = 123;         // text 30
-  static constexpr size_t kComment2 = 153;         // text 30
-  static constexpr size_t kMinutesToday = 183;     // int16
-  static constexpr size_t kExpiryDate = 185;       // YYMMDD, '0' first = none
-  static constexpr size_t kExpiredSecurity = 191;  // uint8
-  static constexpr size_t kLastConference = 192;   // uint8; 0/255 = see the word
-  static constexpr size_t kTotalDlBytes = 208;     // MBF double
-  static constexpr size_t kTotalUlBytes = 216;     // MBF double
-  static constexpr size_t kExtUserRecord = 390;    // int16
-  static constexpr size_t kConfShown = 393;        // uint8, shown by $CONF$
-  static constexpr size_t kFileNumber = 394;       // uint8, in the work-file names
-  static constexpr size_t kEarnedK = 396;          // uint16
+  static constexpr size_t kUserName = 0;              // text 25
+  static constexpr size_t kCity = 25;                 // text 24
+  static constexpr size_t kPassword = 49;             // text 12
+  static constexpr size_t kDataPhone = 61;            // text 13
+  static constexpr size_t kHomePhone = 74;            // text 13
+  static constexpr size_t kLastDateOn = 87;           // YYMMDD
+  static constexpr size_t kLastTimeOn = 93;           // HH:MM
+  static constexpr size_t kExpert = 98;               // char 'Y'
+  static constexpr size_t kLastDirScan = 101;         // YYMMDD
+  static constexpr size_t kSecurityLevel = 107;       // uint8
+  static constexpr size_t kTimesOn = 108;             // int16
+  static constexpr size_t kPageLength = 110;          // uint8
+  static constexpr size_t kUploads = 111;             // int16
+  static constexpr size_t kDownloads = 113;           // int16
+  static constexpr size_t kDayBytes = 115;            // MBF double
+  static constexpr size_t kComment1 = 123;            // text 30
+  static constexpr size_t kComment2 = 153;            // text 30
+  static constexpr size_t kMinutesToday = 183;        // int16
+  static constexpr size_t kExpiryDate = 185;          // YYMMDD, '0' first = none
+  static constexpr size_t kExpiredSecurity = 191;     // uint8
+  static constexpr size_t kLastConference = 192;      // uint8; 0/255 = see the word
+  static constexpr size_t kTotalDlBytes = 208;        // MBF double
+  static constexpr size_t kTotalUlBytes = 216;        // MBF double
+  static constexpr size_t kExtUserRecord = 390;       // int16
+  static constexpr size_t kConfShown = 393;           // uint8, shown by $CONF$
+  static constexpr size_t kFileNumber = 394;          // uint8, in the work-file names
+  static constexpr size_t kEarnedK = 396;             // uint16
   static constexpr size_t kLastConferenceWord = 398;  // int16
 
   static constexpr size_t kUserNameWidth = 25;

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/environment.h"
 #include "host/host_context.h"
+#include "platform/environment.h"
 #include "util/numbers.h"
 #include "util/paths.h"
 #include "util/strings.h"

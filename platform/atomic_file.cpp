@@ -59,7 +59,8 @@ int real_file(const std::string& path, std::string& out) {
 
 bool is_temp_name(std::string_view name, std::string_view base) {
   if (name.size() != base.size() + 2 + kTempSuffix) return false;
-  if (name[0] != '.' || name.substr(1, base.size()) != base || name[base.size() + 1] != '.') return false;
+  if (name[0] != '.' || name.substr(1, base.size()) != base || name[base.size() + 1] != '.')
+    return false;
   for (char c : name.substr(base.size() + 2)) {
     bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     if (!alnum) return false;
@@ -164,19 +165,22 @@ int AtomicFile::lock(const std::string& path) {
     struct stat kind {};
     // A directory, or a file without any write bit (read-only, even for
     // the superuser).
-    if (::fstat(fd, &kind) != 0 || S_ISDIR(kind.st_mode) || (!created && (kind.st_mode & 0222) == 0)) {
+    if (::fstat(fd, &kind) != 0 || S_ISDIR(kind.st_mode) ||
+        (!created && (kind.st_mode & 0222) == 0)) {
       ::close(fd);
       return error_ = kDosAccessDenied;
     }
     int r;
-    do r = ::flock(fd, LOCK_EX); while (r < 0 && errno == EINTR);
+    do r = ::flock(fd, LOCK_EX);
+    while (r < 0 && errno == EINTR);
     if (r < 0) {
       int e = errno;
       if (created) ::unlink(path_.c_str());
       ::close(fd);
       return error_ = dos_code(e);
     }
-    struct stat held {}, named {};
+    struct stat held {
+    }, named{};
     if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       fd_ = fd;
@@ -193,12 +197,14 @@ int AtomicFile::lock(const std::string& path) {
 // Read back from the page cache; only a file of the same size can hold them.
 bool AtomicFile::holds(std::string_view contents) const {
   struct stat held {};
-  if (::fstat(fd_, &held) != 0 || held.st_size < 0 || static_cast<size_t>(held.st_size) != contents.size())
+  if (::fstat(fd_, &held) != 0 || held.st_size < 0 ||
+      static_cast<size_t>(held.st_size) != contents.size())
     return false;
   char buf[4096];
   for (size_t at = 0; at < contents.size();) {
     const size_t n = std::min(sizeof buf, contents.size() - at);
-    if (!read_all_at(fd_, buf, n, static_cast<off_t>(at)) || std::memcmp(buf, contents.data() + at, n) != 0)
+    if (!read_all_at(fd_, buf, n, static_cast<off_t>(at)) ||
+        std::memcmp(buf, contents.data() + at, n) != 0)
       return false;
     at += n;
   }
@@ -225,7 +231,8 @@ int AtomicFile::prepare() {
     ::fchmod(temp_fd_, held.st_mode & 07777);
     if (::fchown(temp_fd_, held.st_uid, held.st_gid) < 0) {
       // Not ours to give away: the group at least, else as it is.
-      if (::fchown(temp_fd_, static_cast<uid_t>(-1), held.st_gid) < 0) {}
+      if (::fchown(temp_fd_, static_cast<uid_t>(-1), held.st_gid) < 0) {
+      }
     }
   }
   return 0;
@@ -284,7 +291,8 @@ int AtomicFile::commit() {
   if (in_place_) {
     if (fd_ < 0 && !error_) error_ = kDosInvalidHandle;
     if (!error_ && !write_all_at(fd_, pending_, 0)) error_ = dos_code(errno);
-    if (!error_ && ::ftruncate(fd_, static_cast<off_t>(pending_.size())) < 0) error_ = dos_code(errno);
+    if (!error_ && ::ftruncate(fd_, static_cast<off_t>(pending_.size())) < 0)
+      error_ = dos_code(errno);
     if (!error_ && ::fsync(fd_) < 0) error_ = dos_code(errno);
     pending_.clear();
     if (error_) {

@@ -95,18 +95,18 @@ class AtomicFile {
   static constexpr long kStaleSeconds = 300;
 
  private:
-  std::string path_;       // the file itself, links followed
+  std::string path_;  // the file itself, links followed
   std::string temp_path_;
   int fd_ = -1;       // the locked file
   int temp_fd_ = -1;  // its replacement
   bool existed_ = false;
   bool in_place_ = false;
   bool unchanged_ = false;  // open_for() found the contents already there
-  std::string pending_;  // in place: the new contents until commit()
+  std::string pending_;     // in place: the new contents until commit()
   int error_ = 0;
 
-  int lock(const std::string& path);   // the lock, and stale temporaries gone
-  int prepare();                       // the temporary, or the rewrite in place
+  int lock(const std::string& path);  // the lock, and stale temporaries gone
+  int prepare();                      // the temporary, or the rewrite in place
   bool holds(std::string_view contents) const;
 };
 

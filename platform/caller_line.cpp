@@ -49,7 +49,9 @@ bool device_path(std::string_view comdev) {
 
 }  // namespace
 
-std::string default_line_device(int port_number) { return "/dev/ttyS" + std::to_string(port_number - 1); }
+std::string default_line_device(int port_number) {
+  return "/dev/ttyS" + std::to_string(port_number - 1);
+}
 
 std::vector<int> handed_line_fds(std::string_view comdev) {
   const LineChoice choice = parse_line_choice(comdev, 0);
@@ -62,7 +64,7 @@ bool is_controlling_terminal(int fd) {
   if (fd < 0 || !isatty(fd)) return false;
   pid_t session = getsid(0);
   if (session > 0 && tcgetsid(fd) == session) return true;
-  struct stat st{};
+  struct stat st {};
   return fstat(fd, &st) == 0 && is_terminal_device(st, controlling_terminal_device());
 }
 
@@ -70,21 +72,22 @@ bool controlling_terminal_is_line(std::string_view comdev) {
   for (int fd : handed_line_fds(comdev))
     if (is_controlling_terminal(fd)) return true;
   if (!device_path(comdev)) return false;
-  struct stat st{};
+  struct stat st {};
   return stat(std::string(comdev).c_str(), &st) == 0 &&
          is_terminal_device(st, controlling_terminal_device());
 }
 
 bool reaches_line(int fd, std::string_view comdev) {
-  struct stat st{};
+  struct stat st {};
   if (fd < 0 || fstat(fd, &st) != 0) return false;
   if (comdev.empty()) return isatty(fd) && !is_controlling_terminal(fd);
   for (int line_fd : handed_line_fds(comdev)) {
-    struct stat line{};
+    struct stat line {};
     if (line_fd == fd || (fstat(line_fd, &line) == 0 && same_file(st, line))) return true;
   }
-  struct stat device{};
-  return device_path(comdev) && stat(std::string(comdev).c_str(), &device) == 0 && same_file(st, device);
+  struct stat device {};
+  return device_path(comdev) && stat(std::string(comdev).c_str(), &device) == 0 &&
+         same_file(st, device);
 }
 
 }  // namespace wn::platform

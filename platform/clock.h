@@ -8,14 +8,14 @@
 namespace wn::platform {
 
 struct DosDateTime {
-  int year = 1980;   // four digits
-  int month = 1;     // 1..12
-  int day = 1;       // 1..31
-  int hour = 0;      // 0..23
+  int year = 1980;  // four digits
+  int month = 1;    // 1..12
+  int day = 1;      // 1..31
+  int hour = 0;     // 0..23
   int minute = 0;
   int second = 0;
   int hundredths = 0;
-  int weekday = 0;   // 0 = Sunday
+  int weekday = 0;  // 0 = Sunday
 };
 
 // Milliseconds of a clock that never goes back, in ticks of a few

@@ -49,18 +49,31 @@ bool match_dos_mask(std::string_view mask, std::string_view name) {
 int dos_error_from_errno(int err) {
   switch (err) {
     case 0: return 0;
-    case ENOENT: case ENXIO: case ENODEV: return kDosFileNotFound;  // a device not there
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kDosPathNotFound;
-    case EMFILE: case ENFILE: return kDosTooManyFiles;
-    case EACCES: case EPERM: case EROFS: case EISDIR: case ENOTEMPTY: return kDosAccessDenied;
+    case ENOENT:
+    case ENXIO:
+    case ENODEV: return kDosFileNotFound;  // a device not there
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE: return kDosTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ENOTEMPTY: return kDosAccessDenied;
     case EBADF: return kDosInvalidHandle;
-    case ENOMEM: return 8;                       // insufficient memory
-    case EXDEV: return 17;                       // not the same device
-    case EAGAIN: case EBUSY: case ETXTBSY: return 32;  // sharing violation
-    case ENOSPC: case EDQUOT: case EFBIG: return 39;  // disk full (or no more for this process)
-    case EEXIST: return 80;                      // file exists
-    case EINVAL: return 1;                       // invalid function
-    default: return 31;                          // general failure
+    case ENOMEM: return 8;  // insufficient memory
+    case EXDEV: return 17;  // not the same device
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY: return 32;  // sharing violation
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return 39;   // disk full (or no more for this process)
+    case EEXIST: return 80;  // file exists
+    case EINVAL: return 1;   // invalid function
+    default: return 31;      // general failure
   }
 }
 
@@ -104,7 +117,8 @@ int file_open_append(std::string_view dos_name, int& handle) {
   }
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     int locked;
-    do locked = flock(fd, LOCK_EX); while (locked < 0 && errno == EINTR);
+    do locked = flock(fd, LOCK_EX);
+    while (locked < 0 && errno == EINTR);
     if (fstat(fd, &st) == 0 && st.st_size > 0) {
       const off_t block = (st.st_size - 1) / 128 * 128;
       char buf[128];
@@ -186,7 +200,8 @@ int file_rename(std::string_view from_dos_name, std::string_view to_dos_name) {
   ResolvedPath to = resolve_dos_path(to_dos_name);
   if (to.error) return to.error;
   // DOS never replaces an existing file by renaming over it.
-  if (renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (renameat2(AT_FDCWD, from.path.c_str(), AT_FDCWD, to.path.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
   if (errno == EEXIST) return kDosAccessDenied;
   return dos_error_from_errno(errno);
 }

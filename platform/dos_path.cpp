@@ -45,7 +45,9 @@ std::string upper(std::string_view s) {
   return out;
 }
 
-bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 // A directory time stamp that any later change of the directory must move:
 // older than the clock tick the scan starts in. A stamp in whole seconds may
@@ -83,14 +85,15 @@ std::vector<KnownMatch>& known_matches() {
 // The entry of `dir` named `name`: the exact name when it exists, else the
 // first case-insensitive match in byte order; empty when there is none.
 // `st` is the entry's status when `statted` comes back true.
-std::string find_entry(const std::string& dir, std::string_view name, struct stat& st, bool& statted) {
+std::string find_entry(const std::string& dir, std::string_view name, struct stat& st,
+                       bool& statted) {
   statted = false;
   if (name == "." || name == "..") return std::string(name);
   if (exists(join(dir, name), st)) {
     statted = true;
     return std::string(name);
   }
-  timespec now {};
+  timespec now{};
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
   struct stat dir_st;
   if (!exists(dir, dir_st)) return {};
@@ -98,8 +101,8 @@ std::string find_entry(const std::string& dir, std::string_view name, struct sta
   std::vector<KnownMatch>& known = known_matches();
   for (auto it = known.begin(); it != known.end(); ++it) {
     if (it->dir != dir || it->name != key) continue;
-    if (it->device == dir_st.st_dev && it->inode == dir_st.st_ino && same_time(it->modified, dir_st.st_mtim) &&
-        same_time(it->changed, dir_st.st_ctim))
+    if (it->device == dir_st.st_dev && it->inode == dir_st.st_ino &&
+        same_time(it->modified, dir_st.st_mtim) && same_time(it->changed, dir_st.st_ctim))
       return it->entry;
     known.erase(it);
     break;
@@ -132,7 +135,8 @@ std::string canonical_directory(std::string dir) {
 
 bool holds(const std::string& dir, const std::string& path) {
   if (dir == "/") return true;
-  return path.compare(0, dir.size(), dir) == 0 && (path.size() == dir.size() || path[dir.size()] == '/');
+  return path.compare(0, dir.size(), dir) == 0 &&
+         (path.size() == dir.size() || path[dir.size()] == '/');
 }
 
 // The mapped drive whose directory holds the current directory (the longest
@@ -185,11 +189,11 @@ std::string dos_current_directory() {
 ResolvedPath resolve_dos_path(std::string_view dos_name) {
   dos_name = dos_name.substr(0, dos_name.find('\0'));
   std::string base;
-  bool rooted = false;  // from a drive's root: ".." there stays there, as on DOS
-  std::string floor;    // relative names: the root of the drive they are on
+  bool rooted = false;       // from a drive's root: ".." there stays there, as on DOS
+  std::string floor;         // relative names: the root of the drive they are on
   bool floor_known = false;  // else it is the current drive's root, asked for only when needed
-  if (dos_name.size() >= 2 && dos_name[1] == ':' &&
-      ascii_upper(dos_name[0]) >= 'A' && ascii_upper(dos_name[0]) <= 'Z') {
+  if (dos_name.size() >= 2 && dos_name[1] == ':' && ascii_upper(dos_name[0]) >= 'A' &&
+      ascii_upper(dos_name[0]) <= 'Z') {
     const char drive = ascii_upper(dos_name[0]);
     std::string root = drive_directory(drive);
     if (root.empty()) return {{}, 3};

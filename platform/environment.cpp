@@ -25,8 +25,6 @@ std::string current_directory() {
   }
 }
 
-bool change_directory(std::string_view path) {
-  return chdir(std::string(path).c_str()) == 0;
-}
+bool change_directory(std::string_view path) { return chdir(std::string(path).c_str()) == 0; }
 
 }  // namespace wn::platform

@@ -42,7 +42,8 @@ uintptr_t instruction_address(int sig, const siginfo_t* info, const void* contex
   if (info->si_code <= 0) return 0;  // sent by a process: no instruction failed
 #if defined(__x86_64__)
   (void)sig;
-  return static_cast<uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+  return static_cast<uintptr_t>(
+      static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
 #elif defined(__aarch64__)
   (void)sig;
   return static_cast<uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.pc);

@@ -18,9 +18,9 @@ enum class FaultKind {
   float_overflow,
   float_underflow,
   float_invalid,
-  bad_access,   // SIGSEGV, SIGBUS
-  illegal,      // SIGILL
-  aborted,      // SIGABRT
+  bad_access,  // SIGSEGV, SIGBUS
+  illegal,     // SIGILL
+  aborted,     // SIGABRT
 };
 
 struct Fault {

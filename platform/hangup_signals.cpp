@@ -28,7 +28,7 @@ void on_hangup(int) {
 void catch_hangup_signals() {
   if (g_wake[0] < 0 && pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
 
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_handler = on_hangup;
   sigemptyset(&sa.sa_mask);
   // Calls under way go on (a file write is finished, not cut short); a
@@ -38,7 +38,7 @@ void catch_hangup_signals() {
   sigaction(SIGHUP, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
 
-  struct sigaction ignore{};
+  struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGPIPE, &ignore, nullptr);

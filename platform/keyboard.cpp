@@ -71,21 +71,37 @@ uint8_t cursor_key(char final_byte, int modifier) {
 // ESC [ n ~ keys of xterm, vt220 and the linux console.
 uint8_t tilde_key(int n, int modifier, bool linux_console) {
   switch (n) {
-    case 1: case 7: return kHome;
+    case 1:
+    case 7: return kHome;
     case 2: return kIns;
     case 3: return kDel;
-    case 4: case 8: return kEnd;
+    case 4:
+    case 8: return kEnd;
     case 5: return kPgUp;
     case 6: return kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return function_key(n - 10, modifier);
-    case 17: case 18: case 19: case 20: case 21: return function_key(n - 11, modifier);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function_key(n - 10, modifier);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function_key(n - 11, modifier);
     // F11 and F12 of xterm; the linux console sends 23..34 for Shift-F1..F10.
-    case 23: case 24:
+    case 23:
+    case 24:
       return linux_console && modifier == 1 ? static_cast<uint8_t>(kShiftF1 + (n - 23))
                                             : function_key(n - 12, modifier);
-    case 25: case 26: return static_cast<uint8_t>(kShiftF1 + 2 + (n - 25));
-    case 28: case 29: return static_cast<uint8_t>(kShiftF1 + 4 + (n - 28));
-    case 31: case 32: case 33: case 34: return static_cast<uint8_t>(kShiftF1 + 6 + (n - 31));
+    case 25:
+    case 26: return static_cast<uint8_t>(kShiftF1 + 2 + (n - 25));
+    case 28:
+    case 29: return static_cast<uint8_t>(kShiftF1 + 4 + (n - 28));
+    case 31:
+    case 32:
+    case 33:
+    case 34: return static_cast<uint8_t>(kShiftF1 + 6 + (n - 31));
     default: return 0;
   }
 }
@@ -288,7 +304,8 @@ bool Keyboard::wait_key(int timeout_ms) {
     int64_t now = now_ms();
     if (now >= end) break;
     int64_t wait = end - now;
-    if (decoder_.pending()) wait = std::min<int64_t>(wait, std::max<int64_t>(0, decoder_.deadline() - now));
+    if (decoder_.pending())
+      wait = std::min<int64_t>(wait, std::max<int64_t>(0, decoder_.deadline() - now));
     pump(static_cast<int>(wait));
   }
   if (queue_.empty()) pump(0);
@@ -299,7 +316,8 @@ uint8_t Keyboard::read_key() {
   while (queue_.empty()) {
     if (fd_ < 0) return 255;
     int wait = -1;
-    if (decoder_.pending()) wait = static_cast<int>(std::max<int64_t>(0, decoder_.deadline() - now_ms()));
+    if (decoder_.pending())
+      wait = static_cast<int>(std::max<int64_t>(0, decoder_.deadline() - now_ms()));
     pump(wait);
   }
   uint8_t k = queue_.front();

@@ -68,7 +68,9 @@ class Keyboard {
   // Keys as if typed (tests, and keys the door feeds itself).
   void push_key(uint8_t ch) { queue_.push_back(ch); }
   void push_extended(uint8_t scan) { queue_.push_back(0), queue_.push_back(scan); }
-  void push_keys(const std::string& chars) { for (char c : chars) queue_.push_back(static_cast<uint8_t>(c)); }
+  void push_keys(const std::string& chars) {
+    for (char c : chars) queue_.push_back(static_cast<uint8_t>(c));
+  }
   // Drops every waiting key.
   void clear() { queue_.clear(); }
 

@@ -91,7 +91,7 @@ int Line::open(const LineChoice& choice) {
     }
   }
 
-  struct stat st{};
+  struct stat st {};
   if (fstat(in, &st) == 0) is_socket_ = S_ISSOCK(st.st_mode);
   is_tty_ = isatty(in) != 0;
 
@@ -124,10 +124,10 @@ int Line::open(const LineChoice& choice) {
     // A hang-up on the door's own terminal would otherwise end the process
     // with SIGHUP before the door could notice the lost carrier (unless
     // someone already catches it).
-    struct sigaction current{};
+    struct sigaction current {};
     if (tcgetsid(in) == getsid(0) && sigaction(SIGHUP, nullptr, &current) == 0 &&
         current.sa_handler == SIG_DFL) {
-      struct sigaction ignore{};
+      struct sigaction ignore {};
       ignore.sa_handler = SIG_IGN;
       sigemptyset(&ignore.sa_mask);
       sigaction(SIGHUP, &ignore, reinterpret_cast<struct sigaction*>(saved_sighup_));
@@ -136,9 +136,9 @@ int Line::open(const LineChoice& choice) {
   }
 
   // Sockets are written with MSG_NOSIGNAL; a pipe needs SIGPIPE ignored.
-  struct stat ost{};
+  struct stat ost {};
   if (fstat(out, &ost) == 0 && S_ISFIFO(ost.st_mode)) {
-    struct sigaction ignore{};
+    struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, reinterpret_cast<struct sigaction*>(saved_sigpipe_));
@@ -161,9 +161,6 @@ int Line::open(const LineChoice& choice) {
   }
   return 0;
 }
-
-
-
 
 void Line::close() {
   if (in_fd_ < 0) return;

@@ -121,9 +121,9 @@ class Line {
   std::string name_;
   int in_fd_ = -1;
   int out_fd_ = -1;
-  bool owns_fds_ = false;      // opened by us: close them at close()
-  bool connected_ = false;     // a connection the door made back to the host
-  int kept_fd_ = -1;           // that connection, kept over a close for the next open
+  bool owns_fds_ = false;   // opened by us: close them at close()
+  bool connected_ = false;  // a connection the door made back to the host
+  int kept_fd_ = -1;        // that connection, kept over a close for the next open
   std::string kept_name_;
   bool is_socket_ = false;
   bool is_tty_ = false;
@@ -135,10 +135,10 @@ class Line {
   // Settings found at open, put back at close.
   bool saved_tty_ = false;
   int saved_tty_fd_ = -1;
-  alignas(8) unsigned char saved_termios_[64] = {};     // a struct termios, kept opaque
+  alignas(8) unsigned char saved_termios_[64] = {};  // a struct termios, kept opaque
   int saved_in_flags_ = -1;
   int saved_out_flags_ = -1;
-  alignas(8) unsigned char saved_sigpipe_[256] = {};   // a struct sigaction, kept opaque
+  alignas(8) unsigned char saved_sigpipe_[256] = {};  // a struct sigaction, kept opaque
   alignas(8) unsigned char saved_sighup_[256] = {};
 
   int64_t stall_limit_ms_ = kDefaultStallLimitMs;
@@ -153,9 +153,9 @@ class Line {
   bool utf8_ = false;
   Utf8Decoder decoder_;
   std::string wire_;
-  std::string keys_;        // a read's keys, decoded
-  std::vector<size_t> form_ends_;  // a write's bytes: where each one's form ends on the wire
-  std::string typed_ahead_; // keys that came while the terminal was asked
+  std::string keys_;                 // a read's keys, decoded
+  std::vector<size_t> form_ends_;    // a write's bytes: where each one's form ends on the wire
+  std::string typed_ahead_;          // keys that came while the terminal was asked
   std::optional<bool> probed_utf8_;  // the terminal's answer, kept across opens
 };
 

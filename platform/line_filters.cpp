@@ -89,7 +89,8 @@ size_t Line::write_filtered(const uint8_t* buf, size_t n) {
 }
 
 void Line::drain_wire(int64_t limit_ms) {
-  for (int64_t until = monotonic_ms() + limit_ms; !flush_wire() && !hung_up_ && monotonic_ms() < until;) {
+  for (int64_t until = monotonic_ms() + limit_ms;
+       !flush_wire() && !hung_up_ && monotonic_ms() < until;) {
     pollfd p{out_fd_, POLLOUT, 0};
     poll(&p, 1, 50);
   }
@@ -150,7 +151,8 @@ bool Line::probe_charset() {
   };
   send(kCharsetProbe);
   std::optional<int> column;
-  pump_until(monotonic_ms() + kCharsetProbeWaitMs, [&] { return (column = take_cursor_report(keys)).has_value(); });
+  pump_until(monotonic_ms() + kCharsetProbeWaitMs,
+             [&] { return (column = take_cursor_report(keys)).has_value(); });
   send(kCharsetProbeErase);
   flush_wire();
 

@@ -41,8 +41,10 @@ class SignalIgnored {
 };
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void exec_child(char* const* argv, int in_out, int null_fd, const int* keep, size_t keep_count) {
-  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGALRM}) {
+[[noreturn]] void exec_child(char* const* argv, int in_out, int null_fd, const int* keep,
+                             size_t keep_count) {
+  for (int sig :
+       {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGALRM}) {
     signal(sig, SIG_DFL);
   }
   sigset_t none;
@@ -57,8 +59,10 @@ class SignalIgnored {
   const int source = in_out >= 0 ? in_out : null_fd;
   for (int fd = 0; fd <= 2; ++fd) {
     if (kept(fd)) continue;
-    if (source >= 0) dup2(source, fd);
-    else close(fd);
+    if (source >= 0)
+      dup2(source, fd);
+    else
+      close(fd);
   }
   // Everything else the door holds open goes, but what it was told to keep
   // (keep is sorted).
@@ -128,8 +132,10 @@ std::string command_interpreter(const std::optional<std::string>& comspec) {
 std::string shell_quote(std::string_view word) {
   std::string q = "'";
   for (char c : word) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   q += '\'';
   return q;

@@ -54,8 +54,7 @@ void Telnet::command(uint8_t verb, uint8_t option) {
         queue(kDont, option);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -34,8 +34,8 @@ class Telnet {
   bool door_echoes() const { return ours_[kEcho]; }
   bool caller_binary() const { return theirs_[kBinary]; }
 
-  static constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251,
-                           kSb = 250, kSe = 240;
+  static constexpr uint8_t kIac = 255, kDont = 254, kDo = 253, kWont = 252, kWill = 251, kSb = 250,
+                           kSe = 240;
   static constexpr uint8_t kBinary = 0, kEcho = 1, kSuppressGoAhead = 3;
 
  private:

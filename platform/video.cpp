@@ -39,7 +39,7 @@ struct Screen::Painter {
 namespace {
 
 // PC colour number (0..7) to the curses colour of the same hue.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 Cell blank() { return Cell{' ', 0x07}; }
@@ -102,7 +102,8 @@ void Screen::scroll_region(int top, int bottom, int n) {
   if (n == 0) return;
   auto slot = row_slot_.begin();
   std::rotate(slot + (top - 1), slot + (top - 1 + n), slot + bottom);
-  for (int r = bottom - n + 1; r <= bottom; ++r) std::fill_n(row_cells(r), kColumns, Cell{' ', attribute_});
+  for (int r = bottom - n + 1; r <= bottom; ++r)
+    std::fill_n(row_cells(r), kColumns, Cell{' ', attribute_});
   dirty_ = true;
 }
 
@@ -121,18 +122,12 @@ void Screen::line_feed() {
 void Screen::write_char(uint8_t b) {
   dirty_ = true;
   switch (b) {
-    case 7:
-      ++bells_;
-      return;
+    case 7: ++bells_; return;
     case 8:
       if (column_ > 1) --column_;
       return;
-    case 10:
-      line_feed();
-      return;
-    case 13:
-      column_ = 1;
-      return;
+    case 10: line_feed(); return;
+    case 13: column_ = 1; return;
     default:
       at(column_, row_) = Cell{b, attribute_};
       if (column_ < kColumns) {
@@ -205,8 +200,14 @@ bool Screen::attach(std::span<const int> caller_fds) {
   p->out = fdopen(fd, "w");
   p->in = fd_in >= 0 ? fdopen(fd_in, "r") : nullptr;
   if (!p->out || !p->in) {
-    if (p->out) fclose(p->out); else ::close(fd);
-    if (p->in) fclose(p->in); else if (fd_in >= 0) ::close(fd_in);
+    if (p->out)
+      fclose(p->out);
+    else
+      ::close(fd);
+    if (p->in)
+      fclose(p->in);
+    else if (fd_in >= 0)
+      ::close(fd_in);
     return false;
   }
   std::setlocale(LC_CTYPE, "");

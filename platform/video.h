@@ -114,7 +114,9 @@ class Screen {
  private:
   void line_feed();
   void scroll_region(int top, int bottom, int n);
-  Cell* row_cells(int row) { return &cells_[static_cast<size_t>(row_slot_[static_cast<size_t>(row - 1)]) * kColumns]; }
+  Cell* row_cells(int row) {
+    return &cells_[static_cast<size_t>(row_slot_[static_cast<size_t>(row - 1)]) * kColumns];
+  }
   const Cell* row_cells(int row) const {
     return &cells_[static_cast<size_t>(row_slot_[static_cast<size_t>(row - 1)]) * kColumns];
   }

@@ -34,9 +34,9 @@ struct PortState {
   Ring transmit;  // filled by send_remote, emptied by the transmit step
 
   uint8_t hold_char = kHoldCtrlS;
-  bool held = false;       // the caller has held output
-  bool tx_busy = false;    // the transmit step is running
-  uint32_t hold_count = 0; // holds the caller has begun: tells one hold from the next
+  bool held = false;        // the caller has held output
+  bool tx_busy = false;     // the transmit step is running
+  uint32_t hold_count = 0;  // holds the caller has begun: tells one hold from the next
 
   // The driver's hold on the line, as the interrupt vector was on the PC:
   // set by open_port, cleared by close_port.

@@ -135,8 +135,7 @@ void serve(SerialContext& d) {
 }
 
 bool output_can_leave(SerialContext& d) {
-  return d.port.transmit.count > 0 && !d.port.held &&
-         (d.host.pcb.ignore_cts || d.line.cts());
+  return d.port.transmit.count > 0 && !d.port.held && (d.host.pcb.ignore_cts || d.line.cts());
 }
 
 // Gives up the processor until the line has something for the driver.
@@ -172,7 +171,8 @@ void bios_write(SerialContext& d, std::string_view text) {
     if (sent != 0) continue;
     uint8_t buf[kReceiveChunk];
     size_t n = d.line.read(buf, sizeof buf);
-    for (size_t i = 0; i < n && d.port.receive.count < kRingSize; ++i) store(d.port.receive, buf[i]);
+    for (size_t i = 0; i < n && d.port.receive.count < kRingSize; ++i)
+      store(d.port.receive, buf[i]);
     if (n == 0) d.line.wait(kWaitSliceMs, true);
   }
 }

@@ -23,8 +23,10 @@ bool usable(platform::StdStream s) {
 void tell(platform::StdStream first, std::string_view text) {
   using platform::StdStream;
   const StdStream other = first == StdStream::output ? StdStream::error : StdStream::output;
-  if (usable(first)) platform::write_standard(first, text);
-  else if (usable(other)) platform::write_standard(other, text);
+  if (usable(first))
+    platform::write_standard(first, text);
+  else if (usable(other))
+    platform::write_standard(other, text);
 }
 
 // The door's CR LF lines as the Linux streams write them.
@@ -55,7 +57,8 @@ bool answer_information_word(const std::vector<std::string>& args, std::string_v
 }
 
 void usage_to_standard_error() {
-  if (usable(platform::StdStream::error)) platform::write_standard(platform::StdStream::error, linux_lines(usage_text()));
+  if (usable(platform::StdStream::error))
+    platform::write_standard(platform::StdStream::error, linux_lines(usage_text()));
 }
 
 }  // namespace wn

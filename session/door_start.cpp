@@ -3,31 +3,31 @@
 #include <string>
 #include <vector>
 
+#include "common/process_exit.h"
 #include "console/status_line.h"
-#include "terminal/caller_log.h"
 #include "host/door_file.h"
 #include "host/drop_host.h"
 #include "host/host_config.h"
-#include "session/command_line.h"
-#include "session/hooks.h"
-#include "session/logoff.h"
 #include "host/user_record.h"
 #include "host/work_files.h"
 #include "platform/caller_line.h"
 #include "platform/dos_path.h"
-#include "platform/hangup_signals.h"
 #include "platform/environment.h"
+#include "platform/hangup_signals.h"
 #include "serial/serial_port.h"
+#include "session/command_line.h"
+#include "session/hooks.h"
+#include "session/logoff.h"
+#include "session/session_context.h"
 #include "terminal/call_clock.h"
+#include "terminal/caller_log.h"
+#include "terminal/capture.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "terminal/capture.h"
 #include "util/dates.h"
-#include "session/session_context.h"
 #include "util/dos_file_layer.h"
 #include "util/fatal_error.h"
 #include "util/paths.h"
-#include "common/process_exit.h"
 #include "util/strings.h"
 #include "util/text_file.h"
 
@@ -93,7 +93,9 @@ void attach_local_console(SessionContext& d) {
 // Once the port is known, the serial default may name the controlling
 // terminal itself: the sysop's screen lets go of it before the line opens.
 void recheck_local_console(SessionContext& d) {
-  if (!d.screen.attached() || d.host.local_mode || d.host.local_connection || d.host.port_number == 0) return;
+  if (!d.screen.attached() || d.host.local_mode || d.host.local_connection ||
+      d.host.port_number == 0)
+    return;
   std::string line = comdev(d);
   if (line.empty()) line = platform::default_line_device(d.host.port_number);
   if (!platform::controlling_terminal_is_line(line)) return;
@@ -234,9 +236,12 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
   if (args.size() < 2) usage_stop(d);
 
   h.local_mode = args.back() == "LOCAL";
-  if (h.from_drop_file()) start_from_drop_file(d);
-  else if (h.local_mode) start_local(d);
-  else start_remote(d);
+  if (h.from_drop_file())
+    start_from_drop_file(d);
+  else if (h.local_mode)
+    start_local(d);
+  else
+    start_remote(d);
 
   d.screen.set_attribute(kBrightWhite);
   recheck_local_console(d);
@@ -249,7 +254,8 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
   if (d.util.debug_on) {
     open_capture(d);
     if (d.out.capture_on)
-      write_capture(d, date_text(d) + " " + time_text(d) + " (" + h.connect_text + ") " + h.caller_full_name + "\r\n");
+      write_capture(d, date_text(d) + " " + time_text(d) + " (" + h.connect_text + ") " +
+                           h.caller_full_name + "\r\n");
   }
 
   d.in.command_buffer.clear();
@@ -276,12 +282,16 @@ void door_exit(SessionContext& d) {
     drop_carrier(d);
     // After the host's hang-up signal the line is the host's again, and the
     // host may end the door any moment: the records come first.
-    if ((h.event_ran || h.pcb.off_hook_after_caller) && !platform::hangup_signalled()) go_off_hook(d);
+    if ((h.event_ran || h.pcb.off_hook_after_caller) && !platform::hangup_signalled())
+      go_off_hook(d);
   }
   save_user(d);
-  if (h.local_mode) close_status_line(d);
-  else if (h.call_ending) release_door_file(d);
-  else save_door_file(d);
+  if (h.local_mode)
+    close_status_line(d);
+  else if (h.call_ending)
+    release_door_file(d);
+  else
+    save_door_file(d);
   close_port(d);
   close_capture(d);
   throw ProcessExit{0};

@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "common/process_exit.h"
 #include "platform/hangup_signals.h"
-#include "terminal/caller_log.h"
 #include "serial/serial_port.h"
+#include "terminal/caller_log.h"
+#include "terminal/capture.h"
 #include "terminal/macros.h"
 #include "terminal/output.h"
-#include "terminal/capture.h"
 #include "util/dates.h"
-#include "common/process_exit.h"
 #include "util/text_file.h"
 
 namespace wn {

@@ -5,14 +5,14 @@
 #include <string>
 #include <utility>
 
+#include "common/process_exit.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/fault_signals.h"
 #include "platform/hangup_signals.h"
 #include "session/session_context.h"
-#include "util/runtime_error.h"
 #include "util/numbers.h"
-#include "common/process_exit.h"
+#include "util/runtime_error.h"
 #include "util/strings.h"
 
 namespace wn {
@@ -59,7 +59,8 @@ struct Builder {
 };
 
 void add_runtime_text(Builder& b, int code, bool known, uint32_t address) {
-  b.len += format_runtime_error(std::span<char>(b.buf + b.len, sizeof b.buf - b.len), code, known, address);
+  b.len += format_runtime_error(std::span<char>(b.buf + b.len, sizeof b.buf - b.len), code, known,
+                                address);
 }
 
 int fault_code(platform::FaultKind kind) {
@@ -165,7 +166,8 @@ std::string absolute(const std::string& path) {
 void note_fault_context(SessionContext& d) {
   const HostState& h = d.host;
   auto err = platform::resolve_dos_path("$door.err");
-  copy_to(g_fault.err_path, sizeof g_fault.err_path, err.error ? std::string() : absolute(err.path));
+  copy_to(g_fault.err_path, sizeof g_fault.err_path,
+          err.error ? std::string() : absolute(err.path));
   std::string log;
   if (!h.pcb.caller_log.empty()) {
     auto r = platform::resolve_dos_path(h.pcb.caller_log);

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "console/file_copy.h"
 #include "console/display_file.h"
-#include "terminal/caller_log.h"
+#include "console/file_copy.h"
 #include "platform/environment.h"
 #include "platform/hangup_signals.h"
 #include "serial/serial_port.h"
+#include "session/session_context.h"
 #include "terminal/call_clock.h"
+#include "terminal/caller_log.h"
 #include "terminal/colour.h"
 #include "terminal/output.h"
 #include "util/dates.h"
-#include "session/session_context.h"
 #include "util/dos_file_layer.h"
 #include "util/paths.h"
 
@@ -27,7 +27,8 @@ constexpr int32_t kResponseSeconds = 5;
 void start_event(SessionContext& d) {
   log_line(d, "Scheduled Event ran at @SYSTIME@", false);
   write_log(d, kStars);
-  move_file(d, path_join(d.host.system_dir, "EVENT.SYS"), path_join(d.host.system_dir, "EVENT.BAT"));
+  move_file(d, path_join(d.host.system_dir, "EVENT.SYS"),
+            path_join(d.host.system_dir, "EVENT.BAT"));
   d.host.event_ran = true;
 }
 
@@ -38,7 +39,8 @@ void log_off_caller(SessionContext& d) {
   HostState& h = d.host;
   DoorFile& f = h.door_file;
   UserRecord& u = h.user;
-  bool automatic = (!d.in.command_buffer.empty() && d.in.command_buffer[0] == 'Q') || h.door_mode == 'G';
+  bool automatic =
+      (!d.in.command_buffer.empty() && d.in.command_buffer[0] == 'Q') || h.door_mode == 'G';
 
   std::string today = date_yymmdd(d);
   if (u.last_date_on() != today) {
@@ -54,11 +56,14 @@ void log_off_caller(SessionContext& d) {
     start = 0;
     used += 1440;
   }
-  u.set_minutes_today(static_cast<int16_t>(u.minutes_today() + (now - start + 1) - f.credit_minutes()));
+  u.set_minutes_today(
+      static_cast<int16_t>(u.minutes_today() + (now - start + 1) - f.credit_minutes()));
   d.out.line_count = kLineNoPaging;
 
-  if (automatic) f.set_connect_speed(f.dte_speed());
-  else display_file(d, h.pcb.logoff_screen, 2);
+  if (automatic)
+    f.set_connect_speed(f.dte_speed());
+  else
+    display_file(d, h.pcb.logoff_screen, 2);
   logoff_message(d, static_cast<int16_t>(used));
 
   if (apply_event_limit(d, 0)) start_event(d);

@@ -16,7 +16,9 @@ int hex_digit(char c) {
 
 }  // namespace
 
-bool yes_answer(std::string_view line) { return !line.empty() && (line[0] == 'Y' || line[0] == 'y'); }
+bool yes_answer(std::string_view line) {
+  return !line.empty() && (line[0] == 'Y' || line[0] == 'y');
+}
 
 NumberAnswer number_answer(std::string_view line) {
   size_t i = 0;

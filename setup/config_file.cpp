@@ -33,7 +33,8 @@ int write_config_file(std::string_view dos_name, const DoorConfig& config) {
   platform::AtomicFile file;
   if (int e = file.open(where.path)) return as_run_time_error(e);
   auto bytes = config.bytes();
-  if (int e = file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
+  if (int e =
+          file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
     return as_run_time_error(e);
   return as_run_time_error(file.commit());
 }

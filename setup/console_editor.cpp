@@ -4,8 +4,7 @@ namespace wn::setup {
 
 EditResult edit_key(ConsoleEditor& editor, uint8_t key) {
   switch (key) {
-    case kKeyEnter:
-      return {EditAction::kEnter, 0};
+    case kKeyEnter: return {EditAction::kEnter, 0};
     case kKeyBackspace:
       if (editor.line.empty()) return {};
       editor.line.pop_back();

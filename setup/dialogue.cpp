@@ -54,7 +54,8 @@ void stats_design_menu(SetupRun& s) {
   write_line(s, " Submit a Stat Menu and it'll be added here.");
   write_line(s);
   for (int n = 0; n < 4; ++n)
-    write_line(s, "  " + std::to_string(n + 1) + " - " + kDesigns[n][0] + " " + dot + " " + kDesigns[n][1]);
+    write_line(s, "  " + std::to_string(n + 1) + " - " + kDesigns[n][0] + " " + dot + " " +
+                      kDesigns[n][1]);
   text_colour(s, kLightCyan);
   write_line(s, " [5]- Randomly selects from the above ");
   write_line(s);
@@ -155,7 +156,8 @@ void run_dialogue(SetupRun& s) {
 
   if (int e = write_config_file(s.output_name, c)) run_time_error(s, e);
 
-  static const std::string rule = cp437(" ─────────────────────────────────────────────────────────────────────");
+  static const std::string rule =
+      cp437(" ─────────────────────────────────────────────────────────────────────");
   text_colour(s, kDarkGrey);
   write_line(s, rule);
   write_line(s, " End of Line.");

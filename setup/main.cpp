@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "common/cp437.h"
+#include "common/process_exit.h"
 #include "platform/std_streams.h"
 #include "setup/dialogue.h"
 #include "setup/setup_state.h"
-#include "common/process_exit.h"
 
 namespace {
 

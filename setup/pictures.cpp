@@ -7,6 +7,7 @@ namespace {
 
 // Each row ends with code 24 (next row), except the last. The comments show
 // the rows as they come out.
+// clang-format off
 constexpr std::array<uint8_t, kTitleBannerLength> kTitleBanner = {
     // row 1: ┌──────────────────────────────────────────────────────────────────────────┐
     0x09, 0xDA, 0x01, 0x1A, 0x49, 0xC4, 0x09, 0xBF, 0x18,
@@ -72,6 +73,7 @@ constexpr std::array<uint8_t, kHeaderMenuLength> kHeaderMenu = {
     // row 14:  └─┘
     0x19, 0x00, 0x09, 0xC0, 0xC4, 0xD9,
 };
+// clang-format on
 
 }  // namespace
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "common/cp437.h"
+#include "common/process_exit.h"
 #include "setup/console_editor.h"
 #include "setup/crunch.h"
 #include "setup/font_glyphs.h"
-#include "common/process_exit.h"
 
 namespace wn::setup {
 namespace {
@@ -47,7 +47,8 @@ std::string read_typed_line(SetupRun& s) {
       continue;
     }
     if (key == 255 && s.keyboard.fd() < 0)
-      stop_setup(s, kExitEndOfAnswers, "The keyboard went away before the last answer; no file was written.");
+      stop_setup(s, kExitEndOfAnswers,
+                 "The keyboard went away before the last answer; no file was written.");
     if (key == 3) stop_setup(s, kExitInterrupted, "Interrupted; no file was written.");
     if (key == 127) key = kKeyBackspace;
     if (key == '\n') key = kKeyEnter;
@@ -127,7 +128,9 @@ void draw_picture(SetupRun& s, std::span<const uint8_t> picture, int line_ends) 
   for (int k = 0; k < line_ends; ++k) s.screen.write("\r\n");
 }
 
-std::string read_line(SetupRun& s) { return s.at_terminal ? read_typed_line(s) : read_script_line(s); }
+std::string read_line(SetupRun& s) {
+  return s.at_terminal ? read_typed_line(s) : read_script_line(s);
+}
 
 void load_custom_font(SetupRun& s) { s.font.load(custom_glyphs()); }
 

@@ -40,41 +40,24 @@ void act(AnsiConsole& con, platform::Screen& screen, uint8_t letter, bool& curso
   const int col = screen.cursor_column(), row = screen.cursor_row();
   const int top = screen.window_top(), bottom = screen.window_bottom();
   switch (letter) {
-    case 'A':
-      screen.move_cursor(col, std::max(std::min(row, top), row - p1));
-      break;
-    case 'B':
-      screen.move_cursor(col, std::min(std::max(row, bottom), row + p1));
-      break;
-    case 'C':
-      screen.move_cursor(col + p1, row);
-      break;
-    case 'D':
-      screen.move_cursor(col - p1, row);
-      break;
+    case 'A': screen.move_cursor(col, std::max(std::min(row, top), row - p1)); break;
+    case 'B': screen.move_cursor(col, std::min(std::max(row, bottom), row + p1)); break;
+    case 'C': screen.move_cursor(col + p1, row); break;
+    case 'D': screen.move_cursor(col - p1, row); break;
     case 'H':
     case 'f':
       // Rows count from the window's top and stay inside it.
       screen.move_cursor(p2, std::clamp(top + p1 - 1, top, bottom));
       break;
-    case 'J':
-      screen.clear_window();
-      return;
-    case 'K':
-      screen.clear_to_eol();
-      return;
+    case 'J': screen.clear_window(); return;
+    case 'K': screen.clear_to_eol(); return;
     case 's':
       con.saved_column = col;
       con.saved_row = row;
       return;
-    case 'u':
-      screen.move_cursor(con.saved_column, con.saved_row);
-      break;
-    case 'm':
-      set_attribute(con, screen);
-      return;
-    default:
-      return;
+    case 'u': screen.move_cursor(con.saved_column, con.saved_row); break;
+    case 'm': set_attribute(con, screen); return;
+    default: return;
   }
   cursor_moved = true;
 }

@@ -16,10 +16,10 @@ struct AnsiConsole {
   static constexpr int kMaxParams = 10;
   bool in_sequence = false;
   std::array<uint8_t, kMaxParams> params{};  // preset to 1 at ESC
-  int count = 0;         // parameters stored
-  uint8_t number = 0;    // wraps at 256
-  bool digits = false;   // digits seen for the current parameter
-  int saved_column = 1;  // ESC [s / ESC [u
+  int count = 0;                             // parameters stored
+  uint8_t number = 0;                        // wraps at 256
+  bool digits = false;                       // digits seen for the current parameter
+  int saved_column = 1;                      // ESC [s / ESC [u
   int saved_row = 1;
   bool monochrome = false;
 };

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "terminal/caller_log.h"
 #include "host/host_config.h"
 #include "host/user_record.h"
+#include "terminal/caller_log.h"
 #include "terminal/output.h"
-#include "util/dates.h"
 #include "terminal/terminal_context.h"
+#include "util/dates.h"
 
 namespace wn {
 
@@ -33,8 +33,8 @@ int32_t call_minute(TerminalContext& d) {
 // The minutes left before they are held in 16 bits.
 int32_t unbounded_time_left(TerminalContext& d) {
   const DoorFile& f = d.host.door_file;
-  return int32_t{f.minutes_allowed()} + f.conference_minutes() + f.credit_minutes() + f.prior_minutes() -
-         minutes_used(d);
+  return int32_t{f.minutes_allowed()} + f.conference_minutes() + f.credit_minutes() +
+         f.prior_minutes() - minutes_used(d);
 }
 
 }  // namespace
@@ -55,20 +55,23 @@ bool apply_event_limit(TerminalContext& d, int mode) {
   if (!d.host.pcb.event_no_shorten && event_left < time_left(d)) {
     if (d.in.event_notice_pending) {
       d.util.params.p5w = static_cast<uint16_t>(event_left);
-      display_line(d, "$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.");
+      display_line(
+          d,
+          "$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.");
       d.in.event_notice_pending = false;
     }
     // So that the next time_left equals the minutes to the event.
     DoorFile& f = d.host.door_file;
-    f.set_conference_minutes(saturate(f.conference_minutes() + event_left - unbounded_time_left(d)));
+    f.set_conference_minutes(
+        saturate(f.conference_minutes() + event_left - unbounded_time_left(d)));
   }
   if (mode == 1) return time_left(d) >= event_left;
   return event_left + d.host.pcb.event_before < 1;
 }
 
 bool time_limit_reached(TerminalContext& d) {
-  return (d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.in.chat_active && time_left(d) <= 0 &&
-         !d.host.call_ending;
+  return (d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.in.chat_active &&
+         time_left(d) <= 0 && !d.host.call_ending;
 }
 
 void check_time_limit(TerminalContext& d) {

@@ -1,8 +1,8 @@
 #include "terminal/capture.h"
 
-#include "util/runtime_error.h"
 #include "platform/environment.h"
 #include "terminal/terminal_context.h"
+#include "util/runtime_error.h"
 #include "util/text_file.h"
 
 namespace wn {

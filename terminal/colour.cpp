@@ -68,8 +68,8 @@ std::string colour_sequence(TerminalContext& d, std::string_view params) {
 
 std::string named_colour(TerminalContext& d, int index) {
   if (index < 0 || index > 8) return {};
-  std::string_view params = index == kDefaultColour ? std::string_view(d.host.default_colour)
-                                                    : kNamedParams[index];
+  std::string_view params =
+      index == kDefaultColour ? std::string_view(d.host.default_colour) : kNamedParams[index];
   std::string seq = colour_sequence(d, params);
   if (seq.size() > 20) seq.resize(20);
   return seq;
@@ -110,7 +110,6 @@ void convert_colour_codes(TerminalContext& d, std::string& work, size_t pos) {
     }
   }
 }
-
 
 // When every "@" of s starts a well-formed code other than @X00 and @XFF,
 // there is no "$", no more than ten codes and the result fits, each code

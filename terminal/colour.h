@@ -16,8 +16,15 @@ inline constexpr std::array<uint8_t, 8> kPcAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7}
 
 // Named colour indexes of named_colour.
 enum NamedColour : int {
-  kDefaultColour = 0, kRed = 1, kGreen = 2, kYellow = 3, kBlue = 4,
-  kMagenta = 5, kCyan = 6, kWhite = 7, kGray = 8,
+  kDefaultColour = 0,
+  kRed = 1,
+  kGreen = 2,
+  kYellow = 3,
+  kBlue = 4,
+  kMagenta = 5,
+  kCyan = 6,
+  kWhite = 7,
+  kGray = 8,
 };
 
 // ESC [ params m when graphics_on, else ""; stored in current_colour.

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "util/text_reader.h"
 #include "terminal/terminal_context.h"
 #include "util/dos_file_layer.h"
+#include "util/text_reader.h"
 
 namespace wn {
 

@@ -1,7 +1,7 @@
 #include "terminal/function_table.h"
 
-#include "terminal/caller_log.h"
 #include "terminal/call_clock.h"
+#include "terminal/caller_log.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/terminal_context.h"
@@ -9,7 +9,8 @@
 namespace wn {
 
 FunctionEntry* function_entry(TerminalContext& d, uint8_t function_code) {
-  if (function_code < kFirstFunction || function_code >= kFirstFunction + kFunctionCount) return nullptr;
+  if (function_code < kFirstFunction || function_code >= kFirstFunction + kFunctionCount)
+    return nullptr;
   return &d.in.function_table[function_code - kFirstFunction];
 }
 

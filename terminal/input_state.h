@@ -38,8 +38,8 @@ struct InputState {
   int16_t input_error_count = 0;
   std::array<FunctionEntry, kFunctionCount> function_table{};
   uint8_t current_function = kFirstFunction;
-  FunctionEntry current_entry{};      // the current function's record, copied aside
-  int32_t function_start_minute = -1; // minute of the call the function was selected
+  FunctionEntry current_entry{};       // the current function's record, copied aside
+  int32_t function_start_minute = -1;  // minute of the call the function was selected
 
   // Call clock.
   bool event_notice_pending = true;

@@ -16,7 +16,10 @@ constexpr int32_t kLandingMs = 10;
 
 bool is_minute_mark(int32_t elapsed) {
   switch (elapsed % 60) {
-    case 2: case 30: case 55: case 58: return true;
+    case 2:
+    case 30:
+    case 55:
+    case 58: return true;
     default: return false;
   }
 }

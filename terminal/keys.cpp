@@ -1,14 +1,14 @@
 #include "terminal/keys.h"
 
 #include "platform/hangup_signals.h"
-#include "terminal/caller_log.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
+#include "terminal/caller_log.h"
 #include "terminal/function_table.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"
-#include "util/dates.h"
 #include "terminal/terminal_context.h"
+#include "util/dates.h"
 #include "util/text_file.h"
 
 namespace wn {
@@ -90,7 +90,10 @@ uint8_t wait_for_key(TerminalContext& d) {
         return kKeyCallEnding;
       }
       switch (elapsed % 60) {
-        case 2: case 30: case 55: case 58:
+        case 2:
+        case 30:
+        case 55:
+        case 58:
           d.on_status_tick();
           // The time-out never strikes while the sysop chats.
           if (elapsed >= 55 && d.in.chat_active) {
@@ -99,8 +102,7 @@ uint8_t wait_for_key(TerminalContext& d) {
           }
           if (keyboard_timeout_beeps(elapsed, limit)) beep(d);
           break;
-        default:
-          break;
+        default: break;
       }
     }
     last_seen = elapsed;
@@ -112,7 +114,10 @@ uint8_t wait_for_key(TerminalContext& d) {
 bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit) {
   if (limit <= 0 || limit - elapsed >= 90) return false;
   switch (elapsed % 60) {
-    case 2: case 30: case 55: case 58: return true;
+    case 2:
+    case 30:
+    case 55:
+    case 58: return true;
     default: return false;
   }
 }

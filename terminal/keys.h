@@ -31,7 +31,6 @@ void keyboard_time_expired(TerminalContext& d);
 // no longer holds. The serial driver's waits call it through the context.
 void wait_while_held(TerminalContext& d);
 
-
 // Whether get_key beeps at this many seconds of waiting with a time-out of
 // `limit` seconds: at the minute marks 2, 30, 55 and 58 inside the last 90.
 bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit);

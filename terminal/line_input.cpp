@@ -7,9 +7,9 @@
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/terminal_context.h"
+#include "terminal/warnings.h"
 #include "util/numbers.h"
 #include "util/strings.h"
-#include "terminal/warnings.h"
 
 namespace wn {
 
@@ -31,7 +31,8 @@ void redisplay_prompt(TerminalContext& d, const std::string& prompt) {
 
 // Adds a typed character to the answer; returns the key the loop sees
 // afterwards ('.' without echo, Enter when auto-enter fills the field).
-uint8_t add_char(TerminalContext& d, std::string& s, size_t max, uint8_t c, bool echo, bool auto_enter) {
+uint8_t add_char(TerminalContext& d, std::string& s, size_t max, uint8_t c, bool echo,
+                 bool auto_enter) {
   if (!filter_input_char(d, c)) return c;
   if (s.size() >= max) {
     send_text(d, std::string_view("\x07\x18\x08 \x08", 5));
@@ -85,8 +86,9 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
     send_default_colour(d);
 
     switch (key) {
-      case 13: case 10: case 255:
-        break;
+      case 13:
+      case 10:
+      case 255: break;
       case 27:
         if (d.host.pcb.esc_in_autoenter && auto_enter) {
           key = add_char(d, s, limit, key, echo, auto_enter);
@@ -102,15 +104,14 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
           key = add_char(d, s, limit, ' ', echo, auto_enter);
         }
         break;
-      case 8: case 127:
+      case 8:
+      case 127:
         if (!s.empty()) {
           s.pop_back();
           send_text(d, "\x08 \x08");
         }
         break;
-      case 11:
-        abort_output(d);
-        break;
+      case 11: abort_output(d); break;
       case kKeyCallEnding:
         check_carrier(d);
         s.assign(1, static_cast<char>(kKeyCallEnding));
@@ -158,7 +159,8 @@ void input_command(TerminalContext& d, int16_t erase) {
 }
 
 void next_input_word(TerminalContext& d) {
-  if (d.out.line_count >= kLineStopped && d.out.line_count <= kLineStoppedLast) d.out.line_count = 1;
+  if (d.out.line_count >= kLineStopped && d.out.line_count <= kLineStoppedLast)
+    d.out.line_count = 1;
   std::string& buf = d.in.command_buffer;
   trim_left(buf);
   trim_right(buf);

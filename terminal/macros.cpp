@@ -8,18 +8,19 @@
 
 #include "host/conference.h"
 #include "host/user_record.h"
+#include "terminal/call_clock.h"
 #include "terminal/colour.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
-#include "terminal/call_clock.h"
-#include "util/dates.h"
 #include "terminal/terminal_context.h"
+#include "util/dates.h"
 #include "util/mbf.h"
 #include "util/numbers.h"
 #include "util/strings.h"
 
 namespace wn {
 
+// clang-format off
 constexpr std::array<std::string_view, kMacroCount> kMacroNames = {
     "$DISP-",      "$2$",         "$3$",          "$4$",          "$5W$",        "$6W$",
     "$7L$",        "$8S$",        "$C$",          "$B$",          "$N$",         "$R$",
@@ -34,6 +35,7 @@ constexpr std::array<std::string_view, kMacroCount> kMacroNames = {
     "$DEFAULT$",   "@CLS@",       "$CLREOL$",     "$NONSTOP$",    "@MORE@",      "@WAIT@",
     "$IFMEMBER-",  "$PLAY$",      "@X",           "@BEEP@",       "@BPS@",
 };
+// clang-format on
 
 namespace {
 
@@ -41,6 +43,7 @@ constexpr size_t kMaxText = 255;
 constexpr size_t kMaxValue = 128;
 constexpr int kMaxRestarts = 20;
 
+// clang-format off
 enum Entry : int {
   kDisp = 0, kP2, kP3, kP4, kP5W, kP6W, kP7L, kP8S, kC, kB, kN, kR, kAt, kDollarFirst,
   kScratch, kMail, kSysop, kName, kConf, kTime, kNode, kConfNum, kBoardName, kByteLimit,
@@ -51,6 +54,7 @@ enum Entry : int {
   kWhite, kGray, kDefault, kCls, kClrEol, kNonStop, kMore, kWait, kIfMember, kPlay,
   kColourCode, kBeep, kBps,
 };
+// clang-format on
 static_assert(kBps == kMacroCount - 1);
 
 std::string trimmed(std::string s) {
@@ -259,8 +263,10 @@ constexpr std::array<std::array<EntrySet, 256>, 2> kEntriesByLead = [] {
 EntrySet entries_in(std::string_view work) {
   EntrySet set;
   for (size_t i = 0; i + 1 < work.size(); ++i) {
-    if (work[i] == '$') set |= kEntriesByLead[0][static_cast<uint8_t>(work[i + 1])];
-    else if (work[i] == '@') set |= kEntriesByLead[1][static_cast<uint8_t>(work[i + 1])];
+    if (work[i] == '$')
+      set |= kEntriesByLead[0][static_cast<uint8_t>(work[i + 1])];
+    else if (work[i] == '@')
+      set |= kEntriesByLead[1][static_cast<uint8_t>(work[i + 1])];
   }
   return set;
 }
@@ -273,24 +279,14 @@ void remove_all(std::string& work, std::string_view name) {
 void run_entry(TerminalContext& d, std::string& work, int entry, size_t pos, int& if_member_left) {
   const std::string_view name = kMacroNames[static_cast<size_t>(entry)];
   switch (entry) {
-    case kNonStop:
-      d.out.line_count = kLineNonStop;
-      break;
-    case kMore:
-      force_more(d);
-      break;
-    case kWait:
-      press_enter(d);
-      break;
-    case kBeep:
-      beep(d);
-      break;
+    case kNonStop: d.out.line_count = kLineNonStop; break;
+    case kMore: force_more(d); break;
+    case kWait: press_enter(d); break;
+    case kBeep: beep(d); break;
     case kIfMember:
       if (!if_member(d, work, pos)) ++if_member_left;
       return;
-    case kColourCode:
-      convert_colour_codes(d, work, pos);
-      return;
+    case kColourCode: convert_colour_codes(d, work, pos); return;
     default: {
       std::optional<std::string> value = value_of(d, entry);
       if (!value) return;
@@ -308,11 +304,13 @@ void run_entry(TerminalContext& d, std::string& work, int entry, size_t pos, int
 // board's name, date and time.
 constexpr std::array<bool, kMacroCount> kCallerAllowed = [] {
   std::array<bool, kMacroCount> a{};
-  for (int e : {kC, kDollarFirst, kName, kConf, kTime, kNode, kConfNum, kBoardName, kByteLimit, kBytesLeft,
-                kCity, kDataPhone, kDayBytes, kDlBytes, kDlFiles, kExpDate, kAtFirst, kHomePhone, kInConf,
-                kLastDateOn, kLastTimeOn, kNumTimesOn, kSecurity, kSysDate, kSysTime, kTimeLeft, kTimeLimit,
-                kTimeUsed, kUpBytes, kUpFiles, kUser, kRed, kGreen, kYellow, kBlue, kMagenta, kCyan, kWhite,
-                kGray, kDefault, kColourCode, kBps})
+  for (int e :
+       {kC,          kDollarFirst, kName,      kConf,      kTime,      kNode,       kConfNum,
+        kBoardName,  kByteLimit,   kBytesLeft, kCity,      kDataPhone, kDayBytes,   kDlBytes,
+        kDlFiles,    kExpDate,     kAtFirst,   kHomePhone, kInConf,    kLastDateOn, kLastTimeOn,
+        kNumTimesOn, kSecurity,    kSysDate,   kSysTime,   kTimeLeft,  kTimeLimit,  kTimeUsed,
+        kUpBytes,    kUpFiles,     kUser,      kRed,       kGreen,     kYellow,     kBlue,
+        kMagenta,    kCyan,        kWhite,     kGray,      kDefault,   kColourCode, kBps})
     a[static_cast<size_t>(e)] = true;
   return a;
 }();
@@ -344,7 +342,6 @@ void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
 // The table in its order, from entry 4, back to 4 after each replacement,
 // then entries 0 to 3.
 void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed) {
-
   std::string work = s.substr(0, kMaxText);
   int restarts = 1;
   // An out-of-range $IFMEMBER- stays as written; the restarts pass over it

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "terminal/caller_log.h"
 #include "serial/serial_port.h"
 #include "terminal/ansi_console.h"
+#include "terminal/caller_log.h"
+#include "terminal/capture.h"
 #include "terminal/colour.h"
 #include "terminal/keys.h"
 #include "terminal/macros.h"
-#include "terminal/capture.h"
-#include "util/dates.h"
 #include "terminal/terminal_context.h"
+#include "util/dates.h"
 #include "util/strings.h"
 
 namespace wn {
@@ -38,14 +38,9 @@ void poll_local_keyboard(TerminalContext& d) {
   if (!d.keyboard.key_glance()) return;
   const uint8_t key = d.keyboard.read_key();
   switch (key) {
-    case 0:
-      d.on_sysop_key(d.keyboard.read_key());
-      break;
-    case 11:
-      abort_output(d);
-      break;
-    case 227:
-      break;
+    case 0: d.on_sysop_key(d.keyboard.read_key()); break;
+    case 11: abort_output(d); break;
+    case 227: break;
     default:
       // A full stash keeps its oldest keys: they were typed first.
       if (d.out.key_stash.size() < kMaxText) d.out.key_stash += static_cast<char>(key);

@@ -11,14 +11,14 @@ namespace wn {
 
 // line_count: below kLineStopped the lines sent since the last page break;
 // the caller's answers and Ctrl-K move it into the ranges named here.
-inline constexpr int16_t kLineNonStop = -30000;      // never pauses (NS)
-inline constexpr int16_t kLineNoPaging = -10000;     // the logoff's screens run through
-inline constexpr int16_t kLineStopped = 1000;        // 1000..1999: the caller said stop
+inline constexpr int16_t kLineNonStop = -30000;   // never pauses (NS)
+inline constexpr int16_t kLineNoPaging = -10000;  // the logoff's screens run through
+inline constexpr int16_t kLineStopped = 1000;     // 1000..1999: the caller said stop
 inline constexpr int16_t kLineStoppedLast = 1999;
-inline constexpr int16_t kLineAborted = 2000;        // 2000..8000: output aborted
-inline constexpr int16_t kLineRedisplay = 3000;      // above: the prompt is shown again
+inline constexpr int16_t kLineAborted = 2000;    // 2000..8000: output aborted
+inline constexpr int16_t kLineRedisplay = 3000;  // above: the prompt is shown again
 inline constexpr int16_t kLineAbortedLast = 8000;
-inline constexpr int16_t kLineAbortPending = 9000;   // the next send_raw shows "^K"
+inline constexpr int16_t kLineAbortPending = 9000;  // the next send_raw shows "^K"
 
 struct OutputState {
   int16_t line_count = 0;

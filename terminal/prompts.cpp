@@ -33,7 +33,9 @@ void prompt_line(TerminalContext& d, std::string_view text, std::string_view cho
   input_command(d, 0);
 }
 
-void prompt_none(TerminalContext& d, std::string_view text) { prompt_line(d, text, "(Enter)=none? "); }
+void prompt_none(TerminalContext& d, std::string_view text) {
+  prompt_line(d, text, "(Enter)=none? ");
+}
 
 void press_enter(TerminalContext& d) {
   new_line(d);
@@ -43,7 +45,8 @@ void press_enter(TerminalContext& d) {
 }
 
 void pause_after_listing(TerminalContext& d) {
-  if (!caller_is_expert(d) && d.out.line_count >= 2 && d.out.line_count < kLineStopped && !d.host.no_pause) {
+  if (!caller_is_expert(d) && d.out.line_count >= 2 && d.out.line_count < kLineStopped &&
+      !d.host.no_pause) {
     press_enter(d);
   }
 }

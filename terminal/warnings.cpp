@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "terminal/caller_log.h"
 #include "terminal/call_clock.h"
+#include "terminal/caller_log.h"
 #include "terminal/output.h"
 #include "terminal/terminal_context.h"
 

@@ -119,7 +119,8 @@ long parse_number(std::string_view opt, std::string_view v, long lo, long hi) {
 }
 
 int parse_hhmm(std::string_view opt, std::string_view v) {
-  if (v.size() != 5 || v[2] != ':') throw ArgError{std::string(opt) + " needs HH:MM, not '" + std::string(v) + "'"};
+  if (v.size() != 5 || v[2] != ':')
+    throw ArgError{std::string(opt) + " needs HH:MM, not '" + std::string(v) + "'"};
   int h = static_cast<int>(parse_number(opt, v.substr(0, 2), 0, 23));
   int m = static_cast<int>(parse_number(opt, v.substr(3, 2), 0, 59));
   return h * 60 + m;
@@ -157,7 +158,8 @@ Options parse(int argc, char** argv) {
       o.door_file = false;
     } else if (a == "--graphics") {
       auto v = value();
-      if (v != "Y" && v != "N" && v != "7") throw ArgError{"--graphics must be Y, N or 7, not '" + std::string(v) + "'"};
+      if (v != "Y" && v != "N" && v != "7")
+        throw ArgError{"--graphics must be Y, N or 7, not '" + std::string(v) + "'"};
       o.graphics = v[0];
     } else if (a == "--logon") {
       o.logon_minute = parse_hhmm(a, value());
@@ -182,7 +184,8 @@ Options parse(int argc, char** argv) {
       o.wallnotes = static_cast<int>(parse_number(a, value(), 0, 39));
     } else if (a == "--screens") {
       auto v = value();
-      if (v != "on" && v != "off") throw ArgError{"--screens must be on or off, not '" + std::string(v) + "'"};
+      if (v != "on" && v != "off")
+        throw ArgError{"--screens must be on or off, not '" + std::string(v) + "'"};
       o.screens = v == "on";
     } else if (a == "--no-confinfo") {
       o.confinfo = false;
@@ -193,7 +196,8 @@ Options parse(int argc, char** argv) {
       o.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
     } else if (a == "--dropfile") {
       auto v = value();
-      if (v != "door32" && v != "doorsys") throw ArgError{"--dropfile must be door32 or doorsys, not '" + std::string(v) + "'"};
+      if (v != "door32" && v != "doorsys")
+        throw ArgError{"--dropfile must be door32 or doorsys, not '" + std::string(v) + "'"};
       o.dropfile = std::string(v);
     } else if (a == "--comm") {
       o.comm = static_cast<int>(parse_number(a, value(), 0, 2));
@@ -211,13 +215,17 @@ Options parse(int argc, char** argv) {
   if (!have_dir) throw ArgError{"no DIR given"};
   if (o.unvalidated < 0) o.unvalidated = std::min(2, o.users - 1);
   if (o.unvalidated >= o.users)
-    throw ArgError{"--unvalidated must leave record 1 for the sysop (at most " + std::to_string(o.users - 1) + ")"};
+    throw ArgError{"--unvalidated must leave record 1 for the sysop (at most " +
+                   std::to_string(o.users - 1) + ")"};
   if (o.caller > o.users)
     throw ArgError{"--caller " + std::to_string(o.caller) + " is past the last user record (" +
                    std::to_string(o.users) + ")"};
-  if (o.node > o.nodes) throw ArgError{"--node " + std::to_string(o.node) + " is past --nodes " + std::to_string(o.nodes)};
+  if (o.node > o.nodes)
+    throw ArgError{"--node " + std::to_string(o.node) + " is past --nodes " +
+                   std::to_string(o.nodes)};
   if (!o.node_states.empty() && static_cast<int>(o.node_states.size()) != o.nodes)
-    throw ArgError{"--node-states needs one letter for each of the " + std::to_string(o.nodes) + " nodes"};
+    throw ArgError{"--node-states needs one letter for each of the " + std::to_string(o.nodes) +
+                   " nodes"};
   return o;
 }
 
@@ -260,6 +268,7 @@ struct Person {
   const char* name;
   const char* city;
 };
+// clang-format off
 constexpr std::array<Person, 16> kPeople{{
     {"ALICE ARCHER", "SPRINGFIELD, IL"},   {"BOB BAKER", "RIVERTON, WY"},
     {"CAROL CHAMBERS", "LAKEWOOD, CO"},     {"DAVID DRAKE", "FAIRVIEW, OR"},
@@ -270,6 +279,7 @@ constexpr std::array<Person, 16> kPeople{{
     {"MONA MERCER", "TULSA, OK"},           {"NED NORTON", "OGDEN, UT"},
     {"OLGA OWENS", "TACOMA, WA"},           {"PAUL PRICE", "MACON, GA"},
 }};
+// clang-format on
 
 std::string user_name(int record) {
   if (record == 1) return "JANE SYSOP";
@@ -302,7 +312,9 @@ wn::UserRecord make_user(const Options& o, int record) {
   u.set_last_time_on(hhmm(600 + 37 * record));
   u.set_expert(record % 3 == 0 ? 'Y' : 'N');
   u.set_last_dir_scan("260101");
-  u.set_security_level(record == 1 ? kSysopSecurity : unvalidated ? kNewUserSecurity : kUserSecurity);
+  u.set_security_level(record == 1   ? kSysopSecurity
+                       : unvalidated ? kNewUserSecurity
+                                     : kUserSecurity);
   u.set_times_on(static_cast<int16_t>(unvalidated ? 1 : 3 + (record * 7) % 200));
   u.set_page_length(23);
   u.set_uploads(static_cast<int16_t>(record % 5));
@@ -384,11 +396,13 @@ std::vector<std::string> host_config(const Options& o, const Tree& t) {
   l[94] = "The Sample Board";
   l[95] = flag(false);
   l[96] = ".ZIP";
+  // clang-format off
   const std::array<const char*, 10> macros{
       "Hello @FIRST@, the sysop is here.", "One moment please...", "Thanks for calling!",
       "Please keep it clean.", "Your time is nearly up.", "Chat is open.",
       "Good night, @FIRST@.", "File requests go to conference 0.", "Back in a minute.",
       "Welcome to $BOARDNAME$."};
+  // clang-format on
   for (int i = 0; i < 10; ++i) l[97 + i] = macros[static_cast<size_t>(i)];
   l[107] = std::string(static_cast<size_t>(o.conferences), ' ');
   l[108] = "0";
@@ -410,21 +424,23 @@ std::vector<std::string> host_config(const Options& o, const Tree& t) {
 // 33 lines per conference; line 10 is its message base.
 std::vector<std::string> conference_names(const Options& o, const Tree& t) {
   std::vector<std::string> out;
-  const std::array<const char*, 6> names{"Main Board", "Programs", "Hardware", "Chatter", "Swap Shop", "Sysops"};
+  const std::array<const char*, 6> names{"Main Board", "Programs",  "Hardware",
+                                         "Chatter",    "Swap Shop", "Sysops"};
   for (int c = 0; c < o.conferences; ++c) {
     std::string dir = "PCB/CONF" + std::to_string(c) + "/";
-    std::string name = c < static_cast<int>(names.size()) ? names[static_cast<size_t>(c)] : "Conf " + std::to_string(c);
+    std::string name = c < static_cast<int>(names.size()) ? names[static_cast<size_t>(c)]
+                                                          : "Conf " + std::to_string(c);
     std::string base = c == 0 ? "PCB/MAIN/MSGS" : dir + "MSGS";
-    out.push_back(name);                            // 1
-    out.push_back(flag(c != 5));                    // 2 public
-    out.push_back("");                              // 3
-    out.push_back(flag(false));                     // 4
-    out.push_back(flag(true));                      // 5
-    out.push_back(flag(false));                     // 6
-    out.push_back("0");                             // 7
+    out.push_back(name);                              // 1
+    out.push_back(flag(c != 5));                      // 2 public
+    out.push_back("");                                // 3
+    out.push_back(flag(false));                       // 4
+    out.push_back(flag(true));                        // 5
+    out.push_back(flag(false));                       // 6
+    out.push_back("0");                               // 7
     out.push_back(std::to_string(c == 5 ? 100 : 0));  // 8
-    out.push_back("0");                             // 9
-    out.push_back(t.name(base));                    // 10
+    out.push_back("0");                               // 9
+    out.push_back(t.name(base));                      // 10
     for (int line = 11; line <= 33; ++line) out.push_back(t.name(dir + "F" + std::to_string(line)));
   }
   return out;
@@ -447,9 +463,11 @@ std::string confinfo(const Options& o, const Tree& t) {
     wn::put_i16(b, wn::ConferenceRecord::kNumber7, static_cast<int16_t>(std::stoi(line(7))));
     wn::put_i16(b, wn::ConferenceRecord::kNumber8, static_cast<int16_t>(std::stoi(line(8))));
     wn::put_i16(b, wn::ConferenceRecord::kNumber9, static_cast<int16_t>(std::stoi(line(9))));
+    // clang-format off
     const std::array<std::pair<int, size_t>, 13> texts{{{10, 20}, {15, 52}, {16, 84}, {18, 116}, {19, 148},
                                                         {13, 180}, {21, 212}, {22, 244}, {24, 276}, {25, 308},
                                                         {30, 342}, {31, 374}, {33, 408}}};
+    // clang-format on
     for (auto [n, off] : texts) wn::put_pstring(b, off, 31, line(n));
     b[wn::ConferenceRecord::kMarked] = 0;  // the sample's marks are blanks
     wn::put_pstring(b, wn::ConferenceRecord::kStamp, 15, wn::ConferenceRecord::kStampText);
@@ -492,7 +510,8 @@ std::string node_status(const Options& o, int caller_record) {
     std::string num = std::to_string(n);
     num.resize(2, ' ');
     rec.replace(2, 2, num);
-    int who = n == o.node && caller_record > 0 ? caller_record : (status == ' ' ? 0 : 1 + (n % o.users));
+    int who =
+        n == o.node && caller_record > 0 ? caller_record : (status == ' ' ? 0 : 1 + (n % o.users));
     if (who > 0) {
       std::string name = user_name(who), city = user_city(who);
       rec.replace(4, std::min<size_t>(25, name.size()), name.substr(0, 25));
@@ -612,6 +631,7 @@ std::string door_sys(const Options& o, int logon) {
   };
   std::string graphics = o.graphics == 'Y' ? "GR" : o.graphics == '7' ? "7E" : "NG";
   std::string expiry = u.expiry_date() == "000000" ? "00/00/00" : mmddyy(u.expiry_date());
+  // clang-format off
   return dos_lines({
       o.comm == 0 ? "COM0:" : "COM1:", o.comm == 0 ? "0" : "38400", "8", std::to_string(o.node), "38400",
       "Y", "N", "Y", "Y", user_name(o.caller), user_city(o.caller), text(u.home_phone()),
@@ -622,6 +642,7 @@ std::string door_sys(const Options& o, int logon) {
       "Jane Sysop", first_word(user_name(o.caller)), o.event_minute ? hhmm(*o.event_minute) : "none",
       "Y", "N", "Y", "7", "0", "01/01/26", hhmm(logon), text(u.last_time_on()), "999", "0", "0",
       std::to_string(o.caller), "", "0", "0"});
+  // clang-format on
 }
 
 // A host that keeps no tree of its own for the door: a node directory with
@@ -652,7 +673,8 @@ void make_tree(const Options& o) {
                    " must fit in 31 characters): use --drive X, or a shorter DIR"};
   for (const char* d : {"PCB", "PCB/MAIN", "PCB/GEN", "PCB/HELP", "PCB/DL", "PCB/UL", "DOOR"})
     fs::create_directories(t.host(d));
-  for (int c = 1; c < o.conferences; ++c) fs::create_directories(t.host("PCB/CONF" + std::to_string(c)));
+  for (int c = 1; c < o.conferences; ++c)
+    fs::create_directories(t.host("PCB/CONF" + std::to_string(c)));
 
   wn::platform::Clock clock;
   auto now = clock.now();
@@ -683,11 +705,13 @@ void make_tree(const Options& o) {
   }
   write_file(t.host("PCB/MAIN/NODES.DAT"), node_status(o, o.caller));
   write_file(t.host("PCB/MAIN/DLPATH.LST"),
-             dos_lines({"; directory, file mask, security, password",
-                        t.name("PCB/GEN") + ",*.*,0,", t.name("PCB/DL") + ",*.ZIP,20,", ",SECRET*.*,100,SESAME"}));
+             dos_lines({"; directory, file mask, security, password", t.name("PCB/GEN") + ",*.*,0,",
+                        t.name("PCB/DL") + ",*.ZIP,20,", ",SECRET*.*,100,SESAME"}));
 
-  if (o.door_file) write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
-  else fs::remove(t.host("PCB/PCBOARD.SYS"));
+  if (o.door_file)
+    write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
+  else
+    fs::remove(t.host("PCB/PCBOARD.SYS"));
 
   std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
   make_door_dir(o, t);
@@ -702,21 +726,23 @@ void make_door_dir(const Options& o, const Tree& t) {
     for (const auto& l : lines) cp.push_back(wn::cp437(l));
     write_file(p, dos_lines(cp));
   };
-  if (o.dropfile.empty()) screen(t.host("PCB/GEN/LOGOFF"),
-         {"@X0F╔══════════════════════════════════════╗",
-          "@X0F║@X0E  Thanks for calling @BOARDNAME@!  @X0F║",
-          "@X0F╚══════════════════════════════════════╝",
-          "@X07Goodbye @FIRST@, call again soon."});
-  if (o.dropfile.empty()) screen(t.host("PCB/GEN/BLT15"), {"@X0FLast callers (written by the door)"});
+  if (o.dropfile.empty())
+    screen(t.host("PCB/GEN/LOGOFF"), {"@X0F╔══════════════════════════════════════╗",
+                                      "@X0F║@X0E  Thanks for calling @BOARDNAME@!  @X0F║",
+                                      "@X0F╚══════════════════════════════════════╝",
+                                      "@X07Goodbye @FIRST@, call again soon."});
+  if (o.dropfile.empty())
+    screen(t.host("PCB/GEN/BLT15"), {"@X0FLast callers (written by the door)"});
   screen(t.host("DOOR/PRODUMP"), {"", "@X0CThe SysOp has asked you to leave.  Goodbye!"});
   screen(t.host("DOOR/PROCHAT"), {"", "@X0EThe SysOp is breaking in for a chat...", ""});
   screen(t.host("DOOR/PROREQ"), {"", "@X0BNode @X0F$NODE$@X0B would like to chat with you.", ""});
   screen(t.host("DOOR/PROMORE"),
-         {"@X0FMore prompt help", "  Y  - yes, show more", "  N  - no more", "  NS - non-stop",
-          "~", ":Y", "Y shows the next screen.", "~~", ":N", "N stops the listing.", "~~", ":NS",
+         {"@X0FMore prompt help", "  Y  - yes, show more", "  N  - no more", "  NS - non-stop", "~",
+          ":Y", "Y shows the next screen.", "~~", ":N", "N stops the listing.", "~~", ":NS",
           "NS shows the rest without stopping.", "~~"});
-  write_file(t.host("DOOR/PROXMORE"),
-             dos_lines({"; level word translation", "0 HELP DISP-" + t.name("PCB/GEN/BLT15"), "0 BYE G"}));
+  write_file(
+      t.host("DOOR/PROXMORE"),
+      dos_lines({"; level word translation", "0 HELP DISP-" + t.name("PCB/GEN/BLT15"), "0 BYE G"}));
   write_file(t.host("DOOR/WALLNOTE.CNF"), door_config(o, t));
   // Conference files are the host tree's; a drop-file host has none.
   if (o.confinfo && o.dropfile.empty()) {
@@ -727,8 +753,10 @@ void make_door_dir(const Options& o, const Tree& t) {
     fs::remove(t.host("DOOR/EXTUSER"));
   }
   auto notes = wallnotes(o.wallnotes);
-  if (notes.empty()) fs::remove(t.host("DOOR/WALLNOTE.DAT"));
-  else write_file(t.host("DOOR/WALLNOTE.DAT"), dos_lines(notes));
+  if (notes.empty())
+    fs::remove(t.host("DOOR/WALLNOTE.DAT"));
+  else
+    write_file(t.host("DOOR/WALLNOTE.DAT"), dos_lines(notes));
 
   std::cout << "DOOR_DIR=" << t.host("DOOR").string() << "\n";
   if (o.drive) std::cout << "DOSDRIVE_" << o.drive << "=" << t.root.string() << "\n";
@@ -742,11 +770,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     o.dir = fs::absolute(o.dir, ec);
     if (ec) throw ArgError{"cannot use DIR: " + ec.message()};
-    if (fs::exists(o.dir) && !fs::is_directory(o.dir)) throw ArgError{o.dir.string() + " is not a directory"};
+    if (fs::exists(o.dir) && !fs::is_directory(o.dir))
+      throw ArgError{o.dir.string() + " is not a directory"};
     make_tree(o);
     return 0;
   } catch (const ArgError& e) {
-    std::cerr << "make-sample-bbs: " << e.text << "\n" << "try 'make-sample-bbs --help'\n";
+    std::cerr << "make-sample-bbs: " << e.text << "\n"
+              << "try 'make-sample-bbs --help'\n";
     return 2;
   } catch (const fs::filesystem_error& e) {
     std::cerr << "make-sample-bbs: " << e.what() << "\n";

@@ -9,11 +9,11 @@ namespace wn {
 
 struct UtilContext;
 
-std::string two_digits(int n);  // (n / 10) % 10 and n % 10: "05", 126 gives "26"
-std::string date_text(UtilContext& d);     // MM-DD-YY
-std::string date_yymmdd(UtilContext& d);   // YYMMDD
+std::string two_digits(int n);            // (n / 10) % 10 and n % 10: "05", 126 gives "26"
+std::string date_text(UtilContext& d);    // MM-DD-YY
+std::string date_yymmdd(UtilContext& d);  // YYMMDD
 std::string yymmdd_to_date_text(std::string_view yymmdd);  // 921231 gives 12-31-92
-std::string time_text(UtilContext& d);     // HH:MM, 24-hour
+std::string time_text(UtilContext& d);                     // HH:MM, 24-hour
 int32_t seconds_since_midnight(UtilContext& d);
 int32_t msec_since_midnight(UtilContext& d);  // in steps of 10 ms
 int16_t minutes_since_midnight(UtilContext& d);

@@ -7,16 +7,16 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "util/dates.h"
-#include "util/util_context.h"
 #include "util/fatal_error.h"
 #include "util/numbers.h"
 #include "util/strings.h"
+#include "util/util_context.h"
 
 namespace wn {
 namespace {
 
-constexpr const char* kOperationNames[10] = {"OPEN", "CREAT", "CLOSE", "TIMES", "READ",
-                                             "WRITE", "RSEEK", "LSEEK", "LOCK", "UNLCK"};
+constexpr const char* kOperationNames[10] = {"OPEN",  "CREAT", "CLOSE", "TIMES", "READ",
+                                             "WRITE", "RSEEK", "LSEEK", "LOCK",  "UNLCK"};
 
 // Cuts a name to 64, drops trailing blanks and control bytes, and makes it
 // the current file name.
@@ -44,7 +44,9 @@ size_t write_bytes(UtilContext& d, int handle, std::span<const uint8_t> data) {
   return written;
 }
 
-void set_file_param(UtilContext& d, int handle) { d.util.params.p4 = handle_file_name(d, handle).substr(0, 128); }
+void set_file_param(UtilContext& d, int handle) {
+  d.util.params.p4 = handle_file_name(d, handle).substr(0, 128);
+}
 
 int32_t file_size(UtilContext& d, int handle) {
   dos_seek(d, handle, 0, 2);
@@ -112,7 +114,9 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
   platform::ResolvedPath where = platform::resolve_dos_path(n);
   platform::AtomicFile file;
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  int err = n.empty() ? platform::kDosPathNotFound : where.error ? where.error : file.open_for(where.path, bytes);
+  int err = n.empty()     ? platform::kDosPathNotFound
+            : where.error ? where.error
+                          : file.open_for(where.path, bytes);
   if (err) {
     d.util.last_dos_error = static_cast<uint16_t>(err);
     dos_error_report(d, kOpCreate);
@@ -152,7 +156,9 @@ int dos_read(UtilContext& d, int handle, std::span<uint8_t> buffer) {
   return d.util.retry_count < 1 ? 0 : -1;
 }
 
-void dos_write(UtilContext& d, int handle, std::span<const uint8_t> data) { write_bytes(d, handle, data); }
+void dos_write(UtilContext& d, int handle, std::span<const uint8_t> data) {
+  write_bytes(d, handle, data);
+}
 
 void dos_seek(UtilContext& d, int handle, int32_t offset, int method) {
   uint32_t position = 0;
@@ -225,7 +231,7 @@ int dos_rename(UtilContext& d, std::string_view from, std::string_view to) {
 
 void dos_error_report(UtilContext& d, int operation) {
   const uint16_t code = d.util.last_dos_error;
-  std::string text = code == 2 ? "FILE NOT FOUND"
+  std::string text = code == 2   ? "FILE NOT FOUND"
                      : code == 3 ? "DIR NOT FOUND"
                      : code == 5 ? "ACCESS DENIED"
                                  : std::to_string(code);
@@ -273,7 +279,8 @@ namespace {
 int open_record(UtilContext& d, std::string_view name, uint16_t n, size_t size, bool write) {
   int h = open_or_fail(d, name, write ? 2 : 0, write ? 9998 : 9999);
   const int32_t bytes = file_size(d, h);
-  const int32_t records = size == 0 || bytes < 0 ? 0 : static_cast<int32_t>(bytes / static_cast<int64_t>(size));
+  const int32_t records =
+      size == 0 || bytes < 0 ? 0 : static_cast<int32_t>(bytes / static_cast<int64_t>(size));
   if (n > records) {
     set_file_param(d, h);
     dos_close(d, h);
@@ -294,7 +301,8 @@ void read_record_at(UtilContext& d, std::string_view name, uint16_t n, std::span
   dos_close(d, h);
 }
 
-void write_record_at(UtilContext& d, std::string_view name, uint16_t n, std::span<const uint8_t> record) {
+void write_record_at(UtilContext& d, std::string_view name, uint16_t n,
+                     std::span<const uint8_t> record) {
   int h = open_record(d, name, n, record.size(), true);
   write_checked(d, h, record);
   dos_close(d, h);

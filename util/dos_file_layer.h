@@ -21,8 +21,16 @@ struct UtilContext;
 
 // Operation numbers of the reports.
 enum DosOperation : int {
-  kOpOpen = 0, kOpCreate = 1, kOpClose = 2, kOpTimes = 3, kOpRead = 4,
-  kOpWrite = 5, kOpSeekRecord = 6, kOpSeek = 7, kOpLock = 8, kOpUnlock = 9,
+  kOpOpen = 0,
+  kOpCreate = 1,
+  kOpClose = 2,
+  kOpTimes = 3,
+  kOpRead = 4,
+  kOpWrite = 5,
+  kOpSeekRecord = 6,
+  kOpSeek = 7,
+  kOpLock = 8,
+  kOpUnlock = 9,
 };
 
 // Reads RETRY_COUNT (decimal; unset, empty, 0 or not a number gives 5).
@@ -79,6 +87,7 @@ void write_checked(UtilContext& d, int handle, std::span<const uint8_t> data);
 // Record n (from 0) of a file of records of record.size() bytes.
 void read_record_at(UtilContext& d, std::string_view name, uint16_t n, std::span<uint8_t> record);
 // n equal to the number of records appends one.
-void write_record_at(UtilContext& d, std::string_view name, uint16_t n, std::span<const uint8_t> record);
+void write_record_at(UtilContext& d, std::string_view name, uint16_t n,
+                     std::span<const uint8_t> record);
 
 }  // namespace wn

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "util/util_context.h"
 #include "common/process_exit.h"
+#include "util/util_context.h"
 
 namespace wn {
 
@@ -12,7 +12,7 @@ void dos_getmem(UtilContext& d, uint8_t*& p, uint16_t size) {
   if (p) return;
   const uint32_t largest = d.memory.largest_free_paragraphs() * 16;
   d.local_text("\r\ndos_getmem: Can't allocate " + std::to_string(size) +
-                     " bytes.\r\nLargest available block is " + std::to_string(largest) + " bytes.");
+               " bytes.\r\nLargest available block is " + std::to_string(largest) + " bytes.");
   throw ProcessExit{99};
 }
 

@@ -61,9 +61,10 @@ std::optional<int32_t> parse_setting_number(std::string_view text) {
   size_t digits = 0;
   for (; i < text.size(); ++i, ++digits) {
     char c = text[i];
-    int v = c >= '0' && c <= '9' ? c - '0'
+    int v = c >= '0' && c <= '9'                 ? c - '0'
             : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
-            : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
     if (v < 0) break;
     value = value * base + v;
     if (value > 4294967295LL) return std::nullopt;

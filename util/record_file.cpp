@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "util/util_context.h"
 #include "util/dos_file_layer.h"
 #include "util/memory_blocks.h"
+#include "util/util_context.h"
 
 namespace wn {
 namespace {
@@ -76,7 +76,8 @@ void record_file_next(UtilContext& d, RecordFile& f, std::span<uint8_t> dest) {
     }
   }
   const size_t at = static_cast<size_t>(f.next_index) * f.record_size;
-  if (!dest.empty()) std::memcpy(dest.data(), f.buffer + at, std::min<size_t>(dest.size(), f.record_size));
+  if (!dest.empty())
+    std::memcpy(dest.data(), f.buffer + at, std::min<size_t>(dest.size(), f.record_size));
   ++f.next_index;
   d.util.record_file_eof = false;
 }

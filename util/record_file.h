@@ -28,8 +28,8 @@ struct RecordFile {
 
   // The blocks read from the file that fill the buffer.
   std::vector<uint8_t> block;
-  size_t block_at = 0;   // next byte to hand to the buffer
-  size_t block_end = 0;  // bytes the last read gave
+  size_t block_at = 0;     // next byte to hand to the buffer
+  size_t block_end = 0;    // bytes the last read gave
   bool file_done = false;  // a read gave nothing (end of file or failure)
 };
 

@@ -33,7 +33,8 @@ inline constexpr int kRuntimeUnhandled = 217;
 
 // The run-time error exit: "Runtime error: <code> PC=SSSS:OOOO" (0000:0000
 // when the address is not known) through fatal_error. Never returns.
-[[noreturn]] void runtime_error_exit(UtilContext& d, int code, std::optional<uint32_t> address = std::nullopt);
+[[noreturn]] void runtime_error_exit(UtilContext& d, int code,
+                                     std::optional<uint32_t> address = std::nullopt);
 // The run-time error number of an exception that escaped.
 int runtime_error_code(std::exception_ptr e);
 // "Runtime error: <code> PC=SSSS:OOOO".

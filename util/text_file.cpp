@@ -1,8 +1,8 @@
 #include "util/text_file.h"
 
-#include "util/util_context.h"
 #include "util/dos_file_layer.h"
 #include "util/strings.h"
+#include "util/util_context.h"
 
 namespace wn {
 namespace {

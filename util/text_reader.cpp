@@ -1,11 +1,11 @@
 #include "util/text_reader.h"
 
-#include "util/util_context.h"
 #include "util/heap_strings.h"
 #include "util/memory_blocks.h"
 #include "util/numbers.h"
 #include "util/strings.h"
 #include "util/text_file.h"
+#include "util/util_context.h"
 
 namespace wn {
 namespace {
@@ -69,14 +69,18 @@ int16_t read_int_line(UtilContext& d) {
   return v && *v >= -32768 && *v <= 32767 ? static_cast<int16_t>(*v) : 0;
 }
 
-int32_t read_long_line(UtilContext& d) { return parse_setting_number(read_line(d, 10)).value_or(0); }
+int32_t read_long_line(UtilContext& d) {
+  return parse_setting_number(read_line(d, 10)).value_or(0);
+}
 
 bool read_flag_line(UtilContext& d) {
   std::string line = read_line(d, 256);
   return !line.empty() && (line[0] == '-' || line[0] == 'Y');
 }
 
-void read_string_line(UtilContext& d, std::string& heap_string) { savestr(heap_string, read_line(d, 255)); }
+void read_string_line(UtilContext& d, std::string& heap_string) {
+  savestr(heap_string, read_line(d, 255));
+}
 
 void skip_line(UtilContext& d) { d.reader.skipped_line = read_line_nocomment(d, 255); }
 

@@ -9,8 +9,8 @@ namespace wn {
 
 // The message parameters $2$ .. $8S$ of the macro table.
 struct MessageParams {
-  std::string p2, p3, p4;    // text, at most 128
-  uint16_t p5w = 0, p6w = 0; // shown unsigned
+  std::string p2, p3, p4;     // text, at most 128
+  uint16_t p5w = 0, p6w = 0;  // shown unsigned
   int32_t p7l = 0;
   std::array<uint8_t, 4> p8s{};  // MBF single
 };
@@ -24,8 +24,8 @@ struct UtilState {
   bool debug_on = false;
 
   // The DOS file layer.
-  uint16_t last_dos_error = 0;           // of the last failed DOS call
-  int32_t file_position = 0;             // returned by the last seek
+  uint16_t last_dos_error = 0;               // of the last failed DOS call
+  int32_t file_position = 0;                 // returned by the last seek
   std::array<std::string, 11> handle_names;  // by DOS handle, 2..10 recorded
 
   // More descriptors that end a released time slice early (-1 when none);

@@ -13,7 +13,8 @@ namespace {
 
 std::string to_utf8(const std::string& cp437_bytes) {
   std::string out;
-  append_cp437_as_utf8(reinterpret_cast<const uint8_t*>(cp437_bytes.data()), cp437_bytes.size(), out);
+  append_cp437_as_utf8(reinterpret_cast<const uint8_t*>(cp437_bytes.data()), cp437_bytes.size(),
+                       out);
   return out;
 }
 
@@ -25,7 +26,8 @@ std::string from_utf8(const std::string& utf8) {
 }
 
 TEST(Utf8, DoorBytesBecomeTheGlyphsControlsStay) {
-  EXPECT_EQ(to_utf8(cp437("┌─┐ ▄█▀ é½") + "\x1b[0;1m\r\n\x07\x16"), "┌─┐ ▄█▀ é½\x1b[0;1m\r\n\x07\x16");
+  EXPECT_EQ(to_utf8(cp437("┌─┐ ▄█▀ é½") + "\x1b[0;1m\r\n\x07\x16"),
+            "┌─┐ ▄█▀ é½\x1b[0;1m\r\n\x07\x16");
   // Every upper-half byte comes back as itself.
   std::string all;
   for (int b = 128; b < 256; ++b) all += static_cast<char>(b);
@@ -40,11 +42,28 @@ TEST(Utf8, CallersCharacters) {
   } cases[] = {
       {"accented letters", "Caf\xC3\xA9 na\xC3\xAFve", "Caf\x82 na\x8Bve"},
       {"box and block characters", "\xE2\x94\x80\xE2\x96\x88", "\xC4\xDB"},
-      {"no code page 437 form: dropped", "a\xF0\x9F\x98\x80" "b\xE2\x82\xAC" "c", "abc"},
-      {"a control glyph is no key", "a\xE2\x98\xBA" "b", "ab"},
-      {"cut short by the next character", "\xC3" "a\xE2\x94" "b", "ab"},
-      {"stray continuation bytes and 0xFF", "\x80\xBF\xFF" "a", "a"},
-      {"overlong and surrogate forms", "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80" "a", "a"},
+      {"no code page 437 form: dropped",
+       "a\xF0\x9F\x98\x80"
+       "b\xE2\x82\xAC"
+       "c",
+       "abc"},
+      {"a control glyph is no key",
+       "a\xE2\x98\xBA"
+       "b",
+       "ab"},
+      {"cut short by the next character",
+       "\xC3"
+       "a\xE2\x94"
+       "b",
+       "ab"},
+      {"stray continuation bytes and 0xFF",
+       "\x80\xBF\xFF"
+       "a",
+       "a"},
+      {"overlong and surrogate forms",
+       "\xC0\xAF\xE0\x80\xAF\xED\xA0\x80"
+       "a",
+       "a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

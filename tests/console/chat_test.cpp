@@ -84,8 +84,10 @@ TEST_F(ChatBothWaysTest, CallerInWhiteSysopInGreenOnlyTheSysopsEscEnds) {
     ok = ok && caller_.read_until("\x1b[0;1;37mi").ends_with("i");
     if (ok) sysop_types("ok");
     ok = ok && caller_.read_until("\x1b[0;1;32mk").ends_with("k");
-    if (ok) sysop_types("\x1b");
-    else caller_.hang_up();  // ends the chat rather than leave it waiting
+    if (ok)
+      sysop_types("\x1b");
+    else
+      caller_.hang_up();  // ends the chat rather than leave it waiting
     EXPECT_TRUE(ok) << caller_.transcript();
   });
   sysop_chat(d);

@@ -106,9 +106,11 @@ TEST_F(TranslationTest, ExecPassesTheCallersWordsAsArgumentsOnly) {
   door().host.security = 10;
   door().host.caller_full_name = "EVE $(touch NAMED)";
   translate("RUN a; touch X $(id) `id` \"q\" 'r' <in >out |p && touch Y\nZ");
-  EXPECT_EQ(read_file(dir_ / "ARGS.TXT"),
-            "[EVE $(touch NAMED)][a;][touch][X][$(id)][`id`][\"q\"]['r'][in][out][p][&&][touch][Y\nZ]");
-  for (const char* made : {"X", "Y", "NAMED", "out"}) EXPECT_FALSE(std::filesystem::exists(dir_ / made)) << made;
+  EXPECT_EQ(
+      read_file(dir_ / "ARGS.TXT"),
+      "[EVE $(touch NAMED)][a;][touch][X][$(id)][`id`][\"q\"]['r'][in][out][p][&&][touch][Y\nZ]");
+  for (const char* made : {"X", "Y", "NAMED", "out"})
+    EXPECT_FALSE(std::filesystem::exists(dir_ / made)) << made;
   EXPECT_EQ(door().in.input_word, "/");
 }
 

@@ -24,7 +24,7 @@ TEST_F(DisplayFileTest, VariantsAreTriedInOrder) {
   d.host.graphics_on = true;
   d.host.caller_language = ".SPA";
   // From the least preferred up: each new file must win over the last.
-  const char* order[] = {"PROCHAT", "020CHAT", "PROCHAT.SPA", "020CHAT.SPA",
+  const char* order[] = {"PROCHAT",  "020CHAT",  "PROCHAT.SPA",  "020CHAT.SPA",
                          "PROCHATG", "020CHATG", "PROCHATG.SPA", "020CHATG.SPA"};
   for (const char* name : order) {
     write(name, std::string(name) + "\r\n");
@@ -53,7 +53,10 @@ TEST_F(DisplayFileTest, SecurityFormNeedsALongEnoughNameWithoutDigit) {
 
 TEST_F(DisplayFileTest, LinesCtrlZNoMacrosAndLongLines) {
   Door& d = door();
-  write("SHOW", "one\r\n$NOMACS$\r\n@USER@\r\nlast" "\x1A" "hidden\r\n");
+  write("SHOW",
+        "one\r\n$NOMACS$\r\n@USER@\r\nlast"
+        "\x1A"
+        "hidden\r\n");
   display_file(d, path("SHOW"), 1);
   std::string out = sent();
   EXPECT_NE(out.find("one\r\n"), std::string::npos);

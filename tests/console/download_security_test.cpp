@@ -61,7 +61,8 @@ TEST_F(DownloadSecurityTest, AnEntryForAnotherDirectoryDoesNotApply) {
   d.host.security = 30;
   EXPECT_TRUE(download_allowed(d, "C:\\FILES\\PUBLIC.TXT", list_));
   EXPECT_FALSE(download_allowed(d, "\\OTHER\\PUBLIC.TXT", list_));
-  EXPECT_NE(caller_log().find("Insufficient Download Security for (PUBLIC.TXT)"), std::string::npos);
+  EXPECT_NE(caller_log().find("Insufficient Download Security for (PUBLIC.TXT)"),
+            std::string::npos);
 }
 
 }  // namespace

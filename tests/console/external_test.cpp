@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+#include "common/process_exit.h"
+#include "door/door.h"
 #include "platform/environment.h"
 #include "serial/serial_port.h"
 #include "session/door_start.h"
@@ -15,8 +17,6 @@
 #include "tests/support/env_setting.h"
 #include "tests/support/sample_bbs.h"
 #include "tests/support/virtual_caller.h"
-#include "common/process_exit.h"
-#include "door/door.h"
 
 namespace wn::test {
 namespace {
@@ -32,14 +32,17 @@ TEST(ExternalProgram, RecordsSavedForItAndTakenBackThePortAgainAfterwards) {
   {
     std::ofstream(bbs.path("DOOR/PROG.SH"))
         // The door saved the record it holds: the program sees the sysop's note.
-        << "grep -c SAVED-BY-DOOR '" << bbs.path("PCB/MAIN/USERS") << "' >'" << bbs.path("SEEN") << "'\n"
+        << "grep -c SAVED-BY-DOOR '" << bbs.path("PCB/MAIN/USERS") << "' >'" << bbs.path("SEEN")
+        << "'\n"
         // What the program changes, the door takes over.
         << "sed -i 's/SAVED-BY-DOOR/CHANGED-BY-IT/' '" << bbs.path("PCB/MAIN/USERS") << "'\n"
-        << "exec >'" << bbs.path("FDS") << "'\n"
+        << "exec >'" << bbs.path("FDS")
+        << "'\n"
         // Descriptors beyond the standard three, but the shell's own (its script, its pipes).
         << "for f in $(seq 3 64); do t=$(readlink /proc/$$/fd/$f) && case $t in *PROG.SH|pipe:*) ;; *) echo $t;; esac; done\n"
         << "printf 'NEXT WORDS\\r\\n' >'" << bbs.path("PCB/$DOOR.CMD") << "'\n"
-        << "printf 'Program says: C:\\\\WORK\\\\DONE.TXT\\r\\n' >'" << bbs.path("$DOOR.RES") << "'\n";
+        << "printf 'Program says: C:\\\\WORK\\\\DONE.TXT\\r\\n' >'" << bbs.path("$DOOR.RES")
+        << "'\n";
   }
   {
     auto d = std::make_unique<Door>();

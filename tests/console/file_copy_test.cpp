@@ -16,11 +16,12 @@ class FileCopyTest : public HostTest {
   std::string name(const std::string& rel) const { return bbs.path(rel); }
   void make_old(const std::string& rel, const std::string& bytes) {
     bbs.write(rel, bytes);
-    std::filesystem::last_write_time(bbs.path(rel),
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+    std::filesystem::last_write_time(
+        bbs.path(rel), std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
   }
   bool recent(const std::string& rel) const {
-    auto age = std::filesystem::file_time_type::clock::now() - std::filesystem::last_write_time(bbs.path(rel));
+    auto age = std::filesystem::file_time_type::clock::now() -
+               std::filesystem::last_write_time(bbs.path(rel));
     return age < std::chrono::hours(1);
   }
 };

@@ -12,7 +12,8 @@ namespace wn::test {
 namespace {
 
 // A 53-byte node record: status, node number, name, city.
-std::string node(std::string_view status, std::string_view number, std::string_view name, std::string_view city) {
+std::string node(std::string_view status, std::string_view number, std::string_view name,
+                 std::string_view city) {
   std::string r(53, ' ');
   r.replace(0, status.size(), status);
   r.replace(2, number.size(), number);
@@ -29,7 +30,8 @@ class NodesTest : public InputTest {
     d.host.pcb.node_status_file = (dir_ / "NODES").string();
     std::ofstream(d.host.pcb.node_status_file, std::ios::binary)
         << node("A ", "1 ", "ANN ARBOR", "BOSTON") << node(" ", "  ", "", "")  // slot 2 unused
-        << node("Z ", "3 ", "SYSOP", "") << node(" ", "4 ", "", "") << node("R3", "5 ", "JANE DOE", "PARIS");
+        << node("Z ", "3 ", "SYSOP", "") << node(" ", "4 ", "", "")
+        << node("R3", "5 ", "JANE DOE", "PARIS");
     d.host.pcb.multi_node = true;
     d.host.pcb.node_text = "3";
     d.host.pcb.chat_check_seconds = 30;
@@ -41,10 +43,12 @@ TEST_F(NodesTest, ListShowsEveryUsedSlotWithTheConsolesTexts) {
   node_list(d);
   const std::string text = plain(sent());
   EXPECT_NE(text.find("Node          Status                     Caller"), std::string::npos);
-  EXPECT_NE(text.find(" 1     Available for Chat      ANN ARBOR - BOSTON"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 1     Available for Chat      ANN ARBOR - BOSTON"), std::string::npos)
+      << text;
   EXPECT_NE(text.find(" 3     Chatting with node      SYSOP\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" 4     No caller online        \r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(" 5     Chat Request Sent       JANE DOE - PARIS"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 5     Chat Request Sent       JANE DOE - PARIS"), std::string::npos)
+      << text;
   EXPECT_EQ(text.find(" 2     "), std::string::npos);
 }
 
@@ -58,7 +62,8 @@ TEST_F(NodesTest, ChatRequestIsShownOnceAndTheFileReadAtTheInterval) {
 
   watch_chat_requests(d);
   std::string text = plain(sent());
-  EXPECT_NE(text.find("(JANE DOE) on node (5) wants to CHAT with you!\a"), std::string::npos) << text;
+  EXPECT_NE(text.find("(JANE DOE) on node (5) wants to CHAT with you!\a"), std::string::npos)
+      << text;
   EXPECT_FALSE(d.console.chat_watch);
   EXPECT_EQ(d.out.line_count, kLineAborted);
 

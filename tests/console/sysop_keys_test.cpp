@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "console/status_line.h"
-#include "tests/terminal/input_harness.h"
+#include "platform/environment.h"
 #include "terminal/call_clock.h"
 #include "terminal/output.h"
-#include "platform/environment.h"
+#include "tests/terminal/input_harness.h"
 
 #include <fstream>
 
 namespace wn::test {
 namespace {
 
-constexpr uint8_t kF2 = 60, kF3 = 61, kF5 = 63, kF8 = 66, kF9 = 67, kUp = 72, kDown = 80, kPgUp = 73;
+constexpr uint8_t kF2 = 60, kF3 = 61, kF5 = 63, kF8 = 66, kF9 = 67, kUp = 72, kDown = 80,
+                  kPgUp = 73;
 constexpr uint8_t kHome = 71, kPgDn = 81, kAltX = 45, kAltN = 49, kAltP = 25, kAltB = 48;
 
 class SysopKeysTest : public InputTest {

@@ -39,7 +39,8 @@ class CallerListTest : public ScreensTest {
     for (int k = 1; k <= CallerList::kEntries; ++k) {
       if (k > 1 && list.entry(k).is_end_mark()) break;
       std::string name = list.entry(k).caller_name();
-      v.push_back(std::to_string(list.entry(k).call_number()) + " " + name.substr(0, name.find("  ")));
+      v.push_back(std::to_string(list.entry(k).call_number()) + " " +
+                  name.substr(0, name.find("  ")));
     }
     return v;
   }
@@ -69,7 +70,8 @@ CallerList list_of(int count, int32_t first) {
   CallerList list;
   for (int k = 1; k <= CallerList::kEntries; ++k) {
     if (k <= count)
-      put_entry(list, k, {first - (k - 1), "CALLER " + std::to_string(k), "TOWN " + std::to_string(k)});
+      put_entry(list, k,
+                {first - (k - 1), "CALLER " + std::to_string(k), "TOWN " + std::to_string(k)});
     else
       list.entry(k).set_call_number(end_mark);
   }
@@ -81,11 +83,13 @@ TEST_F(CallerListTest, FirstRunShowsTheSeededCallerAndEntersThisOne) {
 
   EXPECT_EQ(count_of(bytes, "\x1b[2J"), 1u);
   EXPECT_EQ(shown_lines(bytes),
-            std::vector<std::string>{"[999] ↔ The Wallnote Door from Right Here On The Wall at 16800E on Node 6."});
+            std::vector<std::string>{
+                "[999] ↔ The Wallnote Door from Right Here On The Wall at 16800E on Node 6."});
   EXPECT_NE(plain(bytes).find("─── Last Few Callers"), std::string::npos);
   EXPECT_NE(local_text().find("[999] ↔ The Wallnote Door"), std::string::npos);
 
-  EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "999 The Wallnote Door"}));
+  EXPECT_EQ(saved_callers(),
+            (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "999 The Wallnote Door"}));
   const CallerList list = saved_list();
   ConstCallerEntry mine = list.entry(1);
   EXPECT_EQ(mine.caller_city(), "SPRINGFIELD, IL         ");
@@ -124,8 +128,8 @@ TEST_F(CallerListTest, TheSameCallIsEnteredOnce) {
   write_list(list_of(3, 990));
   run();
   run();  // the caller runs the door again during the same call
-  EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "990 CALLER 1", "989 CALLER 2",
-                                                        "988 CALLER 3"}));
+  EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "990 CALLER 1",
+                                                       "989 CALLER 2", "988 CALLER 3"}));
 }
 
 TEST_F(CallerListTest, LocalCallsAreEnteredOnlyWhenWanted) {
@@ -139,7 +143,8 @@ TEST_F(CallerListTest, LocalCallsAreEnteredOnlyWhenWanted) {
 
   door().app.config.set_show_local_callers(true);
   run();
-  EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "990 CALLER 1", "989 CALLER 2"}));
+  EXPECT_EQ(saved_callers(),
+            (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "990 CALLER 1", "989 CALLER 2"}));
   EXPECT_EQ(shown_lines(run())[0], "[1000] ↔ John Q. Public from Springfield, Il at Local.");
 }
 
@@ -253,8 +258,8 @@ TEST_F(CallerListTest, ACallerAnotherNodeEnteredMeanwhileIsKept) {
   put_entry(other, 1, {1001, "OTHER NODE"});
   write_list(other);
   show_last_callers(door());
-  EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "1001 OTHER NODE", "990 CALLER 1",
-                                                        "989 CALLER 2"}));
+  EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "1001 OTHER NODE",
+                                                       "990 CALLER 1", "989 CALLER 2"}));
 
   // And a run of this same call saved meanwhile is seen: not entered twice.
   write_list(list_of(2, 990));
@@ -264,7 +269,8 @@ TEST_F(CallerListTest, ACallerAnotherNodeEnteredMeanwhileIsKept) {
   put_entry(again, 1, {1000, "JOHN Q. PUBLIC"});
   write_list(again);
   show_last_callers(door());
-  EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "990 CALLER 1", "989 CALLER 2"}));
+  EXPECT_EQ(saved_callers(),
+            (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "990 CALLER 1", "989 CALLER 2"}));
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 namespace wn::test {
 namespace {
 
-std::string user(const std::string& name, const std::string& city, uint8_t level, int16_t times_on) {
+std::string user(const std::string& name, const std::string& city, uint8_t level,
+                 int16_t times_on) {
   UserRecord u;
   u.set_user_name(name);
   u.set_city(city);
@@ -39,12 +40,14 @@ TEST_F(NewUsersTest, UsersOfTheNewUserLevelInFileOrder) {
   write_file("USERS", user("SYSOP", "HOME", 110, 900) + user("ANN ABLE", "AURORA, CO", 10, 1) +
                           user("BOB BAKER", "BOSTON, MA", 9, 2) +
                           user("ABCDEFGHIJKLMNOPQRSTUVWXY", "ABCDEFGHIJKLMNOPQRSTUVWX", 10, 2) +
-                          user("DAN DALE", "DALLAS, TX", 11, 4) + user("EVE  EDGAR", "EL PASO, TX", 10, -3) +
+                          user("DAN DALE", "DALLAS, TX", 11, 4) +
+                          user("EVE  EDGAR", "EL PASO, TX", 10, -3) +
                           std::string(100, '\x0a'));  // a partial record at the end
-  EXPECT_EQ(listing(), kHeading +
-                           " [1]∙Ann Able from Aurora, Co * Times On: 1.\r\n"
-                           " [2]∙Abcdefghijklmnopqrstuvwxy from Abcdefghijklmnopqrstuvwx * Times On: 2.\r\n"
-                           " [3]∙Eve from El Paso, Tx * Times On: -3.\r\n");
+  EXPECT_EQ(listing(),
+            kHeading +
+                " [1]∙Ann Able from Aurora, Co * Times On: 1.\r\n"
+                " [2]∙Abcdefghijklmnopqrstuvwxy from Abcdefghijklmnopqrstuvwx * Times On: 2.\r\n"
+                " [3]∙Eve from El Paso, Tx * Times On: -3.\r\n");
 }
 
 TEST_F(NewUsersTest, NoNewUsers) {

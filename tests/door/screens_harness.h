@@ -16,12 +16,12 @@
 #include <string_view>
 
 #include "common/cp437.h"
+#include "common/process_exit.h"
 #include "door/caller_list_state.h"
+#include "door/door.h"
 #include "serial/serial_port.h"
 #include "tests/support/virtual_caller.h"
-#include "door/door.h"
 #include "util/mbf.h"
-#include "common/process_exit.h"
 
 namespace wn::test {
 
@@ -138,7 +138,8 @@ inline std::string plain(std::string_view bytes) {
   std::string out;
   for (size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\x1b') {
-      while (i < bytes.size() && !((bytes[i] >= 'A' && bytes[i] <= 'Z') || (bytes[i] >= 'a' && bytes[i] <= 'z')))
+      while (i < bytes.size() &&
+             !((bytes[i] >= 'A' && bytes[i] <= 'Z') || (bytes[i] >= 'a' && bytes[i] <= 'z')))
         ++i;
       continue;
     }
@@ -149,7 +150,9 @@ inline std::string plain(std::string_view bytes) {
 
 inline size_t count_of(std::string_view haystack, std::string_view needle) {
   size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string_view::npos; at = haystack.find(needle, at + 1)) ++n;
+  for (size_t at = haystack.find(needle); at != std::string_view::npos;
+       at = haystack.find(needle, at + 1))
+    ++n;
   return n;
 }
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "door/door.h"
 #include "door/proper_case.h"
 #include "tests/support/virtual_caller.h"
-#include "door/door.h"
 
 namespace wn {
 namespace {
@@ -20,13 +20,13 @@ TEST(ProperCase, FirstLetterOfEachWordKept) {
   } cases[] = {
       {"JOHN SMITH-JONES", 25, false, "John Smith-Jones"},
       {"ST. LOUIS, MO", 24, true, "St. Louis, Mo"},
-      {"MARY  ANN", 25, false, "Mary"},          // two blanks end the field
-      {"", 25, false, " "},                      // all blanks: one blank
-      {"ST.LOUIS,MO", 24, true, "St.Louis,Mo"},  // full stop and comma part city words
-      {"ST.LOUIS,MO", 25, false, "St.louis,mo"}, // but not names
-      {"mCDONALD", 25, false, "mcdonald"},       // a lower-case first letter stays
+      {"MARY  ANN", 25, false, "Mary"},           // two blanks end the field
+      {"", 25, false, " "},                       // all blanks: one blank
+      {"ST.LOUIS,MO", 24, true, "St.Louis,Mo"},   // full stop and comma part city words
+      {"ST.LOUIS,MO", 25, false, "St.louis,mo"},  // but not names
+      {"mCDONALD", 25, false, "mcdonald"},        // a lower-case first letter stays
       {"O'BRIEN 3RD", 25, false, "O'brien 3rd"},
-      {"ABCDEFGHIJ", 5, false, "Abcde"},         // the width ends it
+      {"ABCDEFGHIJ", 5, false, "Abcde"},                // the width ends it
       {"@X0FBOB $NAME$", 25, false, "@x0fbob $name$"},  // never a code or macro
   };
   for (const Case& c : cases) {

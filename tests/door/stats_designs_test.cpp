@@ -51,9 +51,8 @@ TEST(StatDesigns, DesignThreeLabelLines) {
   const auto& art = stat_design(3)->artwork;
   ASSERT_GE(art.size(), 9u);
   // The first label line stands seven lines from the end: labels, a blank, the last art line.
-  EXPECT_EQ(art[art.size() - 9],
-            "   \x1b[0mH\x1b[1mandle\x1b[30m" + cp437("·······") + "\x1b[21C\x1b[0mE\x1b[1mxp. Date\x1b[30m" +
-                cp437("····"));
+  EXPECT_EQ(art[art.size() - 9], "   \x1b[0mH\x1b[1mandle\x1b[30m" + cp437("·······") +
+                                     "\x1b[21C\x1b[0mE\x1b[1mxp. Date\x1b[30m" + cp437("····"));
   EXPECT_EQ(art[art.size() - 2], " ");
 }
 

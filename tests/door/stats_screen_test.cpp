@@ -20,7 +20,8 @@ class StatScreenTest : public ScreensTest {
   void SetUp() override {
     ScreensTest::SetUp();
     Door& d = door();
-    put_pstring(d.host.conference.bytes, ConferenceRecord::kName, ConferenceRecord::kNameCapacity, "Main Board");
+    put_pstring(d.host.conference.bytes, ConferenceRecord::kName, ConferenceRecord::kNameCapacity,
+                "Main Board");
     d.host.caller_full_name = "JOHN Q. PUBLIC";
     d.host.pcb.node_text = "3";
     d.host.pcb.event_set = true;
@@ -62,7 +63,8 @@ TEST_F(StatScreenTest, AnswerASkipsTheStatScreen) {
     int64_t before = clock_ms();
     stats_prompt(door());
     std::string bytes = received();
-    EXPECT_NE(plain(bytes).find("Press [Return] to Continue or, [A] to advance past stats: "), std::string::npos);
+    EXPECT_NE(plain(bytes).find("Press [Return] to Continue or, [A] to advance past stats: "),
+              std::string::npos);
     EXPECT_EQ(count_of(bytes, "\x1b[2J"), 0u);
     EXPECT_NE(plain(bytes).find("Conference [Main Board] has been joined.\r\n"), std::string::npos);
     // A moment for the line to settle before the door goes on.
@@ -157,6 +159,7 @@ TEST_P(StatDesignTest, ValuesStandBesideTheirLabels) {
   EXPECT_EQ(text_at(door().screen, 21, 1, 14), "Press [Enter]:");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Designs, StatDesignTest,
     ::testing::Values(
@@ -220,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                 {16, 29, "Time Left...", 41, "@TIMELEFT@"},
                 {17, 29, "You are caller #", 45, "@NUMCALLS@"}}}),
     [](const ::testing::TestParamInfo<Design>& p) { return "Design" + std::to_string(p.param.number); });
+// clang-format on
 
 }  // namespace
 }  // namespace wn::test

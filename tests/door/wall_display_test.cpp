@@ -5,9 +5,9 @@
 #include <string>
 
 #include "common/cp437.h"
+#include "door/door.h"
 #include "door/wall.h"
 #include "tests/support/virtual_caller.h"
-#include "door/door.h"
 
 namespace wn {
 namespace {
@@ -82,7 +82,8 @@ TEST_F(WallScreen, AnEmptyWallAsksForANote) {
   hold({});
   display_wall(d);
   std::string out = shown();
-  EXPECT_NE(out.find("\r\n\"There are no wallnotes... Write one NOW!\"\r\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\r\n\"There are no wallnotes... Write one NOW!\"\r\n"), std::string::npos)
+      << out;
 }
 
 TEST_F(WallScreen, BarsAreAsWideAsTheNameLine) {

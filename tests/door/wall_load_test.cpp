@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "door/door.h"
 #include "door/wall.h"
 #include "tests/door/wall_test_support.h"
-#include "door/door.h"
 
 namespace wn {
 namespace {
@@ -41,7 +41,11 @@ TEST(LoadWall, KeepsTheNewestWallSizeLines) {
       {"bare LF and stray CR", "a\nb\r\rc\n", 16, {"a", "bc"}},
       {"empty lines count", "a\r\n\r\nb\r\n", 2, {"", "b"}},
       {"NUL bytes are text", std::string("a\0b\r\n", 5), 16, {std::string("a\0b", 3)}},
-      {"Ctrl-Z ends the text", "a\r\nb\r\n\x1a" "c\r\nd\r\n", 16, {"a", "b"}},
+      {"Ctrl-Z ends the text",
+       "a\r\nb\r\n\x1a"
+       "c\r\nd\r\n",
+       16,
+       {"a", "b"}},
   };
   for (const Case& c : cases) {
     test::ScratchDirectory dir;

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
+#include "common/process_exit.h"
+#include "door/door.h"
 #include "door/wall.h"
 #include "door/wall_entry.h"
 #include "platform/atomic_file.h"
 #include "tests/door/wall_test_support.h"
-#include "door/door.h"
-#include "common/process_exit.h"
 
 namespace wn {
 namespace {
@@ -96,7 +96,8 @@ TEST_F(SaveWall, AFullDiskLeavesTheOldWallWhole) {
   load_wall(d);
   add(std::string(75, 'n'));
 
-  struct sigaction ignore {}, previous {};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &previous);
   rlimit limit{}, saved{};
@@ -116,7 +117,8 @@ TEST_F(SaveWall, AFullDiskLeavesTheOldWallWhole) {
   EXPECT_EQ(code, 99);
   EXPECT_EQ(read_file("WALLNOTE.DAT"), old);
   for (const auto& entry : std::filesystem::directory_iterator("."))
-    EXPECT_EQ(entry.path().filename().string().find(".WALLNOTE.DAT"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find(".WALLNOTE.DAT"), std::string::npos)
+        << entry.path();
 }
 
 TEST(AtomicFile, AbandonedReplacementLeavesNoTrace) {

@@ -116,15 +116,20 @@ TEST(CallerLine, NobodyAtTheHostsPortIsACantOpen) {
   o.env.emplace_back("COMDEV", "tcp:127.0.0.1:" + std::to_string(port));
   DoorProcess door(o);
   EXPECT_EQ(door.wait_exit(60s), 99) << door.output();  // the fatal stop takes its time
-  EXPECT_NE(WallBoard::read(board.path("DOOR/$door.err")).find("tcp:127.0.0.1:" + std::to_string(port)),
-            std::string::npos);
+  EXPECT_NE(
+      WallBoard::read(board.path("DOOR/$door.err")).find("tcp:127.0.0.1:" + std::to_string(port)),
+      std::string::npos);
 }
 
 // True when every byte belongs to a well-formed UTF-8 character.
 bool valid_utf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
-    size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    size_t len = b < 0x80             ? 1
+                 : (b & 0xE0) == 0xC0 ? 2
+                 : (b & 0xF0) == 0xE0 ? 3
+                 : (b & 0xF8) == 0xF0 ? 4
+                                      : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (size_t k = 1; k < len; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
@@ -169,7 +174,7 @@ TEST(CallerLine, Utf8CallerGetsGlyphsAndTypesThemBack) {
   EXPECT_NE(seen.find("▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄"), std::string::npos);  // the wall heading
   std::string rule;
   for (int i = 0; i < 65; ++i) rule += "─";
-  EXPECT_NE(seen.find(rule), std::string::npos);  // the node panel
+  EXPECT_NE(seen.find(rule), std::string::npos);                        // the node panel
   EXPECT_NE(without_escapes(seen).find("Café ok"), std::string::npos);  // the echo
   EXPECT_NE(WallBoard::read(board.wall_file()).find("Caf\x82 ok"), std::string::npos);
 }

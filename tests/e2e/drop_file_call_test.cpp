@@ -64,7 +64,8 @@ class DropHost {
     DoorProcess::Options o;
     o.args = {"WALLNOTE.CNF", bbs.drop_file()};
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    o.env.emplace_back("ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
+    o.env.emplace_back("ASAN_OPTIONS",
+                       asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
     o.cwd = bbs.door_dir();
     o.faketime = faketime;
     o.set_comdev = set_comdev;
@@ -115,12 +116,12 @@ TEST(DropFileCall, DoorSysCallerSeesStatDesignOneWithTheFilesFacts) {
   EXPECT_EQ(door.wait_exit(), 0) << door.output();
   seen = caller.transcript();
 
-  EXPECT_EQ(value_at(seen, "6;49"), "ALICE ARCHER");      // Handle
-  EXPECT_EQ(value_at(seen, "7;52"), "SPRINGFIELD, IL");   // User Note: the location
-  EXPECT_EQ(value_at(seen, "10;53"), "20");               // Sec. Level
-  EXPECT_EQ(value_at(seen, "9;52"), "60");                // Time Left
-  EXPECT_EQ(value_at(seen, "12;52"), "1");                // On Node #
-  EXPECT_EQ(value_at(seen, "11;52"), "12-31-99");         // Exp. Date
+  EXPECT_EQ(value_at(seen, "6;49"), "ALICE ARCHER");     // Handle
+  EXPECT_EQ(value_at(seen, "7;52"), "SPRINGFIELD, IL");  // User Note: the location
+  EXPECT_EQ(value_at(seen, "10;53"), "20");              // Sec. Level
+  EXPECT_EQ(value_at(seen, "9;52"), "60");               // Time Left
+  EXPECT_EQ(value_at(seen, "12;52"), "1");               // On Node #
+  EXPECT_EQ(value_at(seen, "11;52"), "12-31-99");        // Exp. Date
   // The host names no conference: no line about joining one.
   EXPECT_EQ(seen.find("has been joined"), std::string::npos);
   // The page bell is on (line 8): the sysop is at home.
@@ -137,7 +138,10 @@ TEST(DropFileCall, UnusableDropFilesStopNamingFileAndLine) {
     std::string bytes;
     std::string message;
   };
-  std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0", 10);
+  std::string binary(
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0",
+      10);
   const std::vector<Case> cases = {
       {"door32", "", "line 1 is missing"},
       {"doorsys", "COM1:\r\n38400\r\n8\r\n1\r\n38400\r\nY\r\nN\r\nY\r\nY\r\nALICE ARCHER\r\n",
@@ -152,7 +156,8 @@ TEST(DropFileCall, UnusableDropFilesStopNamingFileAndLine) {
     DoorProcess door(caller, host.door(false, kFastClock));
     EXPECT_EQ(door.wait_exit(std::chrono::seconds(30)), 99) << door.output();
     std::string err = host.bbs.read("DOOR/$door.err");
-    EXPECT_NE(err.find("Drop file " + host.bbs.drop_file() + ", " + c.message), std::string::npos) << err;
+    EXPECT_NE(err.find("Drop file " + host.bbs.drop_file() + ", " + c.message), std::string::npos)
+        << err;
   }
 }
 
@@ -227,7 +232,8 @@ TEST(DropFileCall, HangingUpEndsTheCallWithoutWritingToTheHost) {
   EXPECT_EQ(host.bbs.read(host.drop_rel()), drop);
   const std::string log = host.bbs.read("DOOR/WALLNOTE.LOG");
   EXPECT_NE(log.find("(1) ALICE ARCHER Off Abnormally"), std::string::npos) << log;
-  for (const std::string& f : host.files()) EXPECT_TRUE(f.starts_with("DOOR/") || f == host.drop_rel()) << f;
+  for (const std::string& f : host.files())
+    EXPECT_TRUE(f.starts_with("DOOR/") || f == host.drop_rel()) << f;
 }
 
 // A real telnet client on the socket a host accepted and described in

@@ -70,7 +70,8 @@ TEST(HostHangUp, SignalsEndTheCallWithTheRecordsWritten) {
     EXPECT_NE(log.find(" ALICE ARCHER Off Abnormally"), std::string::npos) << log;
     EXPECT_NE(log.find(std::string(62, '*') + "\r\n"), std::string::npos) << log;
     UserRecord after = board.user(2);
-    EXPECT_TRUE(after.last_date_on() == today || after.last_date_on() == yymmdd_now()) << after.last_date_on();
+    EXPECT_TRUE(after.last_date_on() == today || after.last_date_on() == yymmdd_now())
+        << after.last_date_on();
     // Released for the host: the caller's part of the door file blanked.
     const std::string sys = WallBoard::read(board.path("PCB/PCBOARD.SYS"));
     ASSERT_EQ(sys.size(), door_file.size());
@@ -92,7 +93,7 @@ TEST(HostHangUp, SignalEndsALocalRunAndGivesTheTerminalBack) {
   VirtualCaller terminal(VirtualCaller::Kind::pty);
   DoorProcess::Options o = board.door();
   o.args.push_back("LOCAL");
-  o.caller_on_terminal = true;  // the pty is the door's terminal ...
+  o.caller_on_terminal = true;           // the pty is the door's terminal ...
   o.env.emplace_back("COMDEV", "fd:9");  // ... and not a caller's line
   o.env.emplace_back("TERM", "xterm");
   DoorProcess door(terminal, o);

@@ -82,7 +82,8 @@ TEST(CallersEndToEnd, FirstRunThenTheSameCallAgain) {
 
   std::string seen = call(board);
   EXPECT_EQ(count_of(seen, "\x1b[2J"), 1u);
-  EXPECT_NE(plain(seen).find("[12344] ↔ The Wallnote Door from Right Here On The Wall at 16800E on Node 6.\r\n"),
+  EXPECT_NE(plain(seen).find(
+                "[12344] ↔ The Wallnote Door from Right Here On The Wall at 16800E on Node 6.\r\n"),
             std::string::npos)
       << plain(seen);
   EXPECT_EQ(plain(seen).find("[12345]"), std::string::npos);
@@ -104,8 +105,12 @@ TEST(CallersEndToEnd, SpeedsAsTheyWereAtTheCall) {
   call(board);
   set_calls(board, 12347);
   std::string text = plain(call(board));
-  EXPECT_NE(text.find("[12346] ↔ Alice Archer from Springfield, Il at 14400E.\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("[12345] ↔ Alice Archer from Springfield, Il at 2400E.\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[12346] ↔ Alice Archer from Springfield, Il at 14400E.\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("[12345] ↔ Alice Archer from Springfield, Il at 2400E.\r\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST(CallersEndToEnd, LocalCallsAreEnteredOnlyWhenWanted) {
@@ -147,7 +152,8 @@ void write_list(const WallBoard& board, int count, int32_t first) {
     e.set_caller_city("TOWN");
     e.set_caller_speed("9600 ");
   }
-  WallBoard::write(board.path("DOOR/WALLNOTE.CLL"), std::string(list.bytes().begin(), list.bytes().end()));
+  WallBoard::write(board.path("DOOR/WALLNOTE.CLL"),
+                   std::string(list.bytes().begin(), list.bytes().end()));
 }
 
 TEST(CallersEndToEnd, TheLimitCutsTheOldestAndARaisedLimitShowsThemAgain) {
@@ -183,8 +189,9 @@ TEST(CallersEndToEnd, TheBulletinWithoutGraphicsStartsWithTheEmptyLine) {
   std::string seen = call(board);
   EXPECT_EQ(plain(seen).find("Last Few Callers"), std::string::npos);
   std::string bulletin = WallBoard::read(board.path("PCB/GEN/BLT15"));
-  EXPECT_EQ(bulletin,
-            "\r\n@X08[@X0F12344@X08]@X03 \x1d @X09The Wallnote Door from Right Here On The Wall at 16800E.\r\n");
+  EXPECT_EQ(
+      bulletin,
+      "\r\n@X08[@X0F12344@X08]@X03 \x1d @X09The Wallnote Door from Right Here On The Wall at 16800E.\r\n");
 }
 
 // Several nodes' callers leave the door at once: every one of them is in
@@ -239,8 +246,10 @@ TEST(CallersEndToEnd, CallersOfSeveralNodesAtOnceAreAllKept) {
   int seeded = 0;
   for (int k = 1; k <= CallerList::kEntries && !(k > 1 && list.entry(k).is_end_mark()); ++k) {
     int32_t n = list.entry(k).call_number();
-    if (list.entry(k).caller_name().starts_with("The Wallnote Door")) ++seeded;
-    else numbers.insert(n);
+    if (list.entry(k).caller_name().starts_with("The Wallnote Door"))
+      ++seeded;
+    else
+      numbers.insert(n);
   }
   EXPECT_EQ(numbers.size(), static_cast<size_t>(kNodes));
   for (int i = 0; i < kNodes; ++i) EXPECT_TRUE(numbers.count(5000 + i)) << 5000 + i;

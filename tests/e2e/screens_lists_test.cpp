@@ -51,7 +51,8 @@ TEST(ListsEndToEnd, NewUsersOfTheNewUserLevelOnly) {
     std::string name = board.user(5 + n).user_name();
     name = name.substr(0, name.find("  "));
     for (size_t i = 1; i < name.size(); ++i)
-      if (name[i - 1] != ' ') name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+      if (name[i - 1] != ' ')
+        name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
     size_t line = text.find(" [" + std::to_string(n) + "]∙" + name + " from ", at);
     ASSERT_NE(line, std::string::npos) << n << " " << name << text;
     at = line;
@@ -75,13 +76,14 @@ TEST(ListsEndToEnd, PresenceLineHomeAndAway) {
 
     std::string text = plain(call(board));
     if (home) {
-      size_t bar = text.find(" " + repeat("▄", 36) + "\r\n    The SysOp is in, page him now!   \r\n " +
-                             repeat("▀", 36));
+      size_t bar = text.find(" " + repeat("▄", 36) +
+                             "\r\n    The SysOp is in, page him now!   \r\n " + repeat("▀", 36));
       ASSERT_NE(bar, std::string::npos) << text;
       // On a single node only the door's last line end follows the bar.
       EXPECT_EQ(text.substr(bar + 1 + 36 * 3 + 2 + 37 + 2 + 1 + 36 * 3), "\r\n");
     } else {
-      size_t bar = text.find(" " + repeat("▄", 18) + "\r\n    Gone fishing   \r\n " + repeat("▀", 18) + "\r\n");
+      size_t bar = text.find(" " + repeat("▄", 18) + "\r\n    Gone fishing   \r\n " +
+                             repeat("▀", 18) + "\r\n");
       ASSERT_NE(bar, std::string::npos) << text;
       EXPECT_EQ(text.substr(bar + 1 + 18 * 3 + 2 + 19 + 2 + 1 + 18 * 3), "\r\n\r\n");
     }
@@ -100,7 +102,8 @@ TEST(ListsEndToEnd, NodePanelShowsTheNodesInUse) {
   size_t at = text.find(" Current Node Status\r\n");
   ASSERT_NE(at, std::string::npos) << text;
   std::string panel = text.substr(at);
-  EXPECT_NE(panel.find(" [ Node 1 ] Running a Door        Alice Archer - Springfield, Il\r\n"), std::string::npos)
+  EXPECT_NE(panel.find(" [ Node 1 ] Running a Door        Alice Archer - Springfield, Il\r\n"),
+            std::string::npos)
       << panel;
   EXPECT_NE(panel.find(" [ Node 2 ] Entering a Message    "), std::string::npos) << panel;
   EXPECT_NE(panel.find(" [ Node 3 ] Logging Onto System   "), std::string::npos) << panel;

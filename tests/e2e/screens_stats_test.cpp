@@ -62,8 +62,9 @@ TEST(StatsEndToEnd, EnterShowsDesignOneWithItsTwelveValues) {
   std::string seen = run(board, "\r", true);
   // The caller's cursor is placed for each value, in the table's order,
   // then at row 23 for the closing prompt.
-  const std::vector<std::string> places = {"3;4f",  "6;49f",  "7;52f",  "8;53f",  "9;52f",  "10;53f", "11;52f",
-                                           "12;52f", "17;50f", "18;52f", "19;50f", "19;62f", "20;53f", "23;1f"};
+  const std::vector<std::string> places = {"3;4f",   "6;49f",  "7;52f",  "8;53f",  "9;52f",
+                                           "10;53f", "11;52f", "12;52f", "17;50f", "18;52f",
+                                           "19;50f", "19;62f", "20;53f", "23;1f"};
   size_t at = seen.find("\x1b[2J");
   ASSERT_NE(at, std::string::npos);
   for (const std::string& p : places) {
@@ -102,6 +103,7 @@ TEST(StatsEndToEnd, EveryDesignLinesUpOnEveryScreen) {
     int row, column;
     const char* text;
   };
+  // clang-format off
   const std::vector<std::vector<Label>> labels = {
       {{3, 36, "- User Logon Status -"}, {6, 41, "Handle:"}, {7, 41, "User Note:"},
        {8, 41, "Home Phone:"}, {9, 41, "Time Left:"}, {10, 41, "Sec. Level:"},
@@ -122,6 +124,7 @@ TEST(StatsEndToEnd, EveryDesignLinesUpOnEveryScreen) {
        {14, 29, "On Node #..."}, {15, 29, "Last On....."}, {15, 50, "at"},
        {16, 29, "Time Left..."}, {17, 29, "You are caller #"}},
   };
+  // clang-format on
   using Style = CallerTerminal::Style;
   for (int design = 1; design <= 4; ++design) {
     WallBoard board;
@@ -138,7 +141,8 @@ TEST(StatsEndToEnd, EveryDesignLinesUpOnEveryScreen) {
       std::string text;
     };
     std::vector<Value> values;
-    for (size_t at = screen.find("f\x1b[0;"); at != std::string::npos; at = screen.find("f\x1b[0;", at + 1)) {
+    for (size_t at = screen.find("f\x1b[0;"); at != std::string::npos;
+         at = screen.find("f\x1b[0;", at + 1)) {
       size_t open = screen.rfind("\x1b[", at);
       int row = 0, column = 0;
       if (std::sscanf(screen.c_str() + open, "\x1b[%d;%df", &row, &column) != 2) continue;
@@ -160,7 +164,8 @@ TEST(StatsEndToEnd, EveryDesignLinesUpOnEveryScreen) {
           EXPECT_EQ(term.text_at(l.row, l.column, want.size()), want) << l.row << ";" << l.column;
         }
         for (const Value& v : values) {
-          EXPECT_EQ(term.text_at(v.row, v.column, v.text.size()), v.text) << v.row << ";" << v.column;
+          EXPECT_EQ(term.text_at(v.row, v.column, v.text.size()), v.text)
+              << v.row << ";" << v.column;
         }
       }
     }

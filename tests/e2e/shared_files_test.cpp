@@ -48,8 +48,7 @@ void wall_and_callers(const WallBoard& board) {
 }
 
 // One call that answers the wall's question and types `note` on a yes.
-int add_note(DoorProcess::Options o, const std::string& reply,
-             const std::string& note = {}) {
+int add_note(DoorProcess::Options o, const std::string& reply, const std::string& note = {}) {
   VirtualCaller caller;
   DoorProcess door(caller, std::move(o));
   caller.read_until("add a Wallnote? ");
@@ -116,7 +115,8 @@ TEST(SharedFiles, AKillWhilePcboardSysIsWrittenLeavesTheOldOneWhole) {
 
   std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(board.path("PCB")))
-    if (entry.path().filename().string().rfind(".PCBOARD.SYS.", 0) == 0) left.push_back(entry.path());
+    if (entry.path().filename().string().rfind(".PCBOARD.SYS.", 0) == 0)
+      left.push_back(entry.path());
   ASSERT_EQ(left.size(), 1u);
   fs::last_write_time(left[0], fs::file_time_type::clock::now() - 10min);
 
@@ -164,7 +164,8 @@ TEST(SharedFiles, ALinkToNothingEndsTheDoorAtOnce) {
     }
     caller.wait_for_hang_up(30s);
     EXPECT_EQ(door.wait_exit(30s), 99) << door.output();
-    EXPECT_NE(WallBoard::read(board.path("DOOR/$door.err")).find("Runtime error: 2 "), std::string::npos)
+    EXPECT_NE(WallBoard::read(board.path("DOOR/$door.err")).find("Runtime error: 2 "),
+              std::string::npos)
         << WallBoard::read(board.path("DOOR/$door.err"));
     EXPECT_TRUE(fs::is_symlink(board.path(std::string("DOOR/") + c.file)));
   }

@@ -18,12 +18,14 @@ constexpr const char* kUsage =
     "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n";
 
 TEST_F(StartupExitTest, TooFewWordsStopWithTheUsageError) {
-  for (std::vector<std::string> args : {std::vector<std::string>{}, std::vector<std::string>{"WALLNOTE.CNF"}}) {
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, std::vector<std::string>{"WALLNOTE.CNF"}}) {
     SCOPED_TRACE(args.size());
     bbs.remove("DOOR/$door.err");
     DoorProcess door(options(args, kFastClock));
     EXPECT_EQ(door.wait_exit(), 99);
-    EXPECT_EQ(door_err(), "01-15-26 12:00 ($NODE$)  in " + std::string(args.empty() ? "" : "WALLNOTE") +
+    EXPECT_EQ(door_err(), "01-15-26 12:00 ($NODE$)  in " +
+                              std::string(args.empty() ? "" : "WALLNOTE") +
                               " 3.44 of 06-17-92\r\n Error:  Invalid command parameters\r\n");
     // No screen to show it on: standard error has it.
     EXPECT_NE(door.output().find(kUsage), std::string::npos) << door.output();
@@ -75,7 +77,8 @@ TEST_F(StartupExitTest, UsageStaysReadableAfterTheFullScreen) {
   const size_t left = seen.rfind("\x1b[?1049l");  // the full screen ends
   ASSERT_NE(seen.find("\x1b[?1049h"), std::string::npos) << seen;
   ASSERT_NE(left, std::string::npos) << seen;
-  EXPECT_NE(seen.find("Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]", left), std::string::npos) << seen;
+  EXPECT_NE(seen.find("Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]", left), std::string::npos)
+      << seen;
 }
 
 // NONE chooses the polled path without any configuration file; the caller
@@ -119,7 +122,8 @@ TEST_F(StartupExitTest, AnyOtherConfigurationWordMustNameAReadableFile) {
   VirtualCaller caller;
   DoorProcess door(caller, options({"MISSING.CNF", "C:\\PCB"}, kFastClock));
   EXPECT_EQ(door.wait_exit(), 99);
-  EXPECT_NE(door_err().find("Error: [10,000] Can't open: MISSING.CNF\r\n"), std::string::npos) << door_err();
+  EXPECT_NE(door_err().find("Error: [10,000] Can't open: MISSING.CNF\r\n"), std::string::npos)
+      << door_err();
 
   VirtualCaller second;
   DoorProcess door2(second, options({"WALLNOTE.CNF", "C:\\PCB"}));
@@ -134,10 +138,13 @@ TEST_F(StartupExitTest, LocalModeIsTheSysopWithoutTheDoorFile) {
     const char* log;
     const char* line;
   };
-  for (const Case& c : std::vector<Case>{
-           {{"--users", "1", "--caller", "0"}, "PCB/MAIN/CALLER", "01-15-26 (12:00)  SYSOP (Local) WALLNOTE"},
-           {{"--users", "1", "--caller", "0", "--nodes", "3", "--node", "2"}, "PCB/MAIN/CALLER2",
-            "01-15-26 (12:00) (2) SYSOP (Local) WALLNOTE"}}) {
+  for (const Case& c :
+       std::vector<Case>{{{"--users", "1", "--caller", "0"},
+                          "PCB/MAIN/CALLER",
+                          "01-15-26 (12:00)  SYSOP (Local) WALLNOTE"},
+                         {{"--users", "1", "--caller", "0", "--nodes", "3", "--node", "2"},
+                          "PCB/MAIN/CALLER2",
+                          "01-15-26 (12:00) (2) SYSOP (Local) WALLNOTE"}}) {
     SCOPED_TRACE(c.log);
     auto tree = with_defaults(c.tree);
     SampleBbs local(tree);
@@ -173,7 +180,8 @@ TEST_F(StartupExitTest, ScheduledEventShortensTheCall) {
   VirtualCaller caller;
   DoorProcess door(caller, options({"NONE", "C:\\PCB"}));
   std::string seen = caller.read_until("minutes.");
-  EXPECT_NE(seen.find("Time limit reduced from (55) because an event is scheduled in 25 minutes."), std::string::npos)
+  EXPECT_NE(seen.find("Time limit reduced from (55) because an event is scheduled in 25 minutes."),
+            std::string::npos)
       << seen;
   EXPECT_EQ(door.wait_exit(), 0) << door.output();
   EXPECT_EQ(bbs.door_file().conference_minutes(), -30);  // 60 - 30 - 5 used = 25 left
@@ -186,9 +194,10 @@ TEST_F(StartupExitTest, MissingOrUnreadableHostFilesStop) {
     bool as_directory;  // replaced by a directory of that name
     const char* message;
   };
-  for (const Case& c : std::vector<Case>{{"PCB/PCBOARD.DAT", false, "[108] Can't open: C:\\PCB\\PCBOARD.DAT"},
-                                         {"PCB/MAIN/USERS", false, "[9,999] Can't open: C:\\PCB\\MAIN\\USERS"},
-                                         {"PCB/PCBOARD.SYS", true, "[9,990] Can't open: C:\\PCB\\PCBOARD.SYS"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"PCB/PCBOARD.DAT", false, "[108] Can't open: C:\\PCB\\PCBOARD.DAT"},
+                         {"PCB/MAIN/USERS", false, "[9,999] Can't open: C:\\PCB\\MAIN\\USERS"},
+                         {"PCB/PCBOARD.SYS", true, "[9,990] Can't open: C:\\PCB\\PCBOARD.SYS"}}) {
     SCOPED_TRACE(c.file);
     SampleBbs tree(with_defaults({}));
     tree.remove(c.file);
@@ -207,7 +216,8 @@ TEST_F(StartupExitTest, LowerCaseLocalIsARemoteRun) {
   bbs.remove("PCB/PCBOARD.SYS");
   DoorProcess door(options({"WALLNOTE.CNF", "C:\\PCB", "local"}, kFastClock));
   EXPECT_EQ(door.wait_exit(), 99);
-  EXPECT_NE(door_err().find("[9,990] Can't open: C:\\PCB\\PCBOARD.SYS"), std::string::npos) << door_err();
+  EXPECT_NE(door_err().find("[9,990] Can't open: C:\\PCB\\PCBOARD.SYS"), std::string::npos)
+      << door_err();
 }
 
 // No caller in the door file: the host's $DOOR.BAT goes in the ordinary

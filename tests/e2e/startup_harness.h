@@ -22,7 +22,8 @@ inline constexpr const char* kFastClock = "@2026-01-15 12:00:00 x50";
 
 class StartupTest : public ::testing::Test {
  protected:
-  explicit StartupTest(std::vector<std::string> options = {}) : bbs(with_defaults(std::move(options))) {}
+  explicit StartupTest(std::vector<std::string> options = {})
+      : bbs(with_defaults(std::move(options))) {}
 
   static std::vector<std::string> with_defaults(std::vector<std::string> o) {
     o.insert(o.begin(), {"--drive", "C", "--screens", "off", "--logon", "11:55"});
@@ -37,22 +38,25 @@ class StartupTest : public ::testing::Test {
     o.args = std::move(args);
     o.env = tree.env();
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
-    o.env.emplace_back("ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
+    o.env.emplace_back("ASAN_OPTIONS",
+                       asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
     o.cwd = tree.door_dir();
     o.faketime = std::move(faketime);
     return o;
   }
-  DoorProcess::Options options(std::vector<std::string> args, std::string faketime = "@2026-01-15 12:00:00") const {
+  DoorProcess::Options options(std::vector<std::string> args,
+                               std::string faketime = "@2026-01-15 12:00:00") const {
     return options_for(bbs, std::move(args), std::move(faketime));
   }
 
   // An old date on a file, to see whether the door wrote it.
   static void age(const SampleBbs& tree, const std::string& rel) {
-    std::filesystem::last_write_time(tree.path(rel),
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+    std::filesystem::last_write_time(
+        tree.path(rel), std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
   }
   static bool written(const SampleBbs& tree, const std::string& rel) {
-    auto age = std::filesystem::file_time_type::clock::now() - std::filesystem::last_write_time(tree.path(rel));
+    auto age = std::filesystem::file_time_type::clock::now() -
+               std::filesystem::last_write_time(tree.path(rel));
     return age < std::chrono::hours(1);
   }
 

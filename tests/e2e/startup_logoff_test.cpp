@@ -28,8 +28,8 @@ TEST_F(StartupLogoffTest, CallerHangsUp) {
   EXPECT_EQ(door.wait_exit(), 0) << door.output() << door_err();
 
   EXPECT_EQ(bbs.caller_log(), entry("      Carrier Lost ...") + entry("      Minutes Used: 6") +
-                                  entry("01-15-26 (12:00)  ALICE ARCHER Off Abnormally") + std::string(62, '*') +
-                                  "\r\n");
+                                  entry("01-15-26 (12:00)  ALICE ARCHER Off Abnormally") +
+                                  std::string(62, '*') + "\r\n");
   UserRecord u = bbs.user(2);
   EXPECT_EQ(u.last_date_on(), "260115");
   EXPECT_EQ(u.last_time_on(), "11:55");
@@ -62,8 +62,10 @@ TEST_F(StartupLogoffTest, LogoffAcrossMidnightAndEndpcb) {
   DoorProcess door(caller, options({"NONE", "C:\\PCB"}, "@2026-01-16 00:10:00"));
   EXPECT_EQ(door.wait_exit(), 0) << door.output() << door_err();
 
-  EXPECT_NE(bbs.caller_log().find(entry("      Minutes Used: 21")), std::string::npos) << bbs.caller_log();
-  EXPECT_NE(bbs.caller_log().find(entry("01-16-26 (00:10)  ALICE ARCHER Off Abnormally")), std::string::npos);
+  EXPECT_NE(bbs.caller_log().find(entry("      Minutes Used: 21")), std::string::npos)
+      << bbs.caller_log();
+  EXPECT_NE(bbs.caller_log().find(entry("01-16-26 (00:10)  ALICE ARCHER Off Abnormally")),
+            std::string::npos);
   u = bbs.user(2);
   EXPECT_EQ(u.last_date_on(), "260116");
   EXPECT_EQ(u.minutes_today(), 11);

@@ -71,7 +71,9 @@ class LoopbackCaller {
     }
     return false;
   }
-  void send(const std::string& keys) { ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size())); }
+  void send(const std::string& keys) {
+    ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
   const std::string& transcript() const { return transcript_; }
 
  private:
@@ -84,9 +86,12 @@ class LoopbackCaller {
     transcript_.append(buf, static_cast<size_t>(n));
     for (ssize_t i = 0; i < n; ++i) {
       const char c = buf[i];
-      if (c == '\x1b') in_escape_ = true;
-      else if (!in_escape_) plain_ += c;
-      else if (std::isalpha(static_cast<unsigned char>(c))) in_escape_ = false;
+      if (c == '\x1b')
+        in_escape_ = true;
+      else if (!in_escape_)
+        plain_ += c;
+      else if (std::isalpha(static_cast<unsigned char>(c)))
+        in_escape_ = false;
     }
     return true;
   }
@@ -101,7 +106,8 @@ class LoopbackCaller {
 // The door in its own tmux server: keys in, the painted screen out.
 class Pane {
  public:
-  explicit Pane(const std::string& dir) : tmux_("env -u TMUX tmux -f /dev/null -S '" + dir + "/tmux.sock' ") {}
+  explicit Pane(const std::string& dir)
+      : tmux_("env -u TMUX tmux -f /dev/null -S '" + dir + "/tmux.sock' ") {}
   ~Pane() { run(tmux_ + "kill-server 2>/dev/null"); }
   bool start(const std::string& script) {
     run(tmux_ + "new-session -d -x 80 -y 25 -s door 'bash " + script + "'");
@@ -114,7 +120,8 @@ class Pane {
   std::string row(int n) {
     std::string all = screen();
     size_t at = 0;
-    for (int i = 1; i < n && at != std::string::npos; ++i) at = all.find('\n', at) == std::string::npos ? std::string::npos : all.find('\n', at) + 1;
+    for (int i = 1; i < n && at != std::string::npos; ++i)
+      at = all.find('\n', at) == std::string::npos ? std::string::npos : all.find('\n', at) + 1;
     if (at == std::string::npos) return {};
     return all.substr(at, all.find('\n', at) - at);
   }
@@ -215,7 +222,8 @@ TEST(SysopConsole, DisconnectShowsTheDumpScreenAndNothingAfterIt) {
   start_door(board, caller, pane);
   if (HasFatalFailure()) return;
   pane.keys("F8");
-  ASSERT_TRUE(caller.read_until("The SysOp has asked you to leave.  Goodbye!")) << caller.transcript();
+  ASSERT_TRUE(caller.read_until("The SysOp has asked you to leave.  Goodbye!"))
+      << caller.transcript();
   EXPECT_TRUE(caller.wait_hang_up());
   EXPECT_EQ(exit_code(board), "0\n") << WallBoard::read(board.path("door.err"));
   // The logoff screen of an ending call sends nothing, not even its first byte.

@@ -76,7 +76,8 @@ class WallBoard {
     std::string all = read(path("PCB/MAIN/USERS"));
     size_t at = static_cast<size_t>(n - 1) * UserRecord::kSize;
     if (all.size() >= at + UserRecord::kSize)
-      std::copy_n(all.begin() + static_cast<std::ptrdiff_t>(at), UserRecord::kSize, u.bytes.begin());
+      std::copy_n(all.begin() + static_cast<std::ptrdiff_t>(at), UserRecord::kSize,
+                  u.bytes.begin());
     else
       ADD_FAILURE() << "no user record " << n;
     return u;
@@ -105,8 +106,9 @@ class WallBoard {
     if (!faketime.empty()) {
       // faketime preloads its library ahead of the sanitizer's runtime.
       const char* asan = std::getenv("ASAN_OPTIONS");
-      o.env.emplace_back("ASAN_OPTIONS",
-                         std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0");
+      o.env.emplace_back(
+          "ASAN_OPTIONS",
+          std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "verify_asan_link_order=0");
     }
     o.faketime = std::move(faketime);
     return o;

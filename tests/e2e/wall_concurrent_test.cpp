@@ -26,7 +26,8 @@ TEST(WallConcurrency, EveryNoteArrivesAndTheFileIsAlwaysWhole) {
   WallBoard::write(board.wall_file(), initial);
 
   std::set<std::string> known;
-  for (int i = 1; i <= 10; ++i) known.insert(std::string("note ") + (i < 10 ? "0" : "") + std::to_string(i));
+  for (int i = 1; i <= 10; ++i)
+    known.insert(std::string("note ") + (i < 10 ? "0" : "") + std::to_string(i));
   std::vector<std::string> notes;
   for (int n = 1; n <= kNodes; ++n) notes.push_back("hello from node " + std::to_string(n));
   known.insert(notes.begin(), notes.end());
@@ -67,7 +68,8 @@ TEST(WallConcurrency, EveryNoteArrivesAndTheFileIsAlwaysWhole) {
     caller->send("Y\r");
   }
   for (auto& caller : callers) caller->read_until("-)");
-  for (int n = 0; n < kNodes; ++n) callers[static_cast<size_t>(n)]->send(notes[static_cast<size_t>(n)] + "\r");
+  for (int n = 0; n < kNodes; ++n)
+    callers[static_cast<size_t>(n)]->send(notes[static_cast<size_t>(n)] + "\r");
   for (auto& door : doors) EXPECT_EQ(door->wait_exit(), 0);
   done = true;
   reader.join();
@@ -76,7 +78,8 @@ TEST(WallConcurrency, EveryNoteArrivesAndTheFileIsAlwaysWhole) {
   EXPECT_GT(reads.load(), 0);
   std::string wall = WallBoard::read(board.wall_file());
   EXPECT_TRUE(wall.starts_with(initial)) << wall;
-  for (const std::string& note : notes) EXPECT_NE(wall.find(note + "\r\n"), std::string::npos) << note;
+  for (const std::string& note : notes)
+    EXPECT_NE(wall.find(note + "\r\n"), std::string::npos) << note;
   EXPECT_EQ(wall.size(), initial.size() + kNodes * (notes[0].size() + 2));
 }
 

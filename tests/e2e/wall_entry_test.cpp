@@ -128,7 +128,8 @@ TEST(WallEntry, TheLargestRewardDoesNotWrapIntoTheTimeLimit) {
   const std::string seen = caller.transcript();
   EXPECT_NE(seen.find("Your wallnote has been added! "), std::string::npos) << seen;
   EXPECT_EQ(seen.find("Time Limit Exceeded"), std::string::npos) << seen;
-  EXPECT_EQ(board.caller_log().find("Time Limit Exceeded"), std::string::npos) << board.caller_log();
+  EXPECT_EQ(board.caller_log().find("Time Limit Exceeded"), std::string::npos)
+      << board.caller_log();
   EXPECT_GT(board.door_file().credit_minutes(), 32767 - 60);
 }
 
@@ -163,7 +164,8 @@ TEST(WallEntry, ACallersNoteIsDataForLaterCallersAndTheLog) {
 
   std::string seen = answer(board, "N", std::nullopt, &code);
   EXPECT_EQ(code, 0);
-  EXPECT_NE(seen.find("@WAIT@@WAIT@@CLS@$@$@BEEP@ \x1b[0;1;33mhi ALICE ARCHER $PLAY$\x1b"), std::string::npos)
+  EXPECT_NE(seen.find("@WAIT@@WAIT@@CLS@$@$@BEEP@ \x1b[0;1;33mhi ALICE ARCHER $PLAY$\x1b"),
+            std::string::npos)
       << seen;
   EXPECT_EQ(seen.find("@USER@"), std::string::npos);
   EXPECT_EQ(seen.find("\x1b[2J"), std::string::npos);

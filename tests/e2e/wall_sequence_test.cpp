@@ -32,7 +32,8 @@ TEST(Sequence, UnvalidatedCallersAreAskedFromTheirSecondCall) {
       {2, "\r", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "times on " << c.times_on << ", key " << (c.key ? c.key : "-"));
+    SCOPED_TRACE(testing::Message()
+                 << "times on " << c.times_on << ", key " << (c.key ? c.key : "-"));
     WallBoard board;
     DoorConfig config = board.config();
     config.set_ask_unvalidated(true);
@@ -68,7 +69,8 @@ TEST(Sequence, UnvalidatedCallersAreAskedFromTheirSecondCall) {
       EXPECT_EQ(caller.transcript().find("Good "), std::string::npos);
       // Logged off by the door itself: an automatic logoff, and the host
       // finds no caller in the door file.
-      EXPECT_NE(board.caller_log().find(" Off Automatically"), std::string::npos) << board.caller_log();
+      EXPECT_NE(board.caller_log().find(" Off Automatically"), std::string::npos)
+          << board.caller_log();
       EXPECT_EQ(board.door_file().primary[DoorFile::kUserRecordNumber], ' ');
     }
   }
@@ -111,7 +113,8 @@ TEST(Sequence, TheWallShowsTheNewestWallSizeNotesInOrder) {
     ASSERT_NE(found, std::string::npos) << note << " in order";
     at = found;
   }
-  for (int i = 1; i <= 4; ++i) EXPECT_EQ(seen.find("note 0" + std::to_string(i)), std::string::npos);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_EQ(seen.find("note 0" + std::to_string(i)), std::string::npos);
 }
 
 TEST(Sequence, GraphicsHeadingAndColourShorthand) {
@@ -191,7 +194,8 @@ TEST(Sequence, AMissingOrShortConfigurationStopsBeforeAnyScreen) {
     WallBoard board;
     std::string record = WallBoard::read(board.path("DOOR/WALLNOTE.CNF"));
     std::filesystem::remove(board.path("DOOR/WALLNOTE.CNF"));
-    if (c.size != std::string::npos) WallBoard::write(board.path("DOOR/WALLNOTE.CNF"), record.substr(0, c.size));
+    if (c.size != std::string::npos)
+      WallBoard::write(board.path("DOOR/WALLNOTE.CNF"), record.substr(0, c.size));
     VirtualCaller caller;
     DoorProcess door(caller, board.door());
     EXPECT_EQ(door.wait_exit(std::chrono::seconds(30)), 99);
@@ -200,7 +204,8 @@ TEST(Sequence, AMissingOrShortConfigurationStopsBeforeAnyScreen) {
     EXPECT_NE(WallBoard::read(board.path("DOOR/$door.err")).find(c.error), std::string::npos)
         << WallBoard::read(board.path("DOOR/$door.err"));
     // No default record is made.
-    EXPECT_EQ(std::filesystem::exists(board.path("DOOR/WALLNOTE.CNF")), c.size != std::string::npos);
+    EXPECT_EQ(std::filesystem::exists(board.path("DOOR/WALLNOTE.CNF")),
+              c.size != std::string::npos);
   }
 }
 

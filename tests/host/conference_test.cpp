@@ -29,9 +29,12 @@ class ConferenceTest : public HostTest {
     std::string s;
     for (int c = 0; c < count * 33 + extra; ++c) {
       int line = c % 33 + 1, conf = c / 33;
-      if (line == 1) s += "Conf" + std::to_string(conf) + "\r\n";
-      else if (line == 10) s += "C:\\MSGS" + std::to_string(conf) + "\r\n";
-      else s += "-1\r\n";
+      if (line == 1)
+        s += "Conf" + std::to_string(conf) + "\r\n";
+      else if (line == 10)
+        s += "C:\\MSGS" + std::to_string(conf) + "\r\n";
+      else
+        s += "-1\r\n";
     }
     bbs.write("PCB/MAIN/CNAMES", s);
   }
@@ -39,8 +42,8 @@ class ConferenceTest : public HostTest {
     std::string all = bbs.read("DOOR/CONFINFO");
     std::vector<ConferenceRecord> out(all.size() / ConferenceRecord::kSize);
     for (size_t i = 0; i < out.size(); ++i)
-      std::copy_n(all.begin() + static_cast<std::ptrdiff_t>(i * ConferenceRecord::kSize), ConferenceRecord::kSize,
-                  out[i].bytes.begin());
+      std::copy_n(all.begin() + static_cast<std::ptrdiff_t>(i * ConferenceRecord::kSize),
+                  ConferenceRecord::kSize, out[i].bytes.begin());
     return out;
   }
   std::string screen_row(int r) const { return d->screen.row_trimmed(r); }
@@ -65,7 +68,8 @@ TEST_F(ConferenceTest, FiveConferencesBuildA2365ByteFileAfterTenLooks) {
   EXPECT_EQ(d->host.highest_conference, 4);
   EXPECT_GE(d->clock.now().second, 10);  // ten looks a second apart
   EXPECT_NE(d->screen.row_text(1).find("**********"), std::string::npos) << d->screen.row_text(1);
-  EXPECT_NE(bbs.caller_log().find("      New CONFINFO file created by "), std::string::npos) << bbs.caller_log();
+  EXPECT_NE(bbs.caller_log().find("      New CONFINFO file created by "), std::string::npos)
+      << bbs.caller_log();
 
   auto r = records();
   ASSERT_EQ(r.size(), 5u);
@@ -95,7 +99,11 @@ TEST_F(ConferenceTest, ExtUserHeaderBoundsTheRecordsWritten) {
     int names;
     size_t records;
   };
-  for (Case c : std::vector<Case>{{nullptr, 0, 140, 131}, {"\x5a" "A", 2, 50, 50}, {"\x02\x00", 2, 50, 43}}) {
+  for (Case c : std::vector<Case>{{nullptr, 0, 140, 131},
+                                  {"\x5a"
+                                   "A",
+                                   2, 50, 50},
+                                  {"\x02\x00", 2, 50, 43}}) {
     SCOPED_TRACE(c.records);
     remove_door_files();
     if (c.header) bbs.write("DOOR/EXTUSER", std::string(c.header, c.header_size));
@@ -156,7 +164,8 @@ TEST_F(ConferenceTest, TotalCallsFromTheMessageBaseHeader) {
     double value;
     int32_t calls;
   };
-  for (Case c : std::vector<Case>{{-7.5, -7}, {3e9, 0}, {-3e9, 0}, {0, 0}, {2147483520.0, 2147483520}}) {
+  for (Case c :
+       std::vector<Case>{{-7.5, -7}, {3e9, 0}, {-3e9, 0}, {0, 0}, {2147483520.0, 2147483520}}) {
     std::string header(128, '\0');
     auto m = tools::mbf_single(c.value);
     std::copy(m.begin(), m.end(), header.begin() + 12);

@@ -18,7 +18,8 @@ TEST_F(DoorFileTest, RoundTripKeepsTheLengthReadAndEveryUnnamedByte) {
   struct Case {
     size_t size, count, ext_count;
   };
-  for (Case c : std::vector<Case>{{0, 0, 0}, {5, 5, 0}, {128, 128, 0}, {144, 144, 0}, {200, 144, 56}, {2000, 144, 1000}}) {
+  for (Case c : std::vector<Case>{
+           {0, 0, 0}, {5, 5, 0}, {128, 128, 0}, {144, 144, 0}, {200, 144, 56}, {2000, 144, 1000}}) {
     SCOPED_TRACE(c.size);
     std::string original;
     for (size_t i = 0; i < c.size; ++i) original += static_cast<char>(i * 7 + 3);
@@ -34,7 +35,8 @@ TEST_F(DoorFileTest, RoundTripKeepsTheLengthReadAndEveryUnnamedByte) {
     std::string saved = bbs.read("PCB/PCBOARD.SYS");
     std::string expected = original.substr(0, c.count + c.ext_count);
     if (expected.size() > DoorFile::kConference) expected[DoorFile::kConference] = 7;
-    if (expected.size() >= DoorFile::kConferenceNumber + 2) expected.replace(DoorFile::kConferenceNumber, 2, "\x2c\x01");
+    if (expected.size() >= DoorFile::kConferenceNumber + 2)
+      expected.replace(DoorFile::kConferenceNumber, 2, "\x2c\x01");
     EXPECT_EQ(saved, expected);
   }
 }
@@ -51,7 +53,8 @@ TEST_F(DoorFileTest, ShortFileLeavesTheRestOfThePrimaryAreaZero) {
 TEST_F(DoorFileTest, MissingDoorFileIsFatal9990) {
   bbs.remove("PCB/PCBOARD.SYS");
   EXPECT_EQ(exit_code([&] { read_door_file(*d); }), 99);
-  EXPECT_NE(door_err().find("[9,990] Can't open: "), std::string::npos) << door_err();  // numbers show with commas
+  EXPECT_NE(door_err().find("[9,990] Can't open: "), std::string::npos)
+      << door_err();  // numbers show with commas
   EXPECT_NE(door_err().find("PCBOARD.SYS"), std::string::npos);
 }
 
@@ -83,7 +86,8 @@ TEST_F(DoorFileTest, NoCallerStopsWithTheRecordWordAndDeletesTheDoorBatchInOrdin
     d->host.door_mode = c.mode;
 
     EXPECT_EQ(exit_code([&] { check_door_file(*d); }), 99);
-    EXPECT_NE(door_err().find(std::string("Not Logged In or Invalid User Number in PCBOARD.SYS! ") + c.shown + "\r\n"),
+    EXPECT_NE(door_err().find(std::string("Not Logged In or Invalid User Number in PCBOARD.SYS! ") +
+                              c.shown + "\r\n"),
               std::string::npos)
         << door_err();
     EXPECT_EQ(!bbs.exists("PCB/$DOOR.BAT"), c.batch_deleted);
@@ -121,7 +125,8 @@ TEST_F(DoorFileTest, ReleaseBlanksBytes9To127Only) {
   bbs.write("PCB/PCBOARD.SYS", original);
   read_door_file(*d);
   d->host.user.set_last_conference(3);
-  d->host.user.set_last_conference_word(get_i16(d->host.door_file.primary, DoorFile::kConferenceNumber));
+  d->host.user.set_last_conference_word(
+      get_i16(d->host.door_file.primary, DoorFile::kConferenceNumber));
 
   release_door_file(*d);
 

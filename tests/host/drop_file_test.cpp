@@ -17,20 +17,46 @@ std::string lines(const std::vector<std::string>& ls, const char* end = "\r\n") 
   return s;
 }
 
-const std::vector<std::string> kDoor32 = {"2", "7", "38400", "Some Host 1.0", "12", "Ann Other",
-                                          "annie", "55", "43", "1", "3"};
+const std::vector<std::string> kDoor32 = {
+    "2", "7", "38400", "Some Host 1.0", "12", "Ann Other", "annie", "55", "43", "1", "3"};
 
 std::vector<std::string> door_sys() {
   std::vector<std::string> l(52, "");
-  l[0] = "COM1:";      l[1] = "19200";  l[2] = "8";   l[3] = "4";   l[4] = "38400";
-  l[5] = "Y";          l[6] = "N";      l[7] = "Y";   l[8] = "N";
-  l[9] = "Rick Greer"; l[10] = "Lewisville, Tx.";     l[11] = "214 221-7814";
-  l[12] = "214 555-0000";               l[13] = "SECRET";
-  l[14] = "110";       l[15] = "1456";  l[16] = "03/14/88";  l[17] = "7560"; l[18] = "126";
-  l[19] = "GR";        l[20] = "23";    l[21] = "Y";   l[24] = "01-01-2099";  l[25] = "1";
-  l[27] = "5";         l[28] = "17";    l[29] = "300"; l[30] = "999999";
-  l[34] = "The Sysop"; l[35] = "Stud";  l[36] = "00:05";     l[37] = "Y";
-  l[44] = "21:30";     l[47] = "64";    l[48] = "2048";
+  l[0] = "COM1:";
+  l[1] = "19200";
+  l[2] = "8";
+  l[3] = "4";
+  l[4] = "38400";
+  l[5] = "Y";
+  l[6] = "N";
+  l[7] = "Y";
+  l[8] = "N";
+  l[9] = "Rick Greer";
+  l[10] = "Lewisville, Tx.";
+  l[11] = "214 221-7814";
+  l[12] = "214 555-0000";
+  l[13] = "SECRET";
+  l[14] = "110";
+  l[15] = "1456";
+  l[16] = "03/14/88";
+  l[17] = "7560";
+  l[18] = "126";
+  l[19] = "GR";
+  l[20] = "23";
+  l[21] = "Y";
+  l[24] = "01-01-2099";
+  l[25] = "1";
+  l[27] = "5";
+  l[28] = "17";
+  l[29] = "300";
+  l[30] = "999999";
+  l[34] = "The Sysop";
+  l[35] = "Stud";
+  l[36] = "00:05";
+  l[37] = "Y";
+  l[44] = "21:30";
+  l[47] = "64";
+  l[48] = "2048";
   return l;
 }
 
@@ -134,14 +160,17 @@ TEST(DropFile, UnusableFilesNameTheLine) {
   auto first = [](const std::vector<std::string>& l, size_t n) {
     return lines(std::vector<std::string>(l.begin(), l.begin() + static_cast<long>(n)));
   };
-  std::string binary = "\x7f" "ELF\x02\x01\x01";
+  std::string binary =
+      "\x7f"
+      "ELF\x02\x01\x01";
   binary += std::string(3, '\0') + "\x02\x00\x3e\x00";
   const std::vector<Case> cases = {
       {"empty", DropKind::door32, "", 1, "is missing"},
       {"empty", DropKind::door_sys, "", 1, "is missing"},
       {"truncated", DropKind::door32, first(kDoor32, 8), 9, "is missing"},
       {"truncated", DropKind::door_sys, first(door_sys(), 19), 20, "is missing"},
-      {"truncated mid-line", DropKind::door_sys, first(door_sys(), 9) + "Rick Gr", 11, "is missing"},
+      {"truncated mid-line", DropKind::door_sys, first(door_sys(), 9) + "Rick Gr", 11,
+       "is missing"},
       {"binary", DropKind::door32, binary, 1, "holds bytes that are not text"},
       {"binary", DropKind::door_sys, binary, 1, "holds bytes that are not text"},
       {"binary later", DropKind::door_sys, first(door_sys(), 12) + std::string("\0\0\1", 3), 13,

@@ -53,12 +53,14 @@ TEST_F(HostConfigTest, SingleLines) {
       {52, "COM2", [](Door& door) { EXPECT_EQ(door.host.port_number, 2); }},
       {52, "CO", [](Door& door) { EXPECT_EQ(door.host.port_number, 0); }},
       {111, "1", [](Door& door) { EXPECT_EQ(door.host.default_colour, "0;1;37"); }},
-      {110, "37;44;5;1;33", [](Door& door) { EXPECT_EQ(door.host.default_colour, "0;37;44;5;1;"); }},
+      {110, "37;44;5;1;33",
+       [](Door& door) { EXPECT_EQ(door.host.default_colour, "0;37;44;5;1;"); }},
       {89, "  120", [](Door& door) { EXPECT_EQ(door.host.pcb.keyboard_timeout, 120); }},
       {89, "many", [](Door& door) { EXPECT_EQ(door.host.pcb.keyboard_timeout, 0); }},
       {96, ".ARCHIVE", [](Door& door) { EXPECT_EQ(door.host.pcb.compressed_ext, ".ARC"); }},
       {113, "  23:45   # late", [](Door& door) { EXPECT_EQ(door.host.pcb.event_time, "23:45"); }},
-      {107, fifty_marks.c_str(), [](Door& door) { EXPECT_EQ(door.host.pcb.conference_marks, std::string(40, 'X')); }},
+      {107, fifty_marks.c_str(),
+       [](Door& door) { EXPECT_EQ(door.host.pcb.conference_marks, std::string(40, 'X')); }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.line) + " " + c.text);
@@ -73,7 +75,8 @@ TEST_F(HostConfigTest, SingleLines) {
 TEST_F(HostConfigTest, AnotherVersionIsWarnedOfAndReadAllTheSame) {
   bbs.set_config_line(1, "Host configuration  15.0");
   read_pcboard_dat(*d);
-  EXPECT_NE(screen().find("Warning: not tested with this version of PCBoard!"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("Warning: not tested with this version of PCBoard!"), std::string::npos)
+      << screen();
   EXPECT_EQ(d->host.pcb.sysop_name, "JANE SYSOP");
 }
 

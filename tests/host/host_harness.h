@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "session/door_start.h"
-#include "tests/support/sample_bbs.h"
-#include "door/door.h"
 #include "common/process_exit.h"
+#include "door/door.h"
+#include "session/door_start.h"
 #include "tests/support/env_setting.h"
+#include "tests/support/sample_bbs.h"
 
 namespace wn::test {
 

@@ -38,8 +38,11 @@ TEST_F(UserRecordTest, SecurityFollowsTheExpiryDate) {
     const char* expiry;
     int security;
   };
-  for (Case c : std::vector<Case>{{true, "000000", 20}, {true, "260114", 5}, {true, "260115", 20},
-                                  {true, "991231", 20}, {false, "260114", 20}}) {
+  for (Case c : std::vector<Case>{{true, "000000", 20},
+                                  {true, "260114", 5},
+                                  {true, "260115", 20},
+                                  {true, "991231", 20},
+                                  {false, "260114", 20}}) {
     SCOPED_TRACE(c.expiry);
     UserRecord u = bbs.user(3);
     u.set_security_level(20);
@@ -99,8 +102,8 @@ TEST_F(UserRecordTest, BytesLeftIsTheAllowanceLessTodaysDownloadsWithin0To65535)
   for (Case c : std::vector<Case>{{1024, 0, 20480, 1004},
                                   {1024, 100, 20480 + 512, 1103},
                                   {10, 0, 1e6, 0},
-                                  {32767, 0, 1e9, 32767},      // unlimited: today's bytes do not count
-                                  {32767, 40000, 0, 65535},    // capped
+                                  {32767, 0, 1e9, 32767},  // unlimited: today's bytes do not count
+                                  {32767, 40000, 0, 65535},  // capped
                                   {-5, 0, 0, 0}}) {
     d->host.door_file.set_k_allowed(c.k_allowed);
     d->host.user.set_earned_k(c.earned);

@@ -101,12 +101,11 @@ TEST_F(AtomicReplace, StaleTemporaryFilesGoOnceTheLockIsHeld) {
     bool old;
     bool stays;
   } entries[] = {
-      {".WALL.DAT.a1B2c3", true, false},   // a killed save's
-      {".WALL.DAT.z9Y8x7", false, true},   // too young to be sure
-      {".WALL.DAT.a1B2c", true, true},     // not our naming
-      {".WALL.DAT.a1-2c3", true, true},
-      {"WALL.DAT.a1B2c3", true, true},
-      {".OTHER.DAT.a1B2c3", true, true},   // another file's: its own lock
+      {".WALL.DAT.a1B2c3", true, false},  // a killed save's
+      {".WALL.DAT.z9Y8x7", false, true},  // too young to be sure
+      {".WALL.DAT.a1B2c", true, true},    // not our naming
+      {".WALL.DAT.a1-2c3", true, true},  {"WALL.DAT.a1B2c3", true, true},
+      {".OTHER.DAT.a1B2c3", true, true},  // another file's: its own lock
   };
   for (const Entry& e : entries) {
     write_file(e.name, "t");
@@ -135,7 +134,7 @@ TEST_F(AtomicReplace, TheSameContentsLeaveTheFileUntouched) {
       {"", "", true},
       {nullptr, "", true},  // made to hold the lock, and kept: it is the new file
       {"-1 0 0-1 -1Y ALICE\r\n", "-1 0 0-1 -1Y ALICf\r\n", false},  // same size
-      {"-1 0 0-1 -1Y ALICE\r\n", "-1 0 0-1 -1Y ALICE", false},        // a prefix
+      {"-1 0 0-1 -1Y ALICE\r\n", "-1 0 0-1 -1Y ALICE", false},      // a prefix
       {"-1 0", "-1 0 0-1", false},
   };
   const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
@@ -153,8 +152,10 @@ TEST_F(AtomicReplace, TheSameContentsLeaveTheFileUntouched) {
     struct stat after {};
     ASSERT_EQ(stat(file.c_str(), &after), 0);
     if (c.old)
-      EXPECT_EQ(after.st_ino == before.st_ino && fs::last_write_time(file) == long_ago, c.untouched) << c.now;
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << c.now;
+      EXPECT_EQ(after.st_ino == before.st_ino && fs::last_write_time(file) == long_ago, c.untouched)
+          << c.now;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+        << c.now;
   }
 
   // So too where the file would be rewritten in place (a closed directory).

@@ -36,7 +36,8 @@ TEST(CallerLine, WhatReachesTheLine) {
       {pty.comdev(), copy, false},
       {"fd:999", elsewhere, false},  // nothing open there
   };
-  for (const Case& c : cases) EXPECT_EQ(reaches_line(c.fd, c.comdev), c.reaches) << c.comdev << " " << c.fd;
+  for (const Case& c : cases)
+    EXPECT_EQ(reaches_line(c.fd, c.comdev), c.reaches) << c.comdev << " " << c.fd;
   // The test's own session does not own the pty.
   EXPECT_FALSE(is_controlling_terminal(pty.door_fd()));
   EXPECT_FALSE(controlling_terminal_is_line(pty.comdev()));

@@ -74,12 +74,13 @@ TEST_F(DosPath, KeptMatchesFollowEveryChangeOfTheDirectory) {
   const std::string main_dir = root() + "/PCB/Main";
   for (int i = 0; i < 300; ++i) {
     struct stat st {};
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_REALTIME_COARSE, &now);
     ASSERT_EQ(stat(main_dir.c_str(), &st), 0);
     if (st.st_ctim.tv_sec + 2 < now.tv_sec ||
-        (st.st_ctim.tv_nsec != 0 && (st.st_ctim.tv_sec < now.tv_sec ||
-                                     (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec))))
+        (st.st_ctim.tv_nsec != 0 &&
+         (st.st_ctim.tv_sec < now.tv_sec ||
+          (st.st_ctim.tv_sec == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec))))
       break;
     usleep(10'000);
   }
@@ -124,7 +125,8 @@ TEST_F(DosPath, RelativeRootedAndCurrentDirectory) {
   EXPECT_EQ(resolved("C:..\\..\\..\\..\\escaped"), root() + "/escaped");
   EXPECT_EQ(resolved("..\\..\\..\\..\\escaped"), root() + "/escaped");
   EXPECT_EQ(current_drive_root(), root());
-  EXPECT_EQ(resolved("\\PCB\\MAIN\\CNAMES"), root() + "/PCB/Main/CNAMES");  // the current drive's root
+  EXPECT_EQ(resolved("\\PCB\\MAIN\\CNAMES"),
+            root() + "/PCB/Main/CNAMES");  // the current drive's root
   EXPECT_EQ(dos_current_directory(), "C:\\PCB\\Main");
   EXPECT_EQ(resolved("C:CNAMES"), current_directory() + "/CNAMES");
 
@@ -150,7 +152,7 @@ TEST_F(DosPath, TrailingDotsOfAComponentAreDropped) {
 
 TEST_F(DosPath, FindFirstRenameDelete) {
   EXPECT_TRUE(find_first("C:\\PCB\\MAIN\\cnames"));
-  EXPECT_TRUE(find_first("C:\\PCB\\MAIN"));           // directories count
+  EXPECT_TRUE(find_first("C:\\PCB\\MAIN"));  // directories count
   EXPECT_TRUE(find_first("C:\\PCB\\MAIN\\CN*.*"));
   EXPECT_TRUE(find_first("C:\\PCB\\MAIN\\?NAMES"));
   EXPECT_FALSE(find_first("C:\\PCB\\MAIN\\X*"));

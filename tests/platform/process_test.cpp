@@ -42,7 +42,8 @@ TEST_F(ProcessTest, OnlyTheKeptDescriptorsReachTheChild) {
   ASSERT_EQ(pipe(dropped), 0);  // neither close-on-exec
   const std::string out = (dir_ / "FDS").string();
   // (The listing goes to a file opened by exec, which leaves no saved copy behind.)
-  EXPECT_EQ(sh("exec >'" + out + "'; for f in $(seq 3 64); do [ -e /proc/self/fd/$f ] && echo $f; done; exit 3",
+  EXPECT_EQ(sh("exec >'" + out +
+                   "'; for f in $(seq 3 64); do [ -e /proc/self/fd/$f ] && echo $f; done; exit 3",
                {kept[1]}),
             3);
   EXPECT_EQ(read("FDS"), std::to_string(kept[1]) + "\n");
@@ -55,7 +56,8 @@ TEST_F(ProcessTest, StandardStreamsAreNullWithoutATerminal) {
 }
 
 TEST_F(ProcessTest, TheChildHasDefaultSignalsAndTheDoorSurvivesItsInterrupt) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGINT, &ignore, &old);  // as the door has it: Ctrl-C does nothing
   EXPECT_EQ(sh("kill -INT $$; echo survived"), 128 + SIGINT);
@@ -66,7 +68,8 @@ TEST_F(ProcessTest, TheChildHasDefaultSignalsAndTheDoorSurvivesItsInterrupt) {
 }
 
 TEST_F(ProcessTest, QuotedWordsComeBackExactly) {
-  const std::string words[] = {"plain", "", "a b", "it's", "$(id)", "`id`", "a;b&c|d>e<f", "\"\\\n*?[x]~"};
+  const std::string words[] = {"plain", "",     "a b",         "it's",
+                               "$(id)", "`id`", "a;b&c|d>e<f", "\"\\\n*?[x]~"};
   for (const std::string& w : words) {
     EXPECT_EQ(sh("printf %s " + shell_quote(w) + " >'" + (dir_ / "W").string() + "'"), 0) << w;
     EXPECT_EQ(read("W"), w);

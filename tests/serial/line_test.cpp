@@ -3,26 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <thread>
 
-#include "serial/serial_port.h"
-#include "tests/support/virtual_caller.h"
-#include "door/door.h"
 #include "common/process_exit.h"
+#include "door/door.h"
 #include "platform/line.h"
 #include "platform/line_choice.h"
+#include "serial/serial_port.h"
+#include "tests/support/virtual_caller.h"
 
 namespace wn {
 namespace {
@@ -72,7 +72,8 @@ TEST(Line, TelnetLineUnderBackPressure) {
   Door d;
   d.host.port_number = 1;
   d.host.local_mode = d.host.local_connection = false;
-  ASSERT_EQ(d.line.open(platform::parse_line_choice("telnet:" + std::to_string(caller.door_fd()), 1)), 0);
+  ASSERT_EQ(
+      d.line.open(platform::parse_line_choice("telnet:" + std::to_string(caller.door_fd()), 1)), 0);
   open_port(d);
 
   std::string sent, want = "\xff\xfb\x01\xff\xfb\x03";
@@ -90,7 +91,8 @@ TEST(Line, TelnetLineUnderBackPressure) {
       std::this_thread::sleep_for(2ms);  // slower than the door
     }
   });
-  for (size_t at = 0; at < sent.size(); at += 255) send_remote(d, std::string_view(sent).substr(at, 255));
+  for (size_t at = 0; at < sent.size(); at += 255)
+    send_remote(d, std::string_view(sent).substr(at, 255));
   send_remote(d, "END");
   drain_output(d);
   reader.join();
@@ -116,7 +118,8 @@ TEST(Line, ConnectionBackToTheHostOutlivesAClose) {
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), len), 0);
   ASSERT_EQ(listen(listener, 2), 0);
   ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  const auto choice = platform::parse_line_choice("tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1);
+  const auto choice =
+      platform::parse_line_choice("tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1);
 
   platform::Line line;
   ASSERT_EQ(line.open(choice), 0);
@@ -193,8 +196,7 @@ TEST(Line, InheritedDescriptorKeepsItsFlagsAndStaysOpen) {
 
 // A COMDEV that cannot be opened is a fatal stop that names it.
 TEST(Line, UnopenableComdevIsAFatalStopNamingIt) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("wn-line-" + std::to_string(getpid()));
+  auto dir = std::filesystem::temp_directory_path() / ("wn-line-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   auto old_dir = std::filesystem::current_path();
   std::filesystem::current_path(dir);

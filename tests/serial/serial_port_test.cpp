@@ -14,10 +14,9 @@
 #include <thread>
 #include <unistd.h>
 
-#include "serial/serial_port.h"
-#include "util/dates.h"
-#include "tests/support/virtual_caller.h"
 #include "door/door.h"
+#include "serial/serial_port.h"
+#include "tests/support/virtual_caller.h"
 #include "util/dates.h"
 
 namespace wn {
@@ -113,7 +112,10 @@ TEST(SerialPort, ReceiveStepRules) {
       {"the next key releases and is dropped", 19, "\x13x", "", false},
       {"Ctrl-S while waiting is a key", 255, "\x13", "\x13", false},
       {"255 while waiting is no hold", 255, "\xff", "\xff", false},
-      {"227 is discarded", 19, "a\xe3" "b", "ab", false},
+      {"227 is discarded", 19,
+       "a\xe3"
+       "b",
+       "ab", false},
       {"ordinary bytes are kept in order", 19, "Hello\r", "Hello\r", false},
   };
   for (const Case& c : cases) {
@@ -136,7 +138,9 @@ TEST(SerialPort, CtrlKEmptiesBothRingsAndKeepsWhatFollows) {
   fill_line(d);
   d.out.key_stash = "YN";
 
-  caller.send("ab\x0b" "cd");
+  caller.send(
+      "ab\x0b"
+      "cd");
   take_in(d);
   EXPECT_EQ(d.port.transmit.count, 0);
   EXPECT_EQ(d.out.line_count, 9000);
@@ -224,17 +228,13 @@ TEST(SerialPort, SelectPortTablesAndOverrides) {
     uint16_t base, irq;
   };
   const Case cases[] = {
-      {1, {}, {}, 1, 1016, 4},
-      {2, {}, {}, 2, 760, 3},
-      {4, {}, {}, 4, 744, 3},
-      {8, {}, {}, 8, 1000, 5},
-      {5, {}, {}, 0, 0, 0},               // no table entry
-      {5, "1016", {}, 0, 1016, 0},        // a base but still no IRQ
-      {5, "1016", "4", 5, 1016, 4},
-      {1, "3F8", {}, 1, 38, 4},           // letters are ignored: decimal only
-      {1, "none", "0", 1, 1016, 4},       // no digits, or 0: the table entry
-      {1, {}, "9", 0, 1016, 9},           // beyond the first interrupt controller
-      {9, {}, {}, 0, 65535, 65535},       // beyond the tables
+      {1, {}, {}, 1, 1016, 4},      {2, {}, {}, 2, 760, 3},   {4, {}, {}, 4, 744, 3},
+      {8, {}, {}, 8, 1000, 5},      {5, {}, {}, 0, 0, 0},      // no table entry
+      {5, "1016", {}, 0, 1016, 0},                             // a base but still no IRQ
+      {5, "1016", "4", 5, 1016, 4}, {1, "3F8", {}, 1, 38, 4},  // letters are ignored: decimal only
+      {1, "none", "0", 1, 1016, 4},                            // no digits, or 0: the table entry
+      {1, {}, "9", 0, 1016, 9},      // beyond the first interrupt controller
+      {9, {}, {}, 0, 65535, 65535},  // beyond the tables
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("port " + std::to_string(c.port) + " COMBASE=" + c.combase.value_or("-") +
@@ -321,8 +321,8 @@ TEST(SerialPort, FloodingCallerNeverStopsTheDoorSending) {
       std::string junk(1 << 20, 'j');
       auto deadline = std::chrono::steady_clock::now() + 30s;
       while (flooded < junk.size() && std::chrono::steady_clock::now() < deadline) {
-        ssize_t n = ::send(caller.caller_fd(), junk.data() + flooded, junk.size() - flooded,
-                           MSG_NOSIGNAL);
+        ssize_t n =
+            ::send(caller.caller_fd(), junk.data() + flooded, junk.size() - flooded, MSG_NOSIGNAL);
         if (n > 0) flooded += static_cast<size_t>(n);
         pollfd room{caller.caller_fd(), POLLOUT, 0};
         if (n < 0) poll(&room, 1, 100);  // full: wait for the door to read

@@ -18,12 +18,13 @@ TEST_F(DoorStartTest, CommandLineWords) {
     char mode;
     bool no_pause;
   };
-  for (const Case& c : std::vector<Case>{{{"WALLNOTE.CNF", "C:\\PCB"}, "C:\\PCB", '-', false},
-                                         {{"WALLNOTE.CNF", "C:\\", "LOCAL"}, "C:", 'L', false},
-                                         {{"WALLNOTE.CNF", "C:\\PCB", "local"}, "C:\\PCB", 'l', false},
-                                         {{"WALLNOTE.CNF", "C:\\PCB", "NG"}, "C:\\PCB", 'N', true},
-                                         {{"WALLNOTE.CNF", "C:\\PCB", "NGX"}, "C:\\PCB", 'N', false},
-                                         {{"WALLNOTE.CNF", "C:\\PCB", ""}, "C:\\PCB", '-', false}}) {
+  for (const Case& c :
+       std::vector<Case>{{{"WALLNOTE.CNF", "C:\\PCB"}, "C:\\PCB", '-', false},
+                         {{"WALLNOTE.CNF", "C:\\", "LOCAL"}, "C:", 'L', false},
+                         {{"WALLNOTE.CNF", "C:\\PCB", "local"}, "C:\\PCB", 'l', false},
+                         {{"WALLNOTE.CNF", "C:\\PCB", "NG"}, "C:\\PCB", 'N', true},
+                         {{"WALLNOTE.CNF", "C:\\PCB", "NGX"}, "C:\\PCB", 'N', false},
+                         {{"WALLNOTE.CNF", "C:\\PCB", ""}, "C:\\PCB", '-', false}}) {
     SCOPED_TRACE(c.args.back());
     d = std::make_unique<Door>();
     door_init(*d, c.args);
@@ -60,10 +61,13 @@ TEST_F(DoorStartTest, FewerThanTwoWordsShowTheUsageAndStop) {
   door_init(*d, {"WALLNOTE.CNF"});
   EXPECT_EQ(exit_code([&] { door_start(*d, {"WALLNOTE.CNF"}); }), 99);
   std::string s = screen();
-  EXPECT_NE(s.find("Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n"),
-            std::string::npos)
+  EXPECT_NE(
+      s.find(
+          "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n"),
+      std::string::npos)
       << s;
-  EXPECT_NE(door_err().find("\r\n Error:  Invalid command parameters\r\n"), std::string::npos) << door_err();
+  EXPECT_NE(door_err().find("\r\n Error:  Invalid command parameters\r\n"), std::string::npos)
+      << door_err();
 }
 
 }  // namespace

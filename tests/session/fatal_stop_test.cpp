@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <string>
 
+#include "common/process_exit.h"
+#include "session/fatal_stop.h"
 #include "terminal/call_clock.h"
+#include "terminal/capture.h"
 #include "terminal/output.h"
+#include "terminal/warnings.h"
 #include "tests/support/virtual_caller.h"
 #include "tests/terminal/input_harness.h"
-#include "terminal/capture.h"
-#include "session/fatal_stop.h"
 #include "util/fatal_error.h"
-#include "common/process_exit.h"
-#include "terminal/warnings.h"
 
 namespace wn::test {
 namespace {
@@ -101,7 +101,8 @@ TEST_F(FatalTest, CantOpenNamesCodeAndFile) {
   d.util.current_file_name = "C:\\PCB\\PCBOARD.SYS";
   const int bells_before = d.screen.bell_count();
   EXPECT_EQ(exit_code_of([&] { cant_open_error(d, 9990); }), 99);
-  EXPECT_NE(error_file().find("\r\n Error: [9,990] Can't open: C:\\PCB\\PCBOARD.SYS\r\n"), std::string::npos)
+  EXPECT_NE(error_file().find("\r\n Error: [9,990] Can't open: C:\\PCB\\PCBOARD.SYS\r\n"),
+            std::string::npos)
       << error_file();
   // Two bells before the stop, two with the pause.
   EXPECT_EQ(d.screen.bell_count() - bells_before, 4);
@@ -164,7 +165,8 @@ TEST_F(FatalTest, AutomaticDisconnectWarningIsRed) {
   d.host.door_file.set_minutes_allowed(2);
   sent();
   auto_disconnect_warning(d);
-  EXPECT_NE(sent().find("\x1b[0;1;31mWarning: Automatic disconnect in (2) minutes"), std::string::npos);
+  EXPECT_NE(sent().find("\x1b[0;1;31mWarning: Automatic disconnect in (2) minutes"),
+            std::string::npos);
 }
 
 TEST_F(FatalTest, NoAutomaticDisconnectWarningOutsideModeMinus) {
@@ -207,7 +209,8 @@ TEST_F(FatalTest, OverlongCommandLineIsLoggedAndEmptied) {
   std::string log = caller_log();
   EXPECT_NE(log.find("      WARNING: COMMAND LINE TOO LONG!"), std::string::npos);
   EXPECT_NE(log.find("      C:\\DDDD"), std::string::npos);
-  EXPECT_NE(log.find("      PLEASE RE-CONFIGURE TO USE SHORTER DIRECTORY NAMES."), std::string::npos);
+  EXPECT_NE(log.find("      PLEASE RE-CONFIGURE TO USE SHORTER DIRECTORY NAMES."),
+            std::string::npos);
 }
 
 TEST_F(FatalTest, CaptureThatCannotBeWrittenIsARuntimeError) {
@@ -236,7 +239,8 @@ TEST_F(FatalTest, DebugSwitchReadsExactlyOn) {
   struct Case {
     const char* value;
     bool on;
-  } cases[] = {{"ON", true}, {"on", false}, {"On", false}, {"ON ", false}, {"", false}, {nullptr, false}};
+  } cases[] = {{"ON", true},   {"on", false}, {"On", false},
+               {"ON ", false}, {"", false},   {nullptr, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value ? c.value : "(unset)");
     if (c.value) {

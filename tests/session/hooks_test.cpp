@@ -10,8 +10,8 @@
 #include <regex>
 #include <stdexcept>
 
-#include "session/hooks.h"
 #include "host/host_config.h"
+#include "session/hooks.h"
 #include "tests/host/host_harness.h"
 
 namespace wn::test {
@@ -53,10 +53,14 @@ TEST_F(HooksTest, DivisionByZeroIsRuntimeError200WithTheAddress) {
       },
       ::testing::ExitedWithCode(99), "");
   std::string err = door_err();
-  EXPECT_TRUE(std::regex_search(err, std::regex(R"(^\d\d-\d\d-\d\d \d\d:\d\d \(1\) ALICE ARCHER in WALLNOTE 3\.44 of 06-17-92\r\n)")))
+  EXPECT_TRUE(std::regex_search(
+      err,
+      std::regex(
+          R"(^\d\d-\d\d-\d\d \d\d:\d\d \(1\) ALICE ARCHER in WALLNOTE 3\.44 of 06-17-92\r\n)")))
       << err;
   std::smatch m;
-  ASSERT_TRUE(std::regex_search(err, m, std::regex(R"(\r\n Runtime error: 200 PC=([0-9A-F]{4}):([0-9A-F]{4})\r\n$)")))
+  ASSERT_TRUE(std::regex_search(
+      err, m, std::regex(R"(\r\n Runtime error: 200 PC=([0-9A-F]{4}):([0-9A-F]{4})\r\n$)")))
       << err;
   EXPECT_NE(m[1].str() + m[2].str(), "00000000");  // the failing instruction is known
   std::string log = bbs.caller_log();
@@ -76,7 +80,8 @@ TEST_F(HooksTest, FaultRecordNamesTheProgramAsRenamed) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(99), "");
-  EXPECT_NE(door_err().find(" ALICE ARCHER in Wallnote 3.44 of 06-17-92\r\n"), std::string::npos) << door_err();
+  EXPECT_NE(door_err().find(" ALICE ARCHER in Wallnote 3.44 of 06-17-92\r\n"), std::string::npos)
+      << door_err();
 }
 
 TEST_F(HooksTest, EscapingExceptionIsTheFatalStopWithItsNumber) {
@@ -90,7 +95,8 @@ TEST_F(HooksTest, EscapingExceptionIsTheFatalStopWithItsNumber) {
         }
       },
       ::testing::ExitedWithCode(99), "");
-  EXPECT_NE(door_err().find("\r\n Runtime error: 203 PC=0000:0000\r\n"), std::string::npos) << door_err();
+  EXPECT_NE(door_err().find("\r\n Runtime error: 203 PC=0000:0000\r\n"), std::string::npos)
+      << door_err();
   EXPECT_NE(bbs.caller_log().find("      Runtime error: 203 PC=0000:0000"), std::string::npos);
 }
 

@@ -8,8 +8,8 @@
 
 #include "host/door_file.h"
 #include "host/host_config.h"
-#include "session/logoff.h"
 #include "host/user_record.h"
+#include "session/logoff.h"
 #include "tests/host/host_harness.h"
 #include "tests/support/virtual_caller.h"
 #include "util/dates.h"
@@ -52,9 +52,11 @@ TEST_F(LogoffTest, MinutesUsedAndTodayAcrossMidnightAndWithCredits) {
     const char* date_after;
   };
   for (const Case& c : std::vector<Case>{
-           {23, 50, 16, 0, 10, "260115", 30, 0, "21", 11, "260116"},  // only today's 11 minutes count
-           {12, 0, 15, 12, 9, "260115", 10, 5, "10", 15, "260115"},   // credited minutes are not used time
-           {12, 0, 15, 12, 9, "251231", 50, 0, "10", 10, "260115"},   // a new day starts from 0
+           {23, 50, 16, 0, 10, "260115", 30, 0, "21", 11,
+            "260116"},  // only today's 11 minutes count
+           {12, 0, 15, 12, 9, "260115", 10, 5, "10", 15,
+            "260115"},  // credited minutes are not used time
+           {12, 0, 15, 12, 9, "251231", 50, 0, "10", 10, "260115"},  // a new day starts from 0
        }) {
     SCOPED_TRACE(c.used);
     SetUp();
@@ -71,7 +73,8 @@ TEST_F(LogoffTest, MinutesUsedAndTodayAcrossMidnightAndWithCredits) {
     EXPECT_EQ(u.last_time_on(), d->host.door_file.logon_time());
     EXPECT_TRUE(d->host.logoff_done);
     EXPECT_LT(d->out.line_count, -9000);  // no More prompt for the rest of the run
-    std::string when = "01-" + two_digits(c.day) + "-26 (" + two_digits(c.now_h) + ":" + two_digits(c.now_m) + ")";
+    std::string when =
+        "01-" + two_digits(c.day) + "-26 (" + two_digits(c.now_h) + ":" + two_digits(c.now_m) + ")";
     EXPECT_EQ(bbs.caller_log(), entry(std::string("      Minutes Used: ") + c.used) +
                                     entry(when + "  ALICE ARCHER Off Abnormally") + stars());
   }
@@ -101,8 +104,11 @@ TEST_F(LogoffTest, AutomaticOrAbnormal) {
 
     log_off_caller(*d);
 
-    EXPECT_NE(bbs.caller_log().find(std::string(" ALICE ARCHER Off ") + c.word), std::string::npos) << bbs.caller_log();
-    EXPECT_EQ(screen().find("Thanks for calling The Sample Board!") != std::string::npos, c.screen_shown) << screen();
+    EXPECT_NE(bbs.caller_log().find(std::string(" ALICE ARCHER Off ") + c.word), std::string::npos)
+        << bbs.caller_log();
+    EXPECT_EQ(screen().find("Thanks for calling The Sample Board!") != std::string::npos,
+              c.screen_shown)
+        << screen();
     const DoorFile& f = d->host.door_file;
     EXPECT_EQ(f.connect_speed() == f.dte_speed(), !c.screen_shown);
   }
@@ -125,7 +131,9 @@ TEST_F(LogoffTest, SysopNextXLeavesEndpcbAndLine78SetsItForTheNextCaller) {
     bool endpcb;
     char after;
   };
-  for (const Case& c : std::vector<Case>{{'X', false, true, 'X'}, {' ', true, false, 'X'}, {'N', true, false, 'N'},
+  for (const Case& c : std::vector<Case>{{'X', false, true, 'X'},
+                                         {' ', true, false, 'X'},
+                                         {'N', true, false, 'N'},
                                          {' ', false, false, ' '}}) {
     SCOPED_TRACE(std::string(1, c.before) + (c.line78 ? " 78" : ""));
     SetUp();
@@ -150,8 +158,9 @@ TEST_F(LogoffTest, ScheduledEventRunsFromEventSys) {
     bbs.write("PCB/MAIN/CALLER", "");
     bbs.remove("PCB/EVENT.BAT");
     bbs.write("PCB/EVENT.SYS", "@echo nightly\r\n");
-    std::filesystem::last_write_time(bbs.path("PCB/EVENT.SYS"),
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
+    std::filesystem::last_write_time(
+        bbs.path("PCB/EVENT.SYS"),
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(48));
     if (old_batch) bbs.write("PCB/EVENT.BAT", "@echo yesterday's event, longer than today's\r\n");
     d->host.pcb.event_set = true;
     d->host.pcb.event_time = "12:00";
@@ -163,10 +172,12 @@ TEST_F(LogoffTest, ScheduledEventRunsFromEventSys) {
     EXPECT_TRUE(d->host.event_ran);
     EXPECT_FALSE(bbs.exists("PCB/EVENT.SYS"));
     EXPECT_EQ(bbs.read("PCB/EVENT.BAT"), "@echo nightly\r\n");
-    auto age = std::filesystem::file_time_type::clock::now() - std::filesystem::last_write_time(bbs.path("PCB/EVENT.BAT"));
+    auto age = std::filesystem::file_time_type::clock::now() -
+               std::filesystem::last_write_time(bbs.path("PCB/EVENT.BAT"));
     EXPECT_LT(age, std::chrono::hours(1));
     std::string log = bbs.caller_log();
-    EXPECT_NE(log.find(entry("      Scheduled Event ran at 12:00") + stars()), std::string::npos) << log;
+    EXPECT_NE(log.find(entry("      Scheduled Event ran at 12:00") + stars()), std::string::npos)
+        << log;
   }
 }
 
@@ -187,7 +198,8 @@ TEST_F(LogoffTest, DropCarrierWaitsLongerForAModemStillTalkingToACaller) {
     bool local;
     int64_t waited_ms;
   };
-  for (const Case& c : std::vector<Case>{{"14400", false, 5600}, {"38400", false, 600}, {"14400", true, 600}}) {
+  for (const Case& c :
+       std::vector<Case>{{"14400", false, 5600}, {"38400", false, 600}, {"14400", true, 600}}) {
     SCOPED_TRACE(c.connect);
     SetUp();
     d->host.door_file.set_connect_speed(c.connect);
@@ -195,7 +207,8 @@ TEST_F(LogoffTest, DropCarrierWaitsLongerForAModemStillTalkingToACaller) {
     d->host.local_connection = c.local;
     int32_t before = msec_since_midnight(*d);
     drop_carrier(*d);
-    EXPECT_NEAR(static_cast<double>(msec_since_midnight(*d) - before), static_cast<double>(c.waited_ms), 200);
+    EXPECT_NEAR(static_cast<double>(msec_since_midnight(*d) - before),
+                static_cast<double>(c.waited_ms), 200);
     EXPECT_NE(screen().find("Drop Carrier ...."), std::string::npos) << screen();
   }
 }
@@ -228,7 +241,8 @@ TEST_F(LogoffTest, OffHookStopsWhenTheCarrierIsUpOrThereIsNoModem) {
     go_off_hook(*d);
     EXPECT_NE(screen().find("Going Off-Hook ..."), std::string::npos);
     EXPECT_EQ(screen().find("?"), std::string::npos) << screen();
-    EXPECT_EQ(line.read_available(std::chrono::milliseconds(50), std::chrono::milliseconds(200)), "");
+    EXPECT_EQ(line.read_available(std::chrono::milliseconds(50), std::chrono::milliseconds(200)),
+              "");
   }
   for (bool local : {true, false}) {
     SetUp();

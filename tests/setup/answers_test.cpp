@@ -20,10 +20,10 @@ TEST(NumberAnswer, WordsBecomeSixteenBitValues) {
     uint16_t value;
   };
   const Case cases[] = {
-      {"12", 12},          {"12 more words", 12}, {"  \t 7", 7},   {"-3", 0xFFFD},
-      {"+25", 25},         {"$10", 16},           {"$ff", 255},   {"$FFFFFFFF", 0xFFFF},
-      {"70000", 4464},     {"-32768", 0x8000},    {"2147483647", 0xFFFF},
-      {"-2147483648", 0},  {"007", 7},
+      {"12", 12},      {"12 more words", 12}, {"  \t 7", 7},          {"-3", 0xFFFD},
+      {"+25", 25},     {"$10", 16},           {"$ff", 255},           {"$FFFFFFFF", 0xFFFF},
+      {"70000", 4464}, {"-32768", 0x8000},    {"2147483647", 0xFFFF}, {"-2147483648", 0},
+      {"007", 7},
   };
   for (const Case& c : cases) {
     NumberAnswer a = number_answer(c.line);
@@ -33,7 +33,8 @@ TEST(NumberAnswer, WordsBecomeSixteenBitValues) {
 }
 
 TEST(NumberAnswer, BlankLinesWaitAndOtherWordsAreBad) {
-  for (const char* empty : {"", "   ", "\t"}) EXPECT_EQ(number_answer(empty).kind, NumberKind::kEmpty) << empty;
+  for (const char* empty : {"", "   ", "\t"})
+    EXPECT_EQ(number_answer(empty).kind, NumberKind::kEmpty) << empty;
   for (const char* bad : {"12abc", "abc", "-", "+", "$", "$1g", "1.5", "2147483648", "-2147483649",
                           "$100000000", "99999999999999999999", "-$10", "1,000"})
     EXPECT_EQ(number_answer(bad).kind, NumberKind::kBad) << bad;

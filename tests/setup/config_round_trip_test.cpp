@@ -8,12 +8,12 @@
 #include <fstream>
 #include <memory>
 
+#include "common/process_exit.h"
+#include "door/door.h"
 #include "door/load_config.h"
 #include "session/door_start.h"
 #include "tests/setup/setup_test_support.h"
 #include "tests/support/sample_bbs.h"
-#include "door/door.h"
-#include "common/process_exit.h"
 
 namespace wn::setup {
 namespace {
@@ -24,10 +24,29 @@ TEST(ConfigRoundTrip, TheDoorReadsEveryFieldWallsetWrote) {
   // Typed in lower case, as the example suggests; the door opens
   // WALLNOTE.CNF and finds it all the same.
   {
-    std::ofstream(bbs.path("answers"), std::ios::binary)
-        << test::lines({"n", "wallnote.cnf", "Round Trip BBS", "-7", "12", "y", "3", "y", "21", "546", "y",
-                        "30", "y", "y", "4", "The SysOp is away.", "The SysOp is here.", "y", "y", "19", "y",
-                        "y", "c:\\pcb\\gen\\blt15."});
+    std::ofstream(bbs.path("answers"), std::ios::binary) << test::lines({"n",
+                                                                         "wallnote.cnf",
+                                                                         "Round Trip BBS",
+                                                                         "-7",
+                                                                         "12",
+                                                                         "y",
+                                                                         "3",
+                                                                         "y",
+                                                                         "21",
+                                                                         "546",
+                                                                         "y",
+                                                                         "30",
+                                                                         "y",
+                                                                         "y",
+                                                                         "4",
+                                                                         "The SysOp is away.",
+                                                                         "The SysOp is here.",
+                                                                         "y",
+                                                                         "y",
+                                                                         "19",
+                                                                         "y",
+                                                                         "y",
+                                                                         "c:\\pcb\\gen\\blt15."});
   }
   std::string command = "timeout 10 '" + std::string(WN_BUILD_DIR) + "/wallset' < '" +
                         bbs.path("answers") + "' > /dev/null";

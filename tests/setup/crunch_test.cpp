@@ -18,8 +18,12 @@ struct Video {
   }
   uint8_t ch(int column, int row) const { return bytes[at(column, row)]; }
   uint8_t attr(int column, int row) const { return bytes[at(column, row) + 1]; }
-  bool touched(int column, int row) const { return ch(column, row) != '.' || attr(column, row) != 0x5A; }
-  static size_t at(int column, int row) { return static_cast<size_t>(((row - 1) * 80 + column - 1) * 2); }
+  bool touched(int column, int row) const {
+    return ch(column, row) != '.' || attr(column, row) != 0x5A;
+  }
+  static size_t at(int column, int row) {
+    return static_cast<size_t>(((row - 1) * 80 + column - 1) * 2);
+  }
 };
 
 void decode(Video& v, std::vector<uint8_t> src) { uncrunch_screen(src, v.bytes, 0, src.size()); }

@@ -25,14 +25,36 @@ namespace fs = std::filesystem;
 // Every question answered yes, with an empty line and trailing words at a
 // number question, a negative and an oversized number.
 std::string all_yes(const std::string& file) {
-  return lines({"n", file, "The Test BBS", "", "10 more words", "-3", "y", "2", "Yes", "16", "70000", "y", "20",
-                "n", "y", "5", "Gone fishing", "At the keyboard", "Y", "y", "10", "n", "y",
+  return lines({"n",
+                file,
+                "The Test BBS",
+                "",
+                "10 more words",
+                "-3",
+                "y",
+                "2",
+                "Yes",
+                "16",
+                "70000",
+                "y",
+                "20",
+                "n",
+                "y",
+                "5",
+                "Gone fishing",
+                "At the keyboard",
+                "Y",
+                "y",
+                "10",
+                "n",
+                "y",
                 "c:\\pcb\\gen\\blt15."});
 }
 
 // Every yes/no question answered no: no follow-up question is asked.
 std::string all_no(const std::string& file) {
-  return lines({"n", file, "No Frills BBS", "0", "0", "n", "1", "n", "n", "n", "n", "away", "home", "n", "n"});
+  return lines({"n", file, "No Frills BBS", "0", "0", "n", "1", "n", "n", "n", "n", "away", "home",
+                "n", "n"});
 }
 
 bool all_zero(std::span<const uint8_t> b, size_t from, size_t to) {
@@ -61,16 +83,16 @@ TEST(SetupDialogue, EveryAnswerLandsWhereTheDoorReadsIt) {
   EXPECT_EQ(b[271], 1);                               // show_callers
   EXPECT_EQ(b[272], 1);                               // make_bulletin
   EXPECT_EQ(get_pstring(b, 274, 255), "c:\\pcb\\gen\\blt15.");
-  EXPECT_EQ(get_u16(b, 788), 4464);                   // entry_minutes: 70000's low 16 bits
-  EXPECT_EQ(b[790], 1);                               // show_new_users
-  EXPECT_EQ(get_i16(b, 791), 20);                     // new_user_list_security
-  EXPECT_EQ(get_u16(b, 793), 0xFFFD);                 // new_user_security: -3
-  EXPECT_EQ(b[1051], 0);                              // ask_unvalidated
-  EXPECT_EQ(b[1052], 1);                              // show_wall
+  EXPECT_EQ(get_u16(b, 788), 4464);    // entry_minutes: 70000's low 16 bits
+  EXPECT_EQ(b[790], 1);                // show_new_users
+  EXPECT_EQ(get_i16(b, 791), 20);      // new_user_list_security
+  EXPECT_EQ(get_u16(b, 793), 0xFFFD);  // new_user_security: -3
+  EXPECT_EQ(b[1051], 0);               // ask_unvalidated
+  EXPECT_EQ(b[1052], 1);               // show_wall
   EXPECT_EQ(get_pstring(b, 1053, 255), "Gone fishing");
   EXPECT_EQ(get_pstring(b, 1309, 255), "At the keyboard");
-  EXPECT_EQ(b[1565], 1);                              // pause_after_lists
-  EXPECT_EQ(get_i16(b, 1566), 5);                     // stats_design
+  EXPECT_EQ(b[1565], 1);           // pause_after_lists
+  EXPECT_EQ(get_i16(b, 1566), 5);  // stats_design
   // No answer fills the reserved ranges.
   EXPECT_TRUE(all_zero(b, 261, 264));
   EXPECT_TRUE(all_zero(b, 273, 273));
@@ -147,7 +169,8 @@ TEST(SetupDialogue, AsksEachQuestionInItsForm) {
   ASSERT_EQ(got.size(), expected.size()) << transcript;
   for (size_t i = 0; i < expected.size(); ++i) {
     if (expected[i].starts_with("~"))
-      EXPECT_TRUE(std::regex_match(got[i], std::regex(expected[i].substr(1)))) << i << ": " << got[i];
+      EXPECT_TRUE(std::regex_match(got[i], std::regex(expected[i].substr(1))))
+          << i << ": " << got[i];
     else
       EXPECT_EQ(got[i], expected[i]) << i;
   }
@@ -163,8 +186,8 @@ TEST(SetupDialogue, NoSkipsTheFollowUpQuestionsAndLeavesTheirFieldsZero) {
       {"every answer no", all_no, false},
       {"last callers yes, bulletin no",
        [](const std::string& file) {
-         return lines({"n", file, "No Frills BBS", "0", "0", "n", "1", "n", "n", "n", "n", "away", "home", "n",
-                       "y", "12", "y", "n"});
+         return lines({"n", file, "No Frills BBS", "0", "0", "n", "1", "n", "n", "n", "n", "away",
+                       "home", "n", "y", "12", "y", "n"});
        },
        true},
   };
@@ -174,8 +197,9 @@ TEST(SetupDialogue, NoSkipsTheFollowUpQuestionsAndLeavesTheirFieldsZero) {
     const std::string file = dir.file("WALLNOTE.CNF");
     auto o = run_setup(*s, c.script(file));
     ASSERT_EQ(o.exit_code, 0) << c.name;
-    for (const char* skipped : {"Enter number of wallnotes", "How many minutes", "show new users to",
-                                "Submit a Stat Menu", "Enter Stats Screen", "Enter filename for bulletin"})
+    for (const char* skipped :
+         {"Enter number of wallnotes", "How many minutes", "show new users to",
+          "Submit a Stat Menu", "Enter Stats Screen", "Enter filename for bulletin"})
       EXPECT_EQ(o.transcript.find(skipped), std::string::npos) << c.name << ": " << skipped;
 
     std::string bytes = read_file(file);
@@ -279,8 +303,8 @@ TEST(SetupDialogue, LongAndBinaryAnswersAreKeptAsTyped) {
   long_name[126] = 'X';
   const std::string binary = "\x01\x07\xB0\xDB\xFF";
   auto s = std::make_unique<SetupRun>();
-  auto o = run_setup(*s, lines({"n", typed, long_name, "1", "1", "n", "1", "n", "n", "n", "n", binary,
-                                "abc\bd\x1bhome", "n", "n"}));
+  auto o = run_setup(*s, lines({"n", typed, long_name, "1", "1", "n", "1", "n", "n", "n", "n",
+                                binary, "abc\bd\x1bhome", "n", "n"}));
   ASSERT_EQ(o.exit_code, 0);
   EXPECT_TRUE(fs::exists(kept));
   EXPECT_FALSE(fs::exists(typed));

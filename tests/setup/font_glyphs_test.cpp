@@ -19,7 +19,8 @@ TEST(FontGlyphs, CustomSetRedrawsExactlyTheVisibleAsciiAnd232) {
     differing += same ? 0 : 1;
   }
   EXPECT_EQ(differing, 95);
-  EXPECT_TRUE(custom_glyph(33) && custom_glyph(63) && custom_glyph(65) && custom_glyph(127) && custom_glyph(232));
+  EXPECT_TRUE(custom_glyph(33) && custom_glyph(63) && custom_glyph(65) && custom_glyph(127) &&
+              custom_glyph(232));
   EXPECT_FALSE(custom_glyph(32) || custom_glyph(64) || custom_glyph(128) || custom_glyph(231));
 }
 
@@ -36,8 +37,8 @@ TEST(FontGlyphs, CustomStrokesOnlyAddPixels) {
 TEST(FontGlyphs, StockSetIsInCodePage437Order) {
   auto row = [](int code, int r) { return stock_glyphs()[static_cast<size_t>(code * 16 + r)]; };
   for (int r = 0; r < 16; ++r) {
-    EXPECT_EQ(row(0x20, r), 0x00) << r;   // blank
-    EXPECT_EQ(row(0xDB, r), 0xFF) << r;   // full block
+    EXPECT_EQ(row(0x20, r), 0x00) << r;                  // blank
+    EXPECT_EQ(row(0xDB, r), 0xFF) << r;                  // full block
     EXPECT_EQ(row(0xDC, r), r >= 8 ? 0xFF : 0x00) << r;  // lower half block
   }
   int line_rows = 0;

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include "common/process_exit.h"
 #include "setup/dialogue.h"
 #include "setup/setup_state.h"
-#include "common/process_exit.h"
 
 namespace wn::setup::test {
 

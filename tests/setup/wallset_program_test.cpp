@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 const std::string kWallset = std::string(WN_BUILD_DIR) + "/wallset";
 
 std::string no_answers(const std::string& file) {
-  return lines({"n", file, "Piped BBS", "10", "5", "y", "2", "n", "n", "n", "n", "away", "home", "n", "n"});
+  return lines(
+      {"n", file, "Piped BBS", "10", "5", "y", "2", "n", "n", "n", "n", "away", "home", "n", "n"});
 }
 
 struct Finished {
@@ -42,8 +43,8 @@ struct Finished {
 // program that waits for ever fails the test instead of hanging it.
 Finished run_piped(const Scratch& dir, const std::string& answers) {
   { std::ofstream(dir.file("answers"), std::ios::binary) << answers; }
-  std::string command = "cd '" + dir.path() + "' && timeout 10 '" + kWallset +
-                        "' < answers > out 2> err";
+  std::string command =
+      "cd '" + dir.path() + "' && timeout 10 '" + kWallset + "' < answers > out 2> err";
   int status = std::system(command.c_str());
   Finished f;
   f.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -79,8 +80,10 @@ TEST(WallsetProgram, EarlyEndsGiveTheirExitCodeAndMessageAndNoFile) {
     Scratch dir;
     Finished f = run_piped(dir, c.answers);
     EXPECT_EQ(f.exit_code, c.code) << c.name;
-    if (!c.message.empty()) EXPECT_EQ(f.err, c.message) << c.name;
-    else EXPECT_NE(f.err, "") << c.name;
+    if (!c.message.empty())
+      EXPECT_EQ(f.err, c.message) << c.name;
+    else
+      EXPECT_NE(f.err, "") << c.name;
     EXPECT_FALSE(fs::exists(dir.file("Wallnote.cnf"))) << c.name;
   }
 }
@@ -92,15 +95,16 @@ TEST(WallsetProgram, AFullDiskIsWriteError101AndKeepsTheOldRecord) {
   Scratch dir;
   { std::ofstream(dir.file("Wallnote.cnf"), std::ios::binary) << std::string(1568, 'o'); }
   { std::ofstream(dir.file("answers"), std::ios::binary) << no_answers("Wallnote.cnf"); }
-  std::string command = "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f 1 && timeout 10 '" + kWallset +
-                        "' < answers > /dev/null 2> err";
+  std::string command = "cd '" + dir.path() + "' && trap '' XFSZ && ulimit -f 1 && timeout 10 '" +
+                        kWallset + "' < answers > /dev/null 2> err";
   int status = std::system(("bash -c \"" + command + "\"").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 101) << read_file(dir.file("err"));
   EXPECT_EQ(read_file(dir.file("err")), "Runtime error 101\n");
   EXPECT_EQ(read_file(dir.file("Wallnote.cnf")), std::string(1568, 'o'));
   for (const auto& entry : fs::directory_iterator(dir.path()))
-    EXPECT_EQ(entry.path().filename().string().rfind(".Wallnote.cnf.", 0), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().rfind(".Wallnote.cnf.", 0), std::string::npos)
+        << entry.path();
 }
 
 // wallset on a pty of its own, as if the sysop typed at a terminal.
@@ -134,7 +138,8 @@ class PtySession {
   }
   bool started() const { return pid_ > 0; }
   void type(const std::string& keys) {
-    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ADD_FAILURE() << "typing";
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      ADD_FAILURE() << "typing";
   }
   // Reads the screen output until `text` has come (10 s at most).
   bool wait_for(const std::string& text) {
@@ -186,7 +191,9 @@ TEST(WallsetProgram, AtATerminalTheAnswersAreTypedAndTheScreenIsPainted) {
   std::string keys = no_answers("Wallnote.cnf");
   for (char& c : keys)
     if (c == '\n') c = '\r';
-  keys.replace(keys.find("Piped BBS"), 9, "Typed BBX\x7f" "S");
+  keys.replace(keys.find("Piped BBS"), 9,
+               "Typed BBX\x7f"
+               "S");
   pty.type(keys);
   ASSERT_EQ(pty.wait_exit(), std::optional<int>(0)) << pty.output();
   std::string record = read_file(dir.file("Wallnote.cnf"));

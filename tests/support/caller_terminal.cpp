@@ -46,18 +46,10 @@ void CallerTerminal::act(char final, const std::vector<int>& params) {
   };
   wrap_pending_ = false;
   switch (final) {
-    case 'A':
-      row_ = std::max(1, row_ - param(0, 1));
-      break;
-    case 'B':
-      row_ = std::min(rows_, row_ + param(0, 1));
-      break;
-    case 'C':
-      column_ = std::min(kColumns, column_ + param(0, 1));
-      break;
-    case 'D':
-      column_ = std::max(1, column_ - param(0, 1));
-      break;
+    case 'A': row_ = std::max(1, row_ - param(0, 1)); break;
+    case 'B': row_ = std::min(rows_, row_ + param(0, 1)); break;
+    case 'C': column_ = std::min(kColumns, column_ + param(0, 1)); break;
+    case 'D': column_ = std::max(1, column_ - param(0, 1)); break;
     case 'H':
     case 'f':
       row_ = std::clamp(param(0, 1), 1, rows_);
@@ -68,18 +60,13 @@ void CallerTerminal::act(char final, const std::vector<int>& params) {
       if (style_ == Style::ansi_bbs) row_ = column_ = 1;
       break;
     case 'K':
-      cells_[static_cast<size_t>(row_ - 1)].replace(static_cast<size_t>(column_ - 1),
-                                                     static_cast<size_t>(kColumns - column_ + 1),
-                                                     static_cast<size_t>(kColumns - column_ + 1), ' ');
+      cells_[static_cast<size_t>(row_ - 1)].replace(
+          static_cast<size_t>(column_ - 1), static_cast<size_t>(kColumns - column_ + 1),
+          static_cast<size_t>(kColumns - column_ + 1), ' ');
       break;
-    case 's':
-      saved_row_ = row_, saved_column_ = column_;
-      break;
-    case 'u':
-      row_ = saved_row_, column_ = saved_column_;
-      break;
-    default:
-      break;  // colours and reports change no cell
+    case 's': saved_row_ = row_, saved_column_ = column_; break;
+    case 'u': row_ = saved_row_, column_ = saved_column_; break;
+    default: break;  // colours and reports change no cell
   }
 }
 
@@ -113,22 +100,15 @@ void CallerTerminal::feed(std::string_view bytes) {
       continue;
     }
     switch (b) {
-      case 0x1B:
-        escape_ = 1;
-        break;
-      case '\r':
-        column_ = 1, wrap_pending_ = false;
-        break;
+      case 0x1B: escape_ = 1; break;
+      case '\r': column_ = 1, wrap_pending_ = false; break;
       case '\n':
         wrap_pending_ = false;
         line_feed();
         break;
-      case '\b':
-        column_ = std::max(1, column_ - 1), wrap_pending_ = false;
-        break;
+      case '\b': column_ = std::max(1, column_ - 1), wrap_pending_ = false; break;
       case '\a':
-      case 0:
-        break;
+      case 0: break;
       default:
         if (b < 0x20 && style_ == Style::xterm) break;  // skipped
         put(c);

@@ -38,9 +38,12 @@ SampleBbs::SampleBbs(const std::vector<std::string>& options) {
     auto eq = line.find('=');
     if (eq == std::string::npos) continue;
     std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    if (key == "SYSTEM_DIR") system_dir_ = value;
-    else if (key == "DROP_FILE") drop_file_ = value;
-    else if (key.starts_with("DOSDRIVE_")) env_.emplace_back(key, value);
+    if (key == "SYSTEM_DIR")
+      system_dir_ = value;
+    else if (key == "DROP_FILE")
+      drop_file_ = value;
+    else if (key.starts_with("DOSDRIVE_"))
+      env_.emplace_back(key, value);
   }
   EXPECT_FALSE(system_dir_.empty() && drop_file_.empty()) << command << " said: " << out;
 }
@@ -93,8 +96,10 @@ DoorFile SampleBbs::door_file() const {
   std::string b = read("PCB/PCBOARD.SYS");
   for (size_t i = 0; i < b.size() && i < DoorFile::kPrimarySize + DoorFile::kExtensionSize; ++i) {
     uint8_t c = static_cast<uint8_t>(b[i]);
-    if (i < DoorFile::kPrimarySize) f.primary[i] = c;
-    else f.extension[i - DoorFile::kPrimarySize] = c;
+    if (i < DoorFile::kPrimarySize)
+      f.primary[i] = c;
+    else
+      f.extension[i - DoorFile::kPrimarySize] = c;
   }
   return f;
 }

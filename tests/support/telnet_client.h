@@ -59,7 +59,8 @@ class TelnetClient {
     pid_ = forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       setenv("TERM", "ansi", 1);
-      execlp("telnet", "telnet", "127.0.0.1", std::to_string(port).c_str(), static_cast<char*>(nullptr));
+      execlp("telnet", "telnet", "127.0.0.1", std::to_string(port).c_str(),
+             static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid_ < 0) ADD_FAILURE() << "forkpty";

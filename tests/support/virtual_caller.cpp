@@ -16,8 +16,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "serial/serial_port.h"
 #include "door/door.h"
+#include "serial/serial_port.h"
 
 extern char** environ;
 
@@ -201,8 +201,8 @@ DoorProcess::~DoorProcess() {
 }
 
 void DoorProcess::start(VirtualCaller* caller, Options options) {
-  std::string program = options.program.empty() ? std::string(WN_BUILD_DIR) + "/wallnote"
-                                                 : options.program;
+  std::string program =
+      options.program.empty() ? std::string(WN_BUILD_DIR) + "/wallnote" : options.program;
   char out_template[] = "/tmp/wn-door-XXXXXX";
   int out_fd = mkstemp(out_template);
   if (out_fd < 0) {

@@ -74,8 +74,7 @@ class VirtualCaller {
   // passed; returns everything read since the last read_until, up to and
   // including `text` (what came after stays for the next call). On a
   // time-out it returns all it read, which then does not end with `text`.
-  std::string read_until(std::string_view text,
-                         std::chrono::milliseconds timeout = kDefaultWait);
+  std::string read_until(std::string_view text, std::chrono::milliseconds timeout = kDefaultWait);
   // Whatever arrives within `quiet` of silence (at most `timeout` in all).
   std::string read_available(std::chrono::milliseconds quiet = 100ms,
                              std::chrono::milliseconds timeout = kDefaultWait);
@@ -121,7 +120,7 @@ class DoorProcess {
     // ("2026-12-16 11:59:00") or a libfaketime time string ("@2026-12-16 11:59:00",
     // "+2d"), which is handed over with -f.
     std::string faketime;
-    std::string program;            // empty: WN_BUILD_DIR/wallnote
+    std::string program;  // empty: WN_BUILD_DIR/wallnote
     // With a pty caller: the door's controlling terminal is the caller's
     // pty, which is also its standard input, output and error, and COMDEV
     // is "stdio" - as a host that starts doors on the caller's terminal.

@@ -44,15 +44,30 @@ const GoldenCase kGolden[] = {
     {"plain text and line ends", {"Hello\r\nWorld"}, {"Hello", "World"}, 6, 2, 0x07, false},
     {"backspace stops at column 1", {"ab\b\bX\b\b\bY"}, {"Yb"}, 2, 1, 0x07, false},
     {"form feed and tab are glyphs", {"\f\t"}, {"\x0c\x09"}, 3, 1, 0x07, false},
-    {"position: row then column", {"\x1b[5;10HX"}, {"", "", "", "", "         X"}, 11, 5, 0x07, true},
+    {"position: row then column",
+     {"\x1b[5;10HX"},
+     {"", "", "", "", "         X"},
+     11,
+     5,
+     0x07,
+     true},
     {"f positions like H", {"\x1b[3;2fZ"}, {"", "", " Z"}, 3, 3, 0x07, true},
     {"empty parameters keep their preset 1", {"abc\x1b[;4HQ"}, {"abcQ"}, 5, 1, 0x07, true},
     {"no parameters: home", {"\r\n\r\nxyz\x1b[HA"}, {"A", "", "xyz"}, 2, 1, 0x07, true},
-    {"row beyond the window stays in it", {"\x1b[40;1HE"}, {"", "", "", "", "", "", "", "", "", "",
-                                                          "", "", "", "", "", "", "", "", "", "",
-                                                          "", "", "E"}, 2, 23, 0x07, true},
-    {"cursor moves", {"\x1b[10;10H\x1b[3A\x1b[2D\x1b[5B\x1b[4CM"},
-     {"", "", "", "", "", "", "", "", "", "", "", "           M"}, 13, 12, 0x07, true},
+    {"row beyond the window stays in it",
+     {"\x1b[40;1HE"},
+     {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "E"},
+     2,
+     23,
+     0x07,
+     true},
+    {"cursor moves",
+     {"\x1b[10;10H\x1b[3A\x1b[2D\x1b[5B\x1b[4CM"},
+     {"", "", "", "", "", "", "", "", "", "", "", "           M"},
+     13,
+     12,
+     0x07,
+     true},
     {"moves stop at the edges", {"\x1b[99A\x1b[99D\x1b[200C"}, {}, 80, 1, 0x07, true},
     {"parameter 0 moves nothing", {"ab\x1b[0D"}, {"ab"}, 3, 1, 0x07, true},
     {"parameters wrap at 256", {"\x1b[286C"}, {}, 31, 1, 0x07, true},
@@ -66,12 +81,35 @@ const GoldenCase kGolden[] = {
     {"a lone ';' is parameter 1: bold", {"\x1b[;m"}, {}, 1, 1, 0x0F, false},
     {"an eleventh parameter is dropped", {"\x1b[0;0;0;0;0;0;0;0;0;0;31m"}, {}, 1, 1, 0x07, false},
     {"a tenth parameter counts", {"\x1b[0;0;0;0;0;0;0;0;0;31m"}, {}, 1, 1, 0x04, false},
-    {"fifty parameters", {"\x1b[" + [] { std::string s; for (int i = 0; i < 50; ++i) s += "31;"; return s; }() + "mT"},
-     {"T"}, 2, 1, 0x04, false},
+    {"fifty parameters",
+     {"\x1b[" +
+      [] {
+        std::string s;
+        for (int i = 0; i < 50; ++i) s += "31;";
+        return s;
+      }() +
+      "mT"},
+     {"T"},
+     2,
+     1,
+     0x04,
+     false},
     {"unknown letters end the sequence", {"\x1b[5zok"}, {"ok"}, 3, 1, 0x07, false},
     {"other bytes inside a sequence are skipped", {"\x1b[\r\n?3Cq"}, {"   q"}, 5, 1, 0x07, true},
-    {"a sequence split across writes", {"ab\x1b", "[", "1;3", "5mc", "d"}, {"abcd"}, 5, 1, 0x0D, false},
-    {"clear to end of line in the current colour", {"abcdef\x1b[3D\x1b[44m\x1b[K"}, {"abc"}, 4, 1, 0x17, true},
+    {"a sequence split across writes",
+     {"ab\x1b", "[", "1;3", "5mc", "d"},
+     {"abcd"},
+     5,
+     1,
+     0x0D,
+     false},
+    {"clear to end of line in the current colour",
+     {"abcdef\x1b[3D\x1b[44m\x1b[K"},
+     {"abc"},
+     4,
+     1,
+     0x17,
+     true},
 };
 
 TEST(AnsiConsole, GoldenScreens) {
@@ -80,7 +118,8 @@ TEST(AnsiConsole, GoldenScreens) {
     Console c;
     for (const std::string& w : g.writes) c.write(w);
     for (int r = 1; r <= 23; ++r) {
-      std::string want = static_cast<size_t>(r) <= g.rows.size() ? g.rows[static_cast<size_t>(r - 1)] : "";
+      std::string want =
+          static_cast<size_t>(r) <= g.rows.size() ? g.rows[static_cast<size_t>(r - 1)] : "";
       EXPECT_EQ(c.screen.row_trimmed(r), want) << "row " << r;
     }
     EXPECT_EQ(c.screen.cursor_column(), g.column);

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "terminal/caller_log.h"
-#include "terminal/command_file.h"
 #include "host/host_config.h"
 #include "host/work_files.h"
+#include "terminal/caller_log.h"
+#include "terminal/command_file.h"
 #include "tests/host/host_harness.h"
 
 namespace wn::test {
@@ -79,7 +79,8 @@ TEST_F(CallerLogTest, PrinterCopyOnlyWithThePrinterFlagAndAPrinterNumber) {
     int16_t number;
     std::string printed;
   };
-  for (const Case& c : std::vector<Case>{{false, 1, ""}, {true, 0, ""}, {true, 1, "hello printer\r\n"}}) {
+  for (const Case& c :
+       std::vector<Case>{{false, 1, ""}, {true, 0, ""}, {true, 1, "hello printer\r\n"}}) {
     bbs.write("printer.out", "");
     d->printer.close_all();
     d->host.door_file.set_printer(c.flag);

@@ -101,8 +101,9 @@ TEST_F(ClockTest, EventCutShowsItsNoticeOnce) {
   EXPECT_TRUE(apply_event_limit(d, 1));
   EXPECT_EQ(time_left(d), 145);
   std::string shown = sent();
-  EXPECT_NE(shown.find("Time limit reduced from (200) because an event is scheduled in 145 minutes."),
-            std::string::npos)
+  EXPECT_NE(
+      shown.find("Time limit reduced from (200) because an event is scheduled in 145 minutes."),
+      std::string::npos)
       << shown;
 
   // Ten minutes later a credit is cut back silently.

@@ -8,11 +8,11 @@
 
 #include <sys/resource.h>
 
+#include "serial/serial_port.h"
 #include "terminal/keys.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
-#include "serial/serial_port.h"
 #include "tests/support/virtual_caller.h"
 #include "tests/terminal/input_harness.h"
 #include "util/dates.h"
@@ -84,7 +84,9 @@ TEST_F(CallerInputTest, MoreAnswersFromTheCaller) {
 }
 
 TEST_F(CallerInputTest, EndOfInputByteFromTheModemIsIgnored) {
-  caller_.send("\xe3" "a");
+  caller_.send(
+      "\xe3"
+      "a");
   EXPECT_EQ(get_key(door()), 'a');
 }
 
@@ -152,8 +154,9 @@ TEST_F(CallerInputTest, WaitingUsesNoProcessorAndWakesAtOnce) {
   typist.join();
   EXPECT_EQ(key, 'z');
   EXPECT_LT(latency, std::chrono::milliseconds(50));
-  RecordProperty("wake_latency_us",
-                 std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(latency).count()));
+  RecordProperty(
+      "wake_latency_us",
+      std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(latency).count()));
 }
 
 // With the real clock, a long wait for a key is a few sleeps, not a slice

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/capture.h"
 #include "door/door.h"
+#include "terminal/capture.h"
 
 namespace wn::test {
 
@@ -83,7 +83,8 @@ class InputTest : public ::testing::Test {
   }
   static size_t count_of(std::string_view text, std::string_view what) {
     size_t n = 0;
-    for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+    for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
+      ++n;
     return n;
   }
 

@@ -59,17 +59,17 @@ TEST(KeyWait, NextSecondToActOn) {
   struct Case {
     int32_t last_seen, limit, next;
   };
-  for (const Case c : {Case{0, 0, 2}, Case{2, 0, 30}, Case{30, 0, 55}, Case{55, 0, 58},
-                       Case{58, 0, 62}, Case{0, 1, 1}, Case{100, 180, 115}, Case{178, 180, 180},
-                       Case{200, 180, 210}, Case{9990, 0, 10000}, Case{9998, 0, 10000},
-                       Case{9999, 12000, 10000}}) {
+  for (const Case c :
+       {Case{0, 0, 2}, Case{2, 0, 30}, Case{30, 0, 55}, Case{55, 0, 58}, Case{58, 0, 62},
+        Case{0, 1, 1}, Case{100, 180, 115}, Case{178, 180, 180}, Case{200, 180, 210},
+        Case{9990, 0, 10000}, Case{9998, 0, 10000}, Case{9999, 12000, 10000}}) {
     EXPECT_EQ(next_key_wait_second(c.last_seen, c.limit), c.next)
         << c.last_seen << " with a limit of " << c.limit;
   }
   // Every mark, the limit and the restart are reached from the second before.
   for (int32_t s = 1; s <= 10000; ++s) {
-    const bool acts = s % 60 == 2 || s % 60 == 30 || s % 60 == 55 || s % 60 == 58 || s == 600 ||
-                      s == 10000;
+    const bool acts =
+        s % 60 == 2 || s % 60 == 30 || s % 60 == 55 || s % 60 == 58 || s == 600 || s == 10000;
     if (acts) {
       EXPECT_EQ(next_key_wait_second(s - 1, 600), s) << s;
     }

@@ -103,8 +103,10 @@ TEST_F(LineInputTest, EditingKeys) {
       {"abc\b\bd\r", "ad"},
       {"abc\x7f\r", "ab"},
       {"\b\bx\r", "x"},
-      {"abc\x1b" "de\r", "de"},  // ESC wipes the answer
-      {"a\nb\r", "ab"},          // a line feed is nothing
+      {"abc\x1b"
+       "de\r",
+       "de"},            // ESC wipes the answer
+      {"a\nb\r", "ab"},  // a line feed is nothing
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -119,9 +121,13 @@ TEST_F(LineInputTest, EscapeEntersSelfEndingFieldsWhenTheHostAllowsIt) {
   Door& d = door();
   d.host.pcb.esc_in_autoenter = true;
   std::string s;
-  type("a\x1b" "b");
+  type(
+      "a\x1b"
+      "b");
   input_line(d, s, 3, true, true);
-  EXPECT_EQ(s, "a\x1b" "b");
+  EXPECT_EQ(s,
+            "a\x1b"
+            "b");
 }
 
 TEST_F(LineInputTest, EchoOffShowsDotsAndKeepsTheText) {
@@ -156,9 +162,15 @@ TEST_F(LineInputTest, FilteredCharactersNeverEnterTheAnswer) {
   }
 
   std::string s;
-  type("a\x80" "b\xe0" "c\xb3" "d\xfe\r");
+  type(
+      "a\x80"
+      "b\xe0"
+      "c\xb3"
+      "d\xfe\r");
   input_line_plain(d, s, 40);
-  EXPECT_EQ(s, "abc\xb3" "d");
+  EXPECT_EQ(s,
+            "abc\xb3"
+            "d");
 
   // The host may let everything in.
   d.host.pcb.keep_all_input = true;
@@ -169,7 +181,9 @@ TEST_F(LineInputTest, FilteredCharactersNeverEnterTheAnswer) {
 
 TEST_F(LineInputTest, ControlKeysFlashThreeArrows) {
   std::string s;
-  type("a\x01" "b\r");
+  type(
+      "a\x01"
+      "b\r");
   sent();
   input_line_plain(door(), s, 40);
   EXPECT_EQ(s, "ab");
@@ -238,7 +252,9 @@ TEST_F(LineInputTest, AbortRedisplaysThePrompt) {
 
   // Ctrl-K in the middle of typing: the prompt and the answer so far again.
   // (Keys from a key file, which an abort does not throw away.)
-  feed_key_file("ab\x0b" "c\r");
+  feed_key_file(
+      "ab\x0b"
+      "c\r");
   d.out.current_line = "Your name? ";
   input_line_plain(d, s, 20);
   EXPECT_EQ(s, "abc");

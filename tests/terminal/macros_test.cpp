@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "terminal/macros.h"
 #include "door/door.h"
+#include "terminal/macros.h"
 #include "util/mbf.h"
 
 namespace wn {
@@ -193,14 +193,21 @@ TEST_F(Macros, ColourCodes) {
 TEST_F(Macros, PlainColourCodesGiveWhatTheTableScanGives) {
   const std::string near_full(246, '.');
   const std::string cases[] = {
-      "@X0F@X0F@X07",          // a repeated code: every one at its first turn
-      "@X0F a @X07 b @X0F",    // the colour is the last code met first
+      "@X0F@X0F@X07",        // a repeated code: every one at its first turn
+      "@X0F a @X07 b @X0F",  // the colour is the last code met first
       " @X08[@X0F12@X08]@X0D\xf9",
       std::string(11, ' ') + "@X07@X07@X07@X07@X07@X07@X07@X07@X07@X07@X07",  // eleven of one code
-      "@X1F@X2E@X3D@X4C@X5B@X6A@X79@X88@X97@XA6@XB5",  // eleven codes
-      near_full + "@X07",      // fits
-      near_full + "@X8E",      // a longer sequence does not
-      "@X00a@X0F", "a@XFF", "@X0Fa$", "@X0Fa@", "@X0", "a@X1fb", "@X0F@USER@", "@@X07X",
+      "@X1F@X2E@X3D@X4C@X5B@X6A@X79@X88@X97@XA6@XB5",                         // eleven codes
+      near_full + "@X07",                                                     // fits
+      near_full + "@X8E",  // a longer sequence does not
+      "@X00a@X0F",
+      "a@XFF",
+      "@X0Fa$",
+      "@X0Fa@",
+      "@X0",
+      "a@X1fb",
+      "@X0F@USER@",
+      "@@X07X",
   };
   for (bool graphics : {true, false}) {
     for (const std::string& text : cases) {
@@ -279,16 +286,18 @@ TEST_F(Macros, CallerTextKeepsColoursAndOwnValuesButShowsTheRestAsTyped) {
   d->out.line_count = 5;
 
   // The same as anywhere else.
-  for (const char* same : {"@X0Fwhite", "|$RED$red$DEFAULT$", "hi @USER@ from @CITY@", "$FIRST$ $TIME$ min",
-                           "@TIMELEFT@ left at @SYSTIME@ on @SYSDATE@", "@BPS@ $C$ @SECURITY@"}) {
+  for (const char* same :
+       {"@X0Fwhite", "|$RED$red$DEFAULT$", "hi @USER@ from @CITY@", "$FIRST$ $TIME$ min",
+        "@TIMELEFT@ left at @SYSTIME@ on @SYSDATE@", "@BPS@ $C$ @SECURITY@"}) {
     std::string want = expand(same);
     EXPECT_NE(want, same);
     EXPECT_EQ(caller_text(same), want) << same;
   }
   // As typed: what acts, what waits for keys, what tells paths or settings.
-  for (const char* typed : {"@CLS@", "@WAIT@", "@MORE@", "@BEEP@", "$CLREOL$", "$NONSTOP$", "$IFMEMBER-3$",
-                            "$@$", "$PLAY$", "$R$", "$SCRATCH$", "$MAIL$", "$2$", "$3$", "$4$", "$5W$", "$N$",
-                            "$B$", "@EVENT@", "@NUMCALLS@", "$DISP-x"})
+  for (const char* typed :
+       {"@CLS@", "@WAIT@", "@MORE@", "@BEEP@",    "$CLREOL$", "$NONSTOP$",  "$IFMEMBER-3$",
+        "$@$",   "$PLAY$", "$R$",    "$SCRATCH$", "$MAIL$",   "$2$",        "$3$",
+        "$4$",   "$5W$",   "$N$",    "$B$",       "@EVENT@",  "@NUMCALLS@", "$DISP-x"})
     EXPECT_EQ(caller_text(typed), typed);
   EXPECT_EQ(d->out.line_count, 5);
   EXPECT_EQ(caller_text("@X0E@USER@ @CLS@@WAIT@"), expand("@X0E@USER@ ") + "@CLS@@WAIT@");

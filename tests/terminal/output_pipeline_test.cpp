@@ -12,12 +12,12 @@
 
 #include <unistd.h>
 
+#include "door/door.h"
 #include "serial/serial_port.h"
+#include "terminal/capture.h"
 #include "terminal/colour.h"
 #include "terminal/output.h"
-#include "terminal/capture.h"
 #include "tests/support/virtual_caller.h"
-#include "door/door.h"
 
 #include "tests/support/env_setting.h"
 

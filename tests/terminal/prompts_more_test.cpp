@@ -65,10 +65,11 @@ TEST_F(PromptsTest, MorePromptShowsTimeLeftAndRestoresTheColour) {
   sent();
   EXPECT_FALSE(more_check(d));
   std::string shown = sent();
-  EXPECT_EQ(shown.rfind("\x1b[0;1;33m(\x1b[0;1;31m60 left\x1b[0;1;33m) \x1b[0;1;33mMore: \x1b[0;1;32m"
-                        "(Enter) or (Y)es, (N)o, (NS)non-stop? ",
-                        0),
-            0u)
+  EXPECT_EQ(
+      shown.rfind("\x1b[0;1;33m(\x1b[0;1;31m60 left\x1b[0;1;33m) \x1b[0;1;33mMore: \x1b[0;1;32m"
+                  "(Enter) or (Y)es, (N)o, (NS)non-stop? ",
+                  0),
+      0u)
       << shown;
   EXPECT_EQ(d.out.current_colour, "\x1b[0;1;36m");
   EXPECT_EQ(shown.substr(shown.size() - 9), "\x1b[0;1;36m");
@@ -101,8 +102,8 @@ TEST_F(PromptsTest, WhenTheMorePromptAppears) {
     bool no_pause;
     bool prompts;
   } cases[] = {
-      {23, 24, false, true},  {23, 23, false, false}, {5, 100, false, false},
-      {6, 7, false, true},    {23, 24, true, false},  {23, -29000, false, false},
+      {23, 24, false, true}, {23, 23, false, false}, {5, 100, false, false},
+      {6, 7, false, true},   {23, 24, true, false},  {23, -29000, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.page_length << " " << c.line_count);
@@ -170,7 +171,7 @@ TEST_F(PromptsTest, PauseAfterListingOnlyForNoviceCallersAfterSomeLines) {
     bool no_pause;
     bool pauses;
   } cases[] = {
-      {'N', 5, false, true}, {'Y', 5, false, false}, {'N', 1, false, false},
+      {'N', 5, false, true},     {'Y', 5, false, false}, {'N', 1, false, false},
       {'N', 1000, false, false}, {'N', 5, true, false},
   };
   for (const auto& c : cases) {
@@ -212,7 +213,8 @@ TEST_F(PromptsTest, SecurityRefusesWithTheCallersWord) {
   EXPECT_FALSE(security_allows(d, '5'));
   EXPECT_EQ(d.in.input_word, "");
   EXPECT_EQ(d.in.command_buffer, "");
-  EXPECT_NE(sent().find("Sorry, (STATS) is not available at your security level."), std::string::npos);
+  EXPECT_NE(sent().find("Sorry, (STATS) is not available at your security level."),
+            std::string::npos);
   EXPECT_NE(caller_log().find("      Sorry, (STATS) is not available at your security level."),
             std::string::npos);
   EXPECT_EQ(d.in.current_function, '[');

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/util/scratch_dir.h"
-#include "door/door.h"
 #include "common/process_exit.h"
+#include "door/door.h"
+#include "tests/util/scratch_dir.h"
 #include "util/text_file.h"
 
 namespace wn {
@@ -61,7 +61,9 @@ TEST_F(DosFileLayer, MissingFileIsNotReportedNorRetried) {
 TEST_F(DosFileLayer, MissingDirectoryIsReportedOnceAndPauses) {
   EXPECT_EQ(dos_open(d, "C:\\NODIR\\FILE.DAT", 0), -1);
   const std::string screen = screen_text(d);
-  EXPECT_EQ(count_of(screen, " DOS error [DIR NOT FOUND] on file [C:\\NODIR\\FILE.DAT] during [OPEN]"), 1u)
+  EXPECT_EQ(
+      count_of(screen, " DOS error [DIR NOT FOUND] on file [C:\\NODIR\\FILE.DAT] during [OPEN]"),
+      1u)
       << screen;
   EXPECT_GE(paused_ms(), 3000);
   EXPECT_LT(paused_ms(), 3100);
@@ -79,7 +81,8 @@ TEST_F(DosFileLayer, AccessDeniedIsRetriedRetryCountTimes) {
   init_file_layer(d);
   EXPECT_EQ(d.util.retry_count, 2);
   EXPECT_EQ(dos_open(d, "SUBDIR", 2), -1);
-  EXPECT_EQ(count_of(screen_text(d), " DOS error [ACCESS DENIED] on file [SUBDIR] during [OPEN]"), 2u);
+  EXPECT_EQ(count_of(screen_text(d), " DOS error [ACCESS DENIED] on file [SUBDIR] during [OPEN]"),
+            2u);
   EXPECT_GE(paused_ms(), 6000);
 }
 
@@ -171,7 +174,8 @@ TEST_F(DosFileLayer, RecordReadBeyondTheEndStops) {
   write_file("REC.DAT", std::string(30, 'r'));  // 3 records of 10
   uint8_t rec[10];
   const std::string record = fatal_record([&] { read_record_at(d, "REC.DAT", 5, rec); });
-  EXPECT_NE(record.find("ATTEMPTED READ BEYOND EOF, FN=REC.DAT N=5 EOF=3"), std::string::npos) << record;
+  EXPECT_NE(record.find("ATTEMPTED READ BEYOND EOF, FN=REC.DAT N=5 EOF=3"), std::string::npos)
+      << record;
 }
 
 TEST_F(DosFileLayer, RecordReadAtTheEndIsAReadFailure) {
@@ -191,7 +195,8 @@ TEST_F(DosFileLayer, RecordReadAndWriteInPlace) {
   write_record_at(d, "REC.DAT", 3, x);  // one past the end: appended
   EXPECT_EQ(read_file("REC.DAT"), "aaaaaxxxxxcccccxxxxx");
   const std::string record = fatal_record([&] { write_record_at(d, "REC.DAT", 6, x); });
-  EXPECT_NE(record.find("ATTEMPTED WRITE BEYOND EOF, FN=REC.DAT N=6 EOF=4"), std::string::npos) << record;
+  EXPECT_NE(record.find("ATTEMPTED WRITE BEYOND EOF, FN=REC.DAT N=6 EOF=4"), std::string::npos)
+      << record;
 }
 
 TEST_F(DosFileLayer, MissingRecordFileCannotBeOpened) {
@@ -259,9 +264,12 @@ TEST_F(DosFileLayer, ReadTextLineOverOddInput) {
       {"no line end", 255, {"no line end", "\x1a"}},
       {"a\nb\n", 255, {"a", "b", "\x1a"}},
       {"\x01\x02\xff\r\r\n", 255, {"\x01\x02\xff", "\x1a"}},
-      {"abcdef\r\n", 4, {"abcd", "ef", "\x1a"}},         // the rest comes next
-      {"abcd\r\nef\r\n", 4, {"abcd", "ef", "\x1a"}},      // exactly the limit: no empty line
-      {"\x1a" "after", 255, {"\x1a", "after", "\x1a"}},
+      {"abcdef\r\n", 4, {"abcd", "ef", "\x1a"}},      // the rest comes next
+      {"abcd\r\nef\r\n", 4, {"abcd", "ef", "\x1a"}},  // exactly the limit: no empty line
+      {"\x1a"
+       "after",
+       255,
+       {"\x1a", "after", "\x1a"}},
       {"", 255, {"\x1a"}},
   };
   for (const auto& c : cases) {

@@ -10,7 +10,8 @@ constexpr MbfSingle k12345{0x00, 0xE4, 0x40, 0x8E};
 constexpr MbfSingle kMinus12345{0x00, 0xE4, 0xC0, 0x8E};
 
 TEST(Mbf, ConversionToRealIsAMoveOfBytes) {
-  EXPECT_EQ(mbf_single_to_real(MbfSingle{0x11, 0x22, 0x33, 0x44}), (Real6{0x44, 0, 0, 0x11, 0x22, 0x33}));
+  EXPECT_EQ(mbf_single_to_real(MbfSingle{0x11, 0x22, 0x33, 0x44}),
+            (Real6{0x44, 0, 0, 0x11, 0x22, 0x33}));
   EXPECT_EQ(mbf_double_to_real(MbfDouble{1, 2, 3, 4, 5, 6, 7, 8}), (Real6{8, 3, 4, 5, 6, 7}));
 }
 
@@ -34,10 +35,10 @@ TEST(Mbf, ZeroExponentIsZeroWhateverTheMantissa) {
 }
 
 TEST(Mbf, DoubleTruncatesTowardZero) {
-  EXPECT_EQ(mbf_double_to_long(MbfDouble{0, 0, 0, 0, 0, 0, 0, 0x81}), 1);         // 1.0
-  EXPECT_EQ(mbf_double_to_long(MbfDouble{0, 0, 0, 0, 0, 0, 0xC0, 0x81}), -1);     // -1.5
-  EXPECT_EQ(mbf_double_to_long(MbfDouble{0, 0, 0, 0, 0, 0, 0x40, 0x81}), 1);      // 1.5
-  EXPECT_EQ(kilobytes_text(MbfDouble{0, 0, 0, 0, 0, 0, 0, 0x8C}), "2k");          // 2048
+  EXPECT_EQ(mbf_double_to_long(MbfDouble{0, 0, 0, 0, 0, 0, 0, 0x81}), 1);      // 1.0
+  EXPECT_EQ(mbf_double_to_long(MbfDouble{0, 0, 0, 0, 0, 0, 0xC0, 0x81}), -1);  // -1.5
+  EXPECT_EQ(mbf_double_to_long(MbfDouble{0, 0, 0, 0, 0, 0, 0x40, 0x81}), 1);   // 1.5
+  EXPECT_EQ(kilobytes_text(MbfDouble{0, 0, 0, 0, 0, 0, 0, 0x8C}), "2k");       // 2048
   EXPECT_EQ(kilobytes_text(double_to_mbf_double(1234567890.0)), "1205632k");
   EXPECT_EQ(mbf_double_to_long(double_to_mbf_double(-2147483648.0)), -2147483647 - 1);
   EXPECT_EQ(mbf_double_to_long(double_to_mbf_double(2147483648.0)), 0);
@@ -52,7 +53,8 @@ TEST(Mbf, SingleRangeAndRounding) {
   EXPECT_EQ(mbf_single_to_text(double_to_mbf_single(2.5)), "3");
   EXPECT_EQ(mbf_single_to_text(double_to_mbf_single(-2.5)), "-3");
   EXPECT_EQ(mbf_single_to_text(double_to_mbf_single(-0.25)), "0");
-  EXPECT_EQ(mbf_single_to_text(double_to_mbf_single(1099511627776.0)), "1099511627");  // 2^40, cut at 10
+  EXPECT_EQ(mbf_single_to_text(double_to_mbf_single(1099511627776.0)),
+            "1099511627");  // 2^40, cut at 10
 }
 
 TEST(Mbf, EncodingRoundTripsWithinPrecision) {

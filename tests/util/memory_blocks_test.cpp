@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/util/scratch_dir.h"
-#include "door/door.h"
 #include "common/process_exit.h"
+#include "door/door.h"
+#include "tests/util/scratch_dir.h"
 
 namespace wn {
 namespace {

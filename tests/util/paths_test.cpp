@@ -51,8 +51,8 @@ TEST(Paths, StripPath) {
       {"/pcb/file", "file"},
       {"C:FILE", "FILE"},
       {"AB", "AB"},
-      {"pcb/file", "pcb/file"},    // relative: returned as given, slashes kept
-      {"1:\\X", "1:\\X"},          // first character below "A"
+      {"pcb/file", "pcb/file"},  // relative: returned as given, slashes kept
+      {"1:\\X", "1:\\X"},        // first character below "A"
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(strip_path(c.in), c.out) << c.in;
@@ -76,8 +76,8 @@ TEST(Wildcard, Rules) {
       {"*.TXT", "FILE.DOC", false},
       {"A?C", "ABC", true},
       {"A?C", "AC", false},
-      {"A?C", "abc", true},         // the name is upper-cased
-      {"abc", "ABC", false},        // the mask is not
+      {"A?C", "abc", true},   // the name is upper-cased
+      {"abc", "ABC", false},  // the mask is not
       {"F*E", "FILE", true},
       {"F*E", "FILES", false},
       {"FILE", "FILE", true},

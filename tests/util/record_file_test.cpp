@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tests/util/scratch_dir.h"
 #include "door/door.h"
+#include "tests/util/scratch_dir.h"
 #include "util/memory_blocks.h"
 
 namespace wn {

@@ -76,7 +76,8 @@ TEST(Strings, EnvFlagOnReadsTheValueUpperCased) {
   struct Case {
     const char* value;
     bool on;
-  } cases[] = {{"ON", true}, {"on", true}, {"On", true}, {"ON ", false}, {"OFF", false}, {"", false}};
+  } cases[] = {{"ON", true},   {"on", true},   {"On", true},
+               {"ON ", false}, {"OFF", false}, {"", false}};
   for (const auto& c : cases) {
     setenv("WN_TEST_FLAG", c.value, 1);
     EXPECT_EQ(env_flag_on("WN_TEST_FLAG"), c.on) << "'" << c.value << "'";

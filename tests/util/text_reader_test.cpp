@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/util/scratch_dir.h"
 #include "door/door.h"
+#include "tests/util/scratch_dir.h"
 #include "util/memory_blocks.h"
 
 namespace wn {
@@ -29,8 +29,9 @@ class TextReader : public ::testing::Test {
 };
 
 TEST_F(TextReader, LinesAsNumbersAndFlags) {
-  open("120\r\n123456789012\r\n  -42\r\n$3F8\r\nabc\r\n99999\r\n"
-       "-1\r\n 0\r\nYes\r\nN\r\ny\r\n\r\n");
+  open(
+      "120\r\n123456789012\r\n  -42\r\n$3F8\r\nabc\r\n99999\r\n"
+      "-1\r\n 0\r\nYes\r\nN\r\ny\r\n\r\n");
   EXPECT_EQ(read_int_line(d), 120);
   EXPECT_EQ(read_long_line(d), 123456789);  // only the first 9 characters
   EXPECT_EQ(read_int_line(d), -42);
@@ -78,11 +79,12 @@ TEST_F(TextReader, SkipLines) {
 }
 
 TEST_F(TextReader, Fields) {
-  open("ab , cd\r\n"
-       "# a comment line\r\n"
-       "   c:\\pcb\\gen\\,  12x,toolongfield\r\n"
-       "last");
-  EXPECT_EQ(read_field(d, 80), "ab ");   // leading blanks skipped, trailing kept
+  open(
+      "ab , cd\r\n"
+      "# a comment line\r\n"
+      "   c:\\pcb\\gen\\,  12x,toolongfield\r\n"
+      "last");
+  EXPECT_EQ(read_field(d, 80), "ab ");  // leading blanks skipped, trailing kept
   EXPECT_EQ(read_field(d, 80), "cd");
   EXPECT_EQ(read_path_field(d), "C:\\PCB\\GEN");
   EXPECT_EQ(read_int_field(d), 12);
@@ -127,7 +129,8 @@ TEST_F(TextReader, OpeningOverAnOpenFileIsLoggedAndReplacesIt) {
   openfile(d, "FIRST.TXT");
   openfile(d, "SECOND.TXT");
   EXPECT_TRUE(d.reader.openfile_ok);
-  EXPECT_NE(test::screen_text(d).find("?READBAS: openfile SECOND.TXT during FIRST.TXT!"), std::string::npos)
+  EXPECT_NE(test::screen_text(d).find("?READBAS: openfile SECOND.TXT during FIRST.TXT!"),
+            std::string::npos)
       << test::screen_text(d);
   EXPECT_EQ(read_line(d, 255), "second");
   closefile(d);
