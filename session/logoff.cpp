@@ -125,7 +125,8 @@ std::string read_modem_response(SessionContext& d) {
       response.assign(1, '?');  // the time-out marker
       break;
     }
-    release_time_slice(d);
+    // Asleep until the modem says something or the time is up.
+    wait_for_input(d, (start + kResponseSeconds) * 1000 - msec_since_midnight(d) + 10);
   }
   std::string echoed = response;
   echoed += ' ';

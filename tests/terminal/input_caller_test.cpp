@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 
+#include "platform/idle.h"
 #include "serial/serial_port.h"
 #include "terminal/keys.h"
 #include "terminal/line_input.h"
@@ -38,6 +39,12 @@ class CallerInputTest : public InputTest {
     drain_output(door());  // as the door's next wait would
     reader.join();
     return seen;
+  }
+
+  // The caller's bytes have reached the door's end of the line.
+  bool wait_readable_soon(Door& d) {
+    const int fds[] = {d.line.fd()};
+    return platform::wait_readable(fds, 5000);
   }
 
   VirtualCaller caller_;
@@ -99,6 +106,36 @@ TEST_F(CallerInputTest, HangUpEndsTheWait) {
   std::string s = "typed";
   input_line(d, s, 20, true, false);
   EXPECT_EQ(s, "\xe3");
+}
+
+// A line that cannot wake the door any more (a caller gone, whose end of
+// the line reads as ready for ever) or input that nobody reads during a
+// delay (a modem's answer): the door's timed waits still sleep through
+// rather than wake every few milliseconds.
+TEST_F(CallerInputTest, TimedWaitsSleepThroughALineThatStaysReadable) {
+  Door& d = door();
+  d.clock.unset();
+  auto wakeups = [] {
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_nvcsw + ru.ru_nivcsw;
+  };
+  caller_.send("NO CARRIER\r\n");
+  ASSERT_TRUE(wait_readable_soon(d));
+  long before = wakeups();
+  auto start = std::chrono::steady_clock::now();
+  delay_msec(d, 300);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_LE(wakeups() - before, 5);  // slices of 10 ms would be 30
+
+  caller_.hang_up();
+  EXPECT_FALSE(carrier_present(d));
+  before = wakeups();
+  start = std::chrono::steady_clock::now();
+  delay_msec(d, 300);
+  wait_for_input(d, 300);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+  EXPECT_LE(wakeups() - before, 8);
 }
 
 TEST_F(CallerInputTest, FloodOfEveryByteNeverGrowsABuffer) {
