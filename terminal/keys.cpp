@@ -150,9 +150,11 @@ void check_carrier(TerminalContext& d) {
   if (d.in.in_check_carrier) return;
   d.in.in_check_carrier = true;
   if (!d.host.call_ending && !d.host.logoff_done) {
-    // A carrier may come back within the second; a hang-up the host
-    // signalled does not, and the host's grace period is short.
-    if (!platform::hangup_signalled()) delay_msec(d, 1000);
+    // A modem's carrier may come back within the second; a hang-up the
+    // host signalled does not (its grace period is short), nor does a
+    // socket's, a pty's or standard input and output's.
+    if (!platform::hangup_signalled() && d.line.is_open() && d.line.has_modem_lines())
+      delay_msec(d, 1000);
     if (!carrier_present(d) && (d.host.door_mode == '-' || d.host.door_mode == 'N')) {
       new_line(d);
       log_line(d, "Carrier Lost ...", true);
