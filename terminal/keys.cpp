@@ -3,6 +3,7 @@
 #include "platform/hangup_signals.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
+#include "terminal/caller_keys.h"
 #include "terminal/caller_log.h"
 #include "terminal/function_table.h"
 #include "terminal/key_wait.h"
@@ -68,6 +69,7 @@ uint8_t wait_for_key(TerminalContext& d) {
       }
       if (byte_waiting(d)) {
         uint8_t byte = receive_byte(d);
+        if (byte == 27) byte = caller_escape_key(d);  // or a cursor key's whole sequence
         if (byte != kKeyCallEnding) {
           d.in.key_from_caller = true;
           return byte;

@@ -108,6 +108,64 @@ TEST_F(CallerInputTest, HangUpEndsTheWait) {
   EXPECT_EQ(s, "\xe3");
 }
 
+// A caller's cursor and function keys arrive as ANSI/VT sequences: a whole
+// one is a key that types nothing, while an ESC that no sequence follows
+// still erases the answer.
+TEST_F(CallerInputTest, CursorKeySequencesTypeNothing) {
+  Door& d = door();
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string answer;
+  } cases[] = {
+      {"up, CSI", "ab\x1b[Ac\r", "abc"},
+      {"up, SS3", "ab\x1bOAc\r", "abc"},
+      {"shift-F5", "ab\x1b[15;2~c\r", "abc"},
+      {"the linux console's F1", "ab\x1b[[Ac\r", "abc"},
+      {"two in a row", "a\x1b[D\x1b[Cb\r", "ab"},
+      {"a lone ESC",
+       "ab\x1b"
+       "c\r",
+       "c"},
+      {"ESC [ cut off by Enter: no sequence", "ab\x1b[\r", "["},
+      {"ESC [ and a control code: no sequence", "ab\x1b[1\x01z\r", "[1z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    caller_.send(c.typed);
+    std::string answer;
+    input_line_plain(d, answer, 40);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(d.port.receive.count, 0);
+  }
+}
+
+// With the real clock: a lone ESC from the caller waits only a moment for
+// the rest of a sequence, then erases the answer.
+TEST_F(CallerInputTest, ALoneEscFromTheCallerActsWithinAMoment) {
+  Door& d = door();
+  d.clock.unset();
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  std::chrono::steady_clock::duration latency{};
+  std::thread caller([&] {
+    caller_.send("ab");
+    caller_.read_until("ab");
+    const auto sent_at = std::chrono::steady_clock::now();
+    caller_.send("\x1b");
+    caller_.read_until("\b \b\b \b");
+    latency = std::chrono::steady_clock::now() - sent_at;
+    caller_.send("c\r");
+  });
+  std::string answer;
+  input_line_plain(d, answer, 40);
+  caller.join();
+  EXPECT_EQ(answer, "c");
+  EXPECT_LT(latency, std::chrono::milliseconds(250));
+  RecordProperty(
+      "lone_esc_ms",
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(latency).count()));
+}
+
 // A line that cannot wake the door any more (a caller gone, whose end of
 // the line reads as ready for ever) or input that nobody reads during a
 // delay (a modem's answer): the door's timed waits still sleep through
