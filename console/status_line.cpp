@@ -168,7 +168,7 @@ void open_status_line(ConsoleContext& d) {
 
 void close_status_line(ConsoleContext& d) {
   auto& s = d.screen;
-  s.set_attribute(kWhiteOnBlack & 0x07);
+  s.set_attribute(kWhiteOnBlack);
   s.set_window(1, platform::Screen::kRows);
   for (int row : {25, 24}) {
     s.move_cursor(1, row);
@@ -190,7 +190,7 @@ void draw_status_line(ConsoleContext& d, int mode) {
   s.set_window(1, platform::Screen::kRows);
   s.move_cursor(1, 24);
   if (!d.host.door_file.display()) {
-    s.set_attribute(kWhiteOnBlack & 0x07);
+    s.set_attribute(kWhiteOnBlack);
     s.clear_window();
     s.show_cursor(false);
     col = row = 1;

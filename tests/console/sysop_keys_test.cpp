@@ -209,10 +209,12 @@ TEST_F(SysopKeysTest, ShellNeedsTheSysopsOwnTerminal) {
   EXPECT_NE(caller_log().find("Sysop shell refused: no local terminal"), std::string::npos);
 }
 
-TEST_F(SysopKeysTest, CloseClearsTheStatusRows) {
+TEST_F(SysopKeysTest, CloseClearsTheStatusRowsInWhiteOnBlack) {
   close_status_line(door());
   EXPECT_EQ(door().screen.row_trimmed(24), "");
   EXPECT_EQ(door().screen.row_trimmed(25), "");
+  EXPECT_EQ(door().screen.cell(1, 24).attr, 0x0F);
+  EXPECT_EQ(door().screen.attribute(), 0x0F);
   EXPECT_EQ(door().screen.window_bottom(), 25);
 }
 
