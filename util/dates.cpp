@@ -61,12 +61,12 @@ void delay_msec(UtilContext& d, int32_t n) {
     // input does not end the sleep: a line that stays readable (a caller
     // gone, a modem's answer nobody takes) would cut it into slices.
     const int64_t before = msec_since_midnight(d);
-    const auto left = static_cast<int32_t>(std::min(start + n, kMsecPerDay) - before) + 10;
+    const int64_t left = std::min(start + n, kMsecPerDay) - before + 10;
     if (d.clock.is_set()) {
       release_time_slice(d);
-    } else {
+    } else if (left > 0) {  // a clock that jumped may already be past the end
       d.before_wait();
-      platform::wait_readable({}, left);
+      platform::wait_readable({}, static_cast<int>(left));
     }
     const int64_t now = msec_since_midnight(d);
     if (now > start + n || now < start) return;
