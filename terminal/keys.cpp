@@ -75,6 +75,9 @@ uint8_t wait_for_key(TerminalContext& d) {
           return byte;
         }
       }
+      // A hang-up that this look at the line found is acted on now: the
+      // sleep below no longer wakes for a line that has hung up.
+      if (d.line.hung_up() && !carrier_present(d)) continue;
     }
 
     int32_t now = seconds_since_midnight(d);
