@@ -188,13 +188,12 @@ TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
 
   // F5: the sysop's shell on this terminal, and back to a repainted door.
   pane.keys("F5");
-  ASSERT_TRUE(pane.shows("Type EXIT to return to Wallnote")) << pane.screen();
+  ASSERT_TRUE(pane.shows("Type EXIT to return to Wallnote (exit or Ctrl-D)")) << pane.screen();
   ASSERT_TRUE(pane.shows("sysop$")) << pane.screen();
   pane.type("echo shell-$((6*7))");
   pane.keys("Enter");
   ASSERT_TRUE(pane.shows("shell-42")) << pane.screen();
-  pane.type("exit");
-  pane.keys("Enter");
+  pane.keys("C-d");
   ASSERT_TRUE(pane.shows("Sysop back from DOS")) << pane.screen();
   ASSERT_TRUE(pane.shows("(Home)=Help")) << pane.screen();  // the status line is painted again
   // It names the door as the main sequence calls it, not as it was started.
