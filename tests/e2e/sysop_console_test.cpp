@@ -204,7 +204,8 @@ class SysopPty {
 
 // The door on `board` in the pane, its line a loopback connection to `caller`;
 // its exit code goes to door.exit.
-void start_door(const WallBoard& board, LoopbackCaller& caller, Pane& pane) {
+void start_door(const WallBoard& board, LoopbackCaller& caller, Pane& pane,
+                const std::string& first_question = "add a Wallnote? ") {
   const std::string script = board.path("run-door.sh");
   {
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -218,7 +219,7 @@ void start_door(const WallBoard& board, LoopbackCaller& caller, Pane& pane) {
   }
   ASSERT_TRUE(pane.start(script));
   ASSERT_TRUE(caller.accept_door());
-  ASSERT_TRUE(caller.read_until("add a Wallnote? ")) << caller.transcript();
+  ASSERT_TRUE(caller.read_until(first_question)) << caller.transcript();
 }
 
 std::string exit_code(const WallBoard& board) {
@@ -287,17 +288,28 @@ TEST(SysopConsole, ArrowsChangeTheCallersTimeWhileTheQuestionWaits) {
     std::vector<std::string> board;
     const char* key;
     int change;
+    bool unvalidated;  // asked first whether to go on: one key answers
   } cases[] = {
-      {"up", {}, "Up", 5},
-      {"down", {}, "Down", -5},
-      {"down under 5 minutes", {"--minutes 8"}, "Down", -1},
+      {"up", {}, "Up", 5, false},
+      {"down", {}, "Down", -5, false},
+      {"down under 5 minutes", {"--minutes 8"}, "Down", -1, false},
+      {"up at the one-key question", {}, "Up", 5, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WallBoard board(c.board);
+    if (c.unvalidated) {
+      DoorConfig config = board.config();
+      config.set_ask_unvalidated(true);
+      board.set_config(config);
+      UserRecord user = board.user(2);
+      user.set_security_level(10);
+      user.set_times_on(2);
+      board.set_user(2, user);
+    }
     LoopbackCaller caller;
     Pane pane(board.path(""));
-    start_door(board, caller, pane);
+    start_door(board, caller, pane, c.unvalidated ? "continue logging on? " : "add a Wallnote? ");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(pane.shows("Left=")) << pane.screen();
     const int before = pane.minutes_left();
@@ -306,7 +318,12 @@ TEST(SysopConsole, ArrowsChangeTheCallersTimeWhileTheQuestionWaits) {
     // A new minute of the call may come in between: one less is fine.
     ASSERT_TRUE(pane.shows_left(before + c.change) || pane.minutes_left() == before + c.change - 1)
         << pane.screen();
-    // The question still waits: the door has not gone on to the greeting.
+    // The question still waits: the door has not gone on.
+    if (c.unvalidated) {
+      EXPECT_FALSE(caller.read_until("add a Wallnote? ", std::chrono::milliseconds(300)));
+      caller.send("y");
+      ASSERT_TRUE(caller.read_until("add a Wallnote? ")) << caller.transcript();
+    }
     EXPECT_FALSE(caller.read_until(", Alice Archer.", std::chrono::milliseconds(300)));
     caller.send("N\r");
     ASSERT_TRUE(caller.read_until(", Alice Archer.")) << caller.transcript();
