@@ -6,7 +6,8 @@
 
 JOBS ?= $(shell nproc)
 DEBIAN_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-                   libncurses-dev faketime clang libclang-rt-dev clang-format hyperfine ccache tmux telnet strace time
+                   libncurses-dev faketime clang libclang-rt-dev clang-format hyperfine ccache tmux telnet strace time \
+                   python3-pyte
 
 .PHONY: build test demo fuzz bench deps clean
 

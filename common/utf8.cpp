@@ -4,14 +4,36 @@
 
 namespace wn {
 
+namespace {
+
+// The control codes a terminal of either kind acts on, and the door sends
+// for that: NUL, BEL, BS, TAB, LF, FF, CR and ESC. Every other code below
+// 32, and DEL, shows as its glyph on a code page 437 terminal (the door's
+// flashed arrows are three 24s) and as nothing on a UTF-8 one.
+bool is_control(uint8_t b) {
+  switch (b) {
+    case 0:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 12:
+    case 13:
+    case 27: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 void append_cp437_as_utf8(const uint8_t* bytes, size_t n, std::string& out) {
   for (size_t i = 0; i < n; ++i) {
     const uint8_t b = bytes[i];
-    if (b < 0x80) {
+    if ((b >= 0x20 && b < 0x7F) || is_control(b)) {
       out += static_cast<char>(b);
       continue;
     }
-    // Every character of the upper half lies below U+2600: two or three bytes.
+    // Every glyph outside ASCII lies below U+2600: two or three bytes.
     const char32_t c = cp437_to_unicode(b);
     if (c < 0x800) {
       out += static_cast<char>(0xC0 | (c >> 6));

@@ -10,8 +10,9 @@
 
 namespace wn {
 
-// Appends the door's bytes as UTF-8: bytes below 128 (text and control
-// codes alike) as they are, every other byte as the character it shows.
+// Appends the door's bytes as UTF-8: text and the control codes terminals
+// act on (NUL, BEL, BS, TAB, LF, FF, CR, ESC) as they are, every other
+// byte as the character it shows on a code page 437 terminal (24 is "↑").
 void append_cp437_as_utf8(const uint8_t* bytes, size_t n, std::string& out);
 
 // The caller's UTF-8, a byte at a time (a character may arrive split over

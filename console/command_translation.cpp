@@ -85,6 +85,7 @@ void execute_request(ConsoleContext& d, const std::string& translation) {
   // stays apart from the sysop's.
   std::string whole = cut(translation + " " + caller, kMaxCommand);
   ExternalCommand command;
+  command.line = whole.substr(kExecute.size());
   command.program = whole.substr(kExecute.size(), translation.size() - kExecute.size());
   std::string rest =
       whole.size() > translation.size() ? whole.substr(translation.size()) : std::string();

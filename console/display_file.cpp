@@ -195,7 +195,9 @@ struct Showing {
       case kModeResult: send_result_line(); break;
       default:
         flush();
-        if (in_topic && !restart && !stop) new_line(d);
+        // Also after a "~~" pause or an empty topic answer: the next line
+        // starts on a line of its own.
+        if (in_topic) new_line(d);
         break;
     }
   }
@@ -258,9 +260,11 @@ struct Showing {
 void display_file(ConsoleContext& d, const std::string& name, int mode) {
   // Nothing reaches a caller whose call is ending, not even a file's first byte.
   if (name.empty() || d.host.call_ending) return;
-  if (d.out.line_count >= kLineStopped) return;  // the caller stopped the listing
   std::string found = find_variant(d, name);
   if (found.empty()) return;
+  // The caller stopped the listing, the time is up, or a full page asks
+  // the More question before the file's first line.
+  if (more_check(d)) return;
   int handle = dos_open(d, found, 0);
   if (handle < 0) return;
   const OutputBatch batch(d);  // large writes on the polled path too

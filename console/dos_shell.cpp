@@ -26,7 +26,9 @@ void dos_shell(ConsoleContext& d) {
   new_line(d);
   log_line(d, "Sysop exited to DOS at @SYSTIME@", true);
   drain_output(d);
-  const std::string greeting = "\r\nType EXIT to return to " + d.host.program_name + "\r\n";
+  // The interpreter here is a POSIX shell, which knows "exit" but not "EXIT".
+  const std::string greeting =
+      "\r\nType EXIT to return to " + d.host.program_name + " (exit or Ctrl-D)\r\n";
   write_local(d, greeting);
   s.paint();
 

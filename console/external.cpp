@@ -50,7 +50,13 @@ ShellCommand build_shell_command(ConsoleContext& d, const ExternalCommand& comma
     expand_macros(d, expanded);
     add(expanded, platform::shell_quote(expanded));
   }
-  std::string checked = std::string(kInterpreterPrefix) + out.plain;
+  std::string counted = command.line;
+  if (counted.empty()) {
+    counted = out.plain;
+  } else {
+    expand_macros(d, counted);
+  }
+  std::string checked = std::string(kInterpreterPrefix) + counted;
   check_command_length(d, checked);
   if (checked.empty()) return {};
   return out;

@@ -10,6 +10,10 @@ struct ConsoleContext;
 struct ExternalCommand {
   std::string program;                    // the sysop's command text
   std::vector<std::string> caller_words;  // words the caller typed after it
+  // The command line as the translation built it (the sysop's text, a
+  // blank, the caller's words as typed), which the length limit counts;
+  // empty: the program and the words joined by blanks.
+  std::string line;
 };
 
 // Runs the command through the command interpreter and waits. The sysop's
@@ -20,11 +24,11 @@ struct ExternalCommand {
 void run_external(ConsoleContext& d, const ExternalCommand& command);
 
 // The command line run_external hands the interpreter (after its "-c"),
-// and the length-checked form the door's limit applies to. Empty when
-// the command is too long.
+// and the words as expanded. Empty when the command line, with its macros
+// expanded and the interpreter's own start in front, is too long.
 struct ShellCommand {
   std::string line;   // for the interpreter
-  std::string plain;  // words as expanded, unquoted
+  std::string plain;  // words as expanded, unquoted, joined by blanks
 };
 ShellCommand build_shell_command(ConsoleContext& d, const ExternalCommand& command);
 

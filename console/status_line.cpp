@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console_context.h"
+#include "terminal/call_clock.h"
 #include "terminal/keys.h"
 #include "util/dates.h"
 #include "util/mbf.h"
@@ -128,8 +129,10 @@ void draw_normal(StatusWriter& w) {
   std::string city = u.city();
   w.put("(" + h.connect_text + (f.error_corrected() ? "E" : "") + ") " + h.caller_full_name +
         " - " + city.substr(0, 24));
-  w.fill_to(67 - static_cast<int>(h.program_name.size()));
-  w.put(h.program_name + " " + f.logon_time());
+  // The caller's minutes left, so the sysop sees the arrow keys act.
+  const std::string left = " Left=" + int_to_text(time_left(d)) + " ";
+  w.fill_to(67 - static_cast<int>(h.program_name.size() + left.size()));
+  w.put(left + h.program_name + " " + f.logon_time());
   w.put(std::string(1, f.sysop_next()), kStatusColours | 0x80);
   w.put(time_text(d) + " ");
   w.next_row();
@@ -165,7 +168,7 @@ void open_status_line(ConsoleContext& d) {
 
 void close_status_line(ConsoleContext& d) {
   auto& s = d.screen;
-  s.set_attribute(kWhiteOnBlack & 0x07);
+  s.set_attribute(kWhiteOnBlack);
   s.set_window(1, platform::Screen::kRows);
   for (int row : {25, 24}) {
     s.move_cursor(1, row);

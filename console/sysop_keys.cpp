@@ -49,8 +49,6 @@ enum Scan : uint8_t {
   kShiftF10 = 93,
 };
 
-constexpr int kTypingState = 2;
-
 void toggle_sysop_next(ConsoleContext& d, char mark) {
   auto& f = d.host.door_file;
   f.set_sysop_next(f.sysop_next() == mark ? ' ' : mark);
@@ -89,20 +87,10 @@ void perform(ConsoleContext& d, uint8_t scan) {
       d.out.key_stash.clear();
       d.out.line_count = kLineAborted;
       break;
-    case kUp:
-      if (d.in.interaction_state == kTypingState) {
-        d.in.interaction_state = 0;
-      } else {
-        add_time_credit(d, 300);
-      }
-      break;
-    case kDown:
-      if (d.in.interaction_state == kTypingState) {
-        d.in.interaction_state = 1;
-      } else {
-        add_time_credit(d, time_left(d) < 5 ? -60 : -300);
-      }
-      break;
+    // The caller's time, whatever the door is doing: a key meant to give
+    // time never answers the caller's question (the status line shows it).
+    case kUp: add_time_credit(d, 300); break;
+    case kDown: add_time_credit(d, time_left(d) < 5 ? -60 : -300); break;
     case kAltI:
       if (d.in.key_file.mode != TextMode::closed) {
         close_text(d, d.in.key_file);

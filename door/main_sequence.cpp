@@ -106,9 +106,11 @@ void unvalidated_prompt(Door& d) {
   new_line(d);
   display_text(d, question);
 
-  // One key decides; a sysop key (255) or the end of the call decides no.
+  // One key decides, and the end of the call decides no. No key (255: a
+  // sysop's key such as an arrow giving time, or the caller's cursor key)
+  // is no answer: the question waits on.
   int key = 0;
-  while (key == 0 && !d.host.call_ending) key = get_key(d);
+  while ((key == 0 || key == kKeyNone) && !d.host.call_ending) key = get_key(d);
   if (key == 'Y' || key == 'y') {
     display_line(d, "@X1FY@X08");
     return;

@@ -1,6 +1,7 @@
 // Any bytes from a UTF-8 caller through the decoder, in pieces: keys never
 // outnumber the bytes, every key above 127 is one that code page 437 shows
-// there, and what the door sends back of those keys decodes to them again.
+// there, and what the door sends back of those keys decodes to them again
+// (but for the control codes it sends as their glyphs, which are no keys).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   wn::Utf8Decoder again;
   std::string back;
   for (char c : wire) again.feed(static_cast<uint8_t>(c), back);
-  if (back != keys) std::abort();
+  // A control code the door shows as its glyph is no key when it comes back.
+  std::string expected;
+  for (char k : keys) {
+    std::string form;
+    wn::append_cp437_as_utf8(reinterpret_cast<const uint8_t*>(&k), 1, form);
+    if (form.size() == 1 || static_cast<uint8_t>(k) >= 0x80) expected += k;
+  }
+  if (back != expected) std::abort();
   return 0;
 }

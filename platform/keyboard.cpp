@@ -1,5 +1,6 @@
 #include "platform/keyboard.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
@@ -310,6 +311,12 @@ bool Keyboard::wait_key(int timeout_ms) {
   }
   if (queue_.empty()) pump(0);
   return !queue_.empty();
+}
+
+int Keyboard::ms_until_decided() const {
+  if (fd_ < 0 || !decoder_.pending()) return -1;
+  return static_cast<int>(
+      std::clamp<int64_t>(decoder_.deadline() - now_ms(), 0, KeyDecoder::kEscapeDelayMs));
 }
 
 uint8_t Keyboard::read_key() {

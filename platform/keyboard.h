@@ -64,6 +64,10 @@ class Keyboard {
   uint8_t read_key();
   // Waits up to timeout_ms for a key; true when one is waiting.
   bool wait_key(int timeout_ms);
+  // Milliseconds until a sequence begun at the terminal (a lone ESC, say)
+  // is decided, or -1 when none is pending: a wait must end by then, or
+  // the key it makes is left waiting until something else wakes the door.
+  int ms_until_decided() const;
 
   // Keys as if typed (tests, and keys the door feeds itself).
   void push_key(uint8_t ch) { queue_.push_back(ch); }

@@ -87,6 +87,10 @@ class Line {
   bool hung_up() const { return hung_up_; }
   // A device whose carrier is DCD: a change of it does not wake a wait.
   bool has_modem_lines() const { return has_modem_lines_; }
+  // Takes the open device as one with modem lines although its driver
+  // reports none (a pty standing in for a modem line in tests): the door
+  // then waits on it as on a modem, and its carrier is "not hung up".
+  void assume_modem_lines() { has_modem_lines_ = is_tty_; }
 
   // Blocks until input waits, the line hangs up, there is room for output
   // (only when want_output), `extra_fd` is readable, or timeout_ms passed

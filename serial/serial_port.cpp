@@ -330,6 +330,23 @@ uint8_t receive_byte(SerialContext& d) {
   }
 }
 
+std::string peek_received(SerialContext& d, size_t n) {
+  const Ring& r = d.port.receive;
+  std::string ahead;
+  int16_t at = r.out_index;
+  for (int16_t i = 0; i < r.count && ahead.size() < n; ++i) {
+    uint8_t b = r.data[at];
+    if (d.host.seven_bit && !d.host.serial_via_bios) b &= 0x7F;
+    ahead += static_cast<char>(b);
+    advance(at);
+  }
+  return ahead;
+}
+
+void skip_received(SerialContext& d, size_t n) {
+  for (; n > 0 && d.port.receive.count > 0; --n) take(d.port.receive);
+}
+
 bool carrier_present(SerialContext& d) {
   // The host's hang-up signal: the caller has gone, whatever NOCD says.
   if (platform::hangup_signalled()) return false;

@@ -12,7 +12,9 @@
 // (like a UART's FIFO): a kick sends once a batch has gathered or the
 // oldest byte has waited a moment, and every poll and wait sends all.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace wn {
@@ -43,6 +45,11 @@ bool byte_waiting(SerialContext& d);
 // gone (or there is no port). 7-bit masked on the ring-buffer driver when
 // seven_bit is set.
 uint8_t receive_byte(SerialContext& d);
+// Up to n of the received bytes waiting in the ring, oldest first, as
+// receive_byte would give them, without taking them.
+std::string peek_received(SerialContext& d, size_t n);
+// Takes the n oldest received bytes (at most those waiting) and drops them.
+void skip_received(SerialContext& d, size_t n);
 // False once the host has signalled a hang-up (platform/hangup_signals). Else
 // NOCD set: always true. Otherwise false without a port, else the line's carrier.
 bool carrier_present(SerialContext& d);

@@ -277,13 +277,19 @@ void door_exit(SessionContext& d) {
     close_capture(d);
     throw ProcessExit{0};
   }
-  if (!h.local_mode && h.call_ending) {
+  const bool ending = !h.local_mode && h.call_ending;
+  // A line without a modem has nothing to wait for or take off-hook: the
+  // host gets its records before the line drops, and the door is gone at once.
+  const bool modem = modem_on_line(d);
+  if (ending) {
     log_off_caller(d);
-    drop_carrier(d);
-    // After the host's hang-up signal the line is the host's again, and the
-    // host may end the door any moment: the records come first.
-    if ((h.event_ran || h.pcb.off_hook_after_caller) && !platform::hangup_signalled())
-      go_off_hook(d);
+    if (modem) {
+      drop_carrier(d);
+      // After the host's hang-up signal the line is the host's again, and
+      // the host may end the door any moment: the records come first.
+      if ((h.event_ran || h.pcb.off_hook_after_caller) && !platform::hangup_signalled())
+        go_off_hook(d);
+    }
   }
   save_user(d);
   if (h.local_mode)
@@ -292,6 +298,7 @@ void door_exit(SessionContext& d) {
     release_door_file(d);
   else
     save_door_file(d);
+  if (ending && !modem) drop_carrier(d);
   close_port(d);
   close_capture(d);
   throw ProcessExit{0};

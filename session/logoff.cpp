@@ -87,6 +87,8 @@ void logoff_message(SessionContext& d, int16_t used) {
   write_log(d, kStars);
 }
 
+bool modem_on_line(SessionContext& d) { return d.line.is_open() && d.line.has_modem_lines(); }
+
 void drop_carrier(SessionContext& d) {
   const DoorFile& f = d.host.door_file;
   write_local(d, "Drop Carrier .");
@@ -94,8 +96,9 @@ void drop_carrier(SessionContext& d) {
   drain_output(d);
   write_local(d, ".");
   // After the host's hang-up signal nothing is left to send, and the host
-  // may end the door after a short grace: no waiting for the modem.
-  const bool gone = platform::hangup_signalled();
+  // may end the door after a short grace: no waiting for the modem. Nor is
+  // there any to wait for on a line without one.
+  const bool gone = platform::hangup_signalled() || !modem_on_line(d);
   bool short_wait = d.host.local_connection || f.connect_speed() == f.dte_speed();
   if (!gone) delay_msec(d, short_wait ? 100 : 5000);
   write_local(d, ".");
@@ -125,7 +128,8 @@ std::string read_modem_response(SessionContext& d) {
       response.assign(1, '?');  // the time-out marker
       break;
     }
-    release_time_slice(d);
+    // Asleep until the modem says something or the time is up.
+    wait_for_input(d, (start + kResponseSeconds) * 1000 - msec_since_midnight(d) + 10);
   }
   std::string echoed = response;
   echoed += ' ';

@@ -14,7 +14,12 @@ struct SessionContext;
 void log_off_caller(SessionContext& d);
 // "Minutes Used: n" and the "... Off Automatically/Abnormally" line.
 void logoff_message(SessionContext& d, int16_t used);
-// Drains the output and lowers DTR, with the waits a modem needs.
+// The caller's line runs through a modem: a serial device with modem lines.
+// A socket, a pty or standard input and output has no modem to answer a
+// hang-up or to take off-hook.
+bool modem_on_line(SessionContext& d);
+// Drains the output and lowers DTR, with the waits a modem needs (none on a
+// line without one).
 void drop_carrier(SessionContext& d);
 // Sends the off-hook command (PCBOARD.DAT line 56) until the modem answers
 // OK or stays silent; at most six attempts.

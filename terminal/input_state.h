@@ -30,10 +30,6 @@ struct InputState {
   // Open while its mode is not closed.
   TextFile key_file;
 
-  // 2 while the caller types at input_line; the sysop's Up and Down arrows
-  // set 0 or 1 to end that input.
-  int interaction_state = 1;
-
   // Prompts and functions.
   int16_t input_error_count = 0;
   std::array<FunctionEntry, kFunctionCount> function_table{};

@@ -3,6 +3,7 @@
 #include "platform/hangup_signals.h"
 #include "serial/serial_port.h"
 #include "terminal/call_clock.h"
+#include "terminal/caller_keys.h"
 #include "terminal/caller_log.h"
 #include "terminal/function_table.h"
 #include "terminal/key_wait.h"
@@ -68,11 +69,15 @@ uint8_t wait_for_key(TerminalContext& d) {
       }
       if (byte_waiting(d)) {
         uint8_t byte = receive_byte(d);
+        if (byte == 27) byte = caller_escape_key(d);  // or a cursor key's whole sequence
         if (byte != kKeyCallEnding) {
           d.in.key_from_caller = true;
           return byte;
         }
       }
+      // A hang-up that this look at the line found is acted on now: the
+      // sleep below no longer wakes for a line that has hung up.
+      if (d.line.hung_up() && !carrier_present(d)) continue;
     }
 
     int32_t now = seconds_since_midnight(d);
@@ -150,9 +155,11 @@ void check_carrier(TerminalContext& d) {
   if (d.in.in_check_carrier) return;
   d.in.in_check_carrier = true;
   if (!d.host.call_ending && !d.host.logoff_done) {
-    // A carrier may come back within the second; a hang-up the host
-    // signalled does not, and the host's grace period is short.
-    if (!platform::hangup_signalled()) delay_msec(d, 1000);
+    // A modem's carrier may come back within the second; a hang-up the
+    // host signalled does not (its grace period is short), nor does a
+    // socket's, a pty's or standard input and output's.
+    if (!platform::hangup_signalled() && d.line.is_open() && d.line.has_modem_lines())
+      delay_msec(d, 1000);
     if (!carrier_present(d) && (d.host.door_mode == '-' || d.host.door_mode == 'N')) {
       new_line(d);
       log_line(d, "Carrier Lost ...", true);

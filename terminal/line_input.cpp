@@ -71,8 +71,6 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
   send_raw(d, s);
 
   if (d.host.pcb.multi_node) d.on_input_idle();
-  const int before = d.in.interaction_state;
-  if (before == 0 || before == 1) d.in.interaction_state = 2;
 
   uint8_t key = 0;
   do {
@@ -115,7 +113,6 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
       case kKeyCallEnding:
         check_carrier(d);
         s.assign(1, static_cast<char>(kKeyCallEnding));
-        if (d.in.interaction_state == 2) d.in.interaction_state = before;
         return;
       default:
         if (key >= 32) {
@@ -126,10 +123,8 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
         }
         break;
     }
-  } while (key != 13 && !d.host.call_ending && d.in.interaction_state == 2);
+  } while (key != 13 && !d.host.call_ending);
 
-  // Typing is over: the sysop's arrows change the caller's time again.
-  if (d.in.interaction_state == 2) d.in.interaction_state = before;
   std::string line = prompt + s;
   if (line.size() > kMaxLine) line.resize(kMaxLine);
   d.out.current_line = line;

@@ -1,6 +1,7 @@
 #include "util/dates.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/idle.h"
 #include "util/util_context.h"
@@ -56,13 +57,34 @@ void delay_msec(UtilContext& d, int32_t n) {
   const int64_t start = msec_since_midnight(d);
   for (;;) {
     // The clock counts in hundredths: sleep to just past the end, or past
-    // midnight when that comes first.
+    // midnight when that comes first. Nothing is read during a delay, so
+    // input does not end the sleep: a line that stays readable (a caller
+    // gone, a modem's answer nobody takes) would cut it into slices.
     const int64_t before = msec_since_midnight(d);
-    wait_for_input(d, static_cast<int32_t>(std::min(start + n, kMsecPerDay) - before) + 10);
+    const int64_t left = std::min(start + n, kMsecPerDay) - before + 10;
+    if (d.clock.is_set()) {
+      release_time_slice(d);
+    } else if (left > 0) {  // a clock that jumped may already be past the end
+      d.before_wait();
+      platform::wait_readable({}, static_cast<int>(left));
+    }
     const int64_t now = msec_since_midnight(d);
     if (now > start + n || now < start) return;
   }
 }
+
+namespace {
+
+// What ends a wait early: the caller's line while it can still say
+// something (a line that has hung up reads as ready for ever), the local
+// keyboard, and the descriptors the layers above added.
+std::array<int, 4> wake_fds(UtilContext& d) {
+  const int line = d.line.fd();
+  auto live = [&](int fd) { return fd >= 0 && fd == line && d.line.hung_up() ? -1 : fd; };
+  return {live(line), d.keyboard.fd(), live(d.util.wake_fds[0]), live(d.util.wake_fds[1])};
+}
+
+}  // namespace
 
 void release_time_slice(UtilContext& d) {
   d.before_wait();
@@ -70,8 +92,7 @@ void release_time_slice(UtilContext& d) {
     d.clock.advance_ms(platform::kTimeSliceMs);
     return;
   }
-  const int fds[] = {d.line.fd(), d.keyboard.fd(), d.util.wake_fds[0], d.util.wake_fds[1]};
-  platform::release_time_slice(fds);
+  platform::release_time_slice(wake_fds(d));
 }
 
 void wait_for_input(UtilContext& d, int32_t ms) {
@@ -80,8 +101,10 @@ void wait_for_input(UtilContext& d, int32_t ms) {
     return;
   }
   d.before_wait();
-  const int fds[] = {d.line.fd(), d.keyboard.fd(), d.util.wake_fds[0], d.util.wake_fds[1]};
-  platform::sleep_until_input(fds, ms);
+  // A key begun at the keyboard (a lone ESC) is decided by a deadline of
+  // its own; the wait ends there, so that the key acts at once.
+  if (const int decided = d.keyboard.ms_until_decided(); decided >= 0) ms = std::min(ms, decided);
+  platform::sleep_until_input(wake_fds(d), ms);
 }
 
 }  // namespace wn

@@ -18,7 +18,8 @@ int32_t seconds_since_midnight(UtilContext& d);
 int32_t msec_since_midnight(UtilContext& d);  // in steps of 10 ms
 int16_t minutes_since_midnight(UtilContext& d);
 
-// Waits n milliseconds, releasing time slices; ends early when midnight passes.
+// Waits n milliseconds in one sleep that input does not cut short; ends
+// early when midnight passes.
 void delay_msec(UtilContext& d, int32_t n);
 // Gives up the processor for one short slice, waking at once on new input
 // from the caller's line or the local keyboard. While the clock

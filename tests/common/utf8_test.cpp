@@ -26,8 +26,11 @@ std::string from_utf8(const std::string& utf8) {
 }
 
 TEST(Utf8, DoorBytesBecomeTheGlyphsControlsStay) {
-  EXPECT_EQ(to_utf8(cp437("┌─┐ ▄█▀ é½") + "\x1b[0;1m\r\n\x07\x16"),
-            "┌─┐ ▄█▀ é½\x1b[0;1m\r\n\x07\x16");
+  EXPECT_EQ(to_utf8(cp437("┌─┐ ▄█▀ é½") + "\x1b[0;1m\r\n\x07\b\t\f" + std::string(1, '\0')),
+            "┌─┐ ▄█▀ é½\x1b[0;1m\r\n\x07\b\t\f" + std::string(1, '\0'));
+  // Codes a code page 437 terminal shows as glyphs reach a UTF-8 one as those
+  // glyphs, not as controls it would drop (or act on: VT, SO, CAN).
+  EXPECT_EQ(to_utf8("\x18\x19\x01\x0b\x0e\x16\x1c\x1f\x7f"), "↑↓☺♂♫▬∟▼⌂");
   // Every upper-half byte comes back as itself.
   std::string all;
   for (int b = 128; b < 256; ++b) all += static_cast<char>(b);

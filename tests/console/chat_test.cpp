@@ -45,7 +45,11 @@ TEST_F(ChatTest, BackspaceErasesAndTheEndOfTheCallEndsIt) {
   d.host.call_ending = true;
   sysop_chat(d);
   EXPECT_TRUE(d.host.door_file.display());  // the chat is always shown locally
-  EXPECT_NE(sent().find("ab\b \b"), std::string::npos);
+  const std::string out = sent();
+  EXPECT_NE(out.find("ab\b \b"), std::string::npos);
+  // The end-of-call code is no key to show: no "π" on either screen.
+  EXPECT_EQ(out.find('\xe3'), std::string::npos) << out;
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(d.screen.row_text(r).find('\xe3'), std::string::npos);
   EXPECT_FALSE(d.in.chat_active);
 }
 

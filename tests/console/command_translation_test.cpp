@@ -126,6 +126,39 @@ TEST_F(TranslationTest, NosaveKeepsThePortForTheProgram) {
   door().line.close();
 }
 
+// The length limit counts the command line as the translation built it,
+// after the interpreter's "/e:1000 /c ": the blank before an empty caller
+// part and the caller's doubled blanks count, and the warning shows it.
+TEST_F(TranslationTest, TheLengthLimitCountsTheCommandLineAsBuilt) {
+  door().host.security = 10;
+  const std::string program = "touch MADE ";  // with the prefix: 22 characters
+  struct Case {
+    const char* what;
+    std::string sysop, typed;
+    bool runs;
+  } cases[] = {
+      {"125 with a doubled blank", program + std::string(90, 'p'), "RUN x  " + std::string(9, 'w'),
+       true},
+      {"126 with a doubled blank", program + std::string(90, 'p'), "RUN x  " + std::string(10, 'w'),
+       false},
+      {"125 with the blank before no words", program + std::string(102, 'p'), "RUN", true},
+      {"126 with the blank before no words", program + std::string(103, 'p'), "RUN", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_ / "MADE");
+    write("PROXMORE", "10 RUN EXEC-" + c.sysop + "\r\n");
+    std::ofstream(door().host.pcb.caller_log, std::ios::trunc).flush();
+    translate(c.typed);
+    EXPECT_EQ(std::filesystem::exists(dir_ / "MADE"), c.runs);
+    const std::string log = caller_log();
+    EXPECT_EQ(log.find("WARNING: COMMAND LINE TOO LONG!") != std::string::npos, !c.runs) << log;
+    if (!c.runs) {
+      EXPECT_NE(log.find("/e:1000 /c touch MADE ppp"), std::string::npos) << log;
+    }
+  }
+}
+
 TEST_F(TranslationTest, TooLongACommandRunsNothing) {
   write("PROXMORE", "10 RUN EXEC-touch MADE\r\n");
   door().host.security = 10;

@@ -118,6 +118,47 @@ TEST_F(DisplayFileTest, HelpAsksForTopicsAndSubtopicsAndPausesAtDoubleTilde) {
   EXPECT_EQ(out.find(":FILES"), std::string::npos);  // topic lines are not shown
 }
 
+// After the pause of "~~" and after an empty topic answer the help goes on
+// on a line of its own: the next line never starts where the erased prompt
+// was.
+TEST_F(DisplayFileTest, HelpStartsANewLineAfterItsPauseAndAfterAnEmptyAnswer) {
+  Door& d = door();
+  d.host.no_pause = true;
+  write("HELP", "general\r\n~\r\n:A\r\nabout a\r\n~~\r\n");
+  // Topic "a", the pause, then the top again, where no topic ends it.
+  type("a\r\r\r");
+  display_file(d, path("HELP"), 4);
+  const std::string out = sent();
+  const size_t pause = out.find("Press (Enter) to continue:");
+  ASSERT_NE(pause, std::string::npos) << out;
+  const size_t again = out.find("general", pause);
+  ASSERT_NE(again, std::string::npos) << out;
+  EXPECT_NE(out.substr(pause, again - pause).find("\r\n"), std::string::npos) << out;
+  ASSERT_NE(out.find("Topic:", again), std::string::npos) << out;
+  EXPECT_TRUE(out.ends_with("\r\n\r\n")) << out;
+}
+
+// A file begins with the paging check: after a full page the caller is
+// asked More before its first line, and may stop it there (also a file of
+// one line without a line end, which no line's own check would reach).
+TEST_F(DisplayFileTest, AFullPageAsksMoreBeforeTheFirstLine) {
+  Door& d = door();
+  write("SHOW", "first line");
+  for (const char* answer : {"\r", "n\r"}) {
+    d.out.line_count = 24;  // a page of 23 lines is full
+    type(answer);
+    display_file(d, path("SHOW"), 1);
+    const std::string out = sent();
+    const size_t more = out.find("More:");
+    ASSERT_NE(more, std::string::npos) << out;
+    if (answer[0] == '\r') {
+      EXPECT_NE(out.find("first line", more), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out.find("first line"), std::string::npos) << out;
+    }
+  }
+}
+
 TEST_F(DisplayFileTest, NothingIsSentOnceTheCallIsEnding) {
   write("BYE", "@X0Fgoodbye\r\n");
   door().host.call_ending = true;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "serial/serial_port.h"
+#include "terminal/colour.h"
 #include "terminal/keys.h"
 #include "tests/support/virtual_caller.h"
 #include "tests/terminal/input_harness.h"
@@ -28,14 +29,17 @@ TEST_F(KeyFileTest, TheSysopNamesTheFileItsKeysComeAsTheSysops) {
   // The caller types a file name too: it must not be taken as the answer.
   ASSERT_TRUE(caller_.send("/etc/passwd\r"));
   d.keyboard.push_keys((dir_ / "KEYS.TXT").string() + "\r");
+  d.host.graphics_on = true;
   choose_key_file(d);
   ASSERT_NE(d.in.key_file.mode, TextMode::closed);
   EXPECT_EQ(get_key(d), 'Y');
   EXPECT_FALSE(d.in.key_from_caller);
   EXPECT_EQ(get_key(d), '\r');
-  // The prompt was the sysop's alone.
+  // The question was the sysop's alone: the caller got the new line it
+  // starts on, left empty, and the default colour, as the erased prompt
+  // would have left them.
   drain_output(d);
-  EXPECT_EQ(caller_.read_available().find("Input from what file"), std::string::npos);
+  EXPECT_EQ(caller_.read_available(), "\r\n" + named_colour(d, kDefaultColour));
   // Then the caller's own keys, marked as the caller's.
   EXPECT_EQ(get_key(d), '/');
   EXPECT_TRUE(d.in.key_from_caller);

@@ -5,6 +5,7 @@
 #include "console/status_line.h"
 #include "platform/environment.h"
 #include "terminal/call_clock.h"
+#include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "tests/terminal/input_harness.h"
 
@@ -54,22 +55,30 @@ TEST_F(SysopKeysTest, SwitchesToggleAndBlanksBecomeOn) {
   EXPECT_EQ(get_text(d.host.door_file.primary, 2, 2), "-1");
 }
 
-TEST_F(SysopKeysTest, ArrowsChangeTheCallersTime) {
+// The arrows give or take the caller's time whatever the door is doing:
+// pressed while the caller types an answer, they leave it alone. The
+// status line shows the minutes left at once.
+TEST_F(SysopKeysTest, ArrowsChangeTheCallersTimeEvenWhileTheCallerTypes) {
   Door& d = door();
-  int16_t before = time_left(d);
-  sysop_key(d, kUp);
-  EXPECT_EQ(time_left(d), before + 5);
+  auto left_field = [&] { return row(24).substr(49, 17); };
+  EXPECT_EQ(left_field(), " Left=60 Wallnote") << row(24);
+  for (uint8_t arrow : {kUp, kDown}) {
+    type("ab");
+    d.keyboard.push_extended(arrow);
+    type("c\r");
+    std::string answer;
+    input_line(d, answer, 10, true, false);
+    EXPECT_EQ(answer, "abc");
+    EXPECT_EQ(left_field(), arrow == kUp ? " Left=65 Wallnote" : " Left=60 Wallnote") << row(24);
+  }
+  // Under 5 minutes left, Down takes one minute.
   d.host.door_file.set_minutes_allowed(3);
-  d.host.door_file.set_credit_minutes(0);
   sysop_key(d, kDown);
   EXPECT_EQ(time_left(d), 2);
+  EXPECT_EQ(left_field(), "  Left=2 Wallnote") << row(24);
   d.host.door_file.set_minutes_allowed(10);
   sysop_key(d, kDown);
   EXPECT_EQ(time_left(d), 4);  // 10 - 1 already taken - 5
-  d.in.interaction_state = 2;
-  sysop_key(d, kDown);
-  EXPECT_EQ(d.in.interaction_state, 1);
-  EXPECT_EQ(time_left(d), 4);
 }
 
 TEST_F(SysopKeysTest, SysopNextMarks) {
@@ -200,10 +209,12 @@ TEST_F(SysopKeysTest, ShellNeedsTheSysopsOwnTerminal) {
   EXPECT_NE(caller_log().find("Sysop shell refused: no local terminal"), std::string::npos);
 }
 
-TEST_F(SysopKeysTest, CloseClearsTheStatusRows) {
+TEST_F(SysopKeysTest, CloseClearsTheStatusRowsInWhiteOnBlack) {
   close_status_line(door());
   EXPECT_EQ(door().screen.row_trimmed(24), "");
   EXPECT_EQ(door().screen.row_trimmed(25), "");
+  EXPECT_EQ(door().screen.cell(1, 24).attr, 0x0F);
+  EXPECT_EQ(door().screen.attribute(), 0x0F);
   EXPECT_EQ(door().screen.window_bottom(), 25);
 }
 

@@ -13,8 +13,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/cp437.h"
 #include "tests/e2e/wall_board.h"
@@ -177,6 +182,143 @@ TEST(CallerLine, Utf8CallerGetsGlyphsAndTypesThemBack) {
   EXPECT_NE(seen.find(rule), std::string::npos);                        // the node panel
   EXPECT_NE(without_escapes(seen).find("Café ok"), std::string::npos);  // the echo
   EXPECT_NE(WallBoard::read(board.wall_file()).find("Caf\x82 ok"), std::string::npos);
+}
+
+// The rows a UTF-8 terminal shows for `bytes`, as the terminal emulator
+// pyte renders them (tests/support/utf8_terminal.py).
+std::vector<std::string> utf8_terminal_rows(const std::string& bytes) {
+  char name[] = "/tmp/wn-screen-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return {};
+  const bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  close(fd);
+  std::vector<std::string> rows;
+  const std::string command =
+      "/usr/bin/python3 " + std::string(WN_SOURCE_DIR) + "/tests/support/utf8_terminal.py " + name;
+  if (FILE* p = written ? popen(command.c_str(), "r") : nullptr) {
+    char line[1024];
+    while (std::fgets(line, sizeof line, p)) {
+      std::string row(line);
+      if (!row.empty() && row.back() == '\n') row.pop_back();
+      rows.push_back(row);
+    }
+    pclose(p);
+  }
+  unlink(name);
+  return rows;
+}
+
+// A refused control key is answered with three flashed arrows and the
+// backspaces over them: a UTF-8 caller gets the arrows too, so the
+// backspaces take nothing of the prompt away.
+TEST(CallerLine, Utf8CallersRefusedKeyLeavesThePromptIntact) {
+  ASSERT_EQ(std::system("/usr/bin/python3 -c 'import pyte' 2>/dev/null"), 0)
+      << "python3-pyte is missing: make deps installs it";
+  for (const char* key : {"\x18", "\x03"}) {  // Ctrl-X, Ctrl-C
+    SCOPED_TRACE(key[0] == '\x18' ? "Ctrl-X" : "Ctrl-C");
+    WallBoard board;
+    DoorProcess::Options o = board.door();
+    o.env.emplace_back("CALLER_CHARSET", "utf8");
+    VirtualCaller caller;
+    DoorProcess door(caller, o);
+    caller.read_until("add a Wallnote? ");
+    caller.read_until(": ");
+    caller.send(key);
+    const std::string flash = caller.read_until("   \b\b\b");
+    ASSERT_TRUE(flash.ends_with("   \b\b\b")) << flash;
+    EXPECT_NE(flash.find("↑↑↑\b\b\b"), std::string::npos) << flash;
+    const std::vector<std::string> rows = utf8_terminal_rows(caller.transcript());
+    bool found = false;
+    for (const std::string& row : rows) {
+      if (row.find("add a Wallnote?") == std::string::npos) continue;
+      found = true;
+      EXPECT_EQ(row, "Would you like to add a Wallnote? [No]:");
+    }
+    EXPECT_TRUE(found) << caller.transcript();
+    caller.send("N\r");
+    EXPECT_TRUE(caller.wait_for_hang_up());
+    EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  }
+}
+
+// A caller's cursor key at the wallnote prompt (ESC [ A from a modern
+// terminal) types nothing into the wallnote.
+TEST(CallerLine, CursorKeysTypeNothingIntoTheWallnote) {
+  WallBoard board;
+  VirtualCaller caller;
+  DoorProcess door(caller, board.door());
+  caller.read_until("add a Wallnote? ");
+  caller.read_until(": ");
+  caller.send("y\r");
+  ASSERT_TRUE(caller.read_until("-)").ends_with("-)")) << caller.transcript();
+  caller.send("\x1b[AHello\x1b[D\x1bOB there\r");
+  EXPECT_TRUE(caller.wait_for_hang_up());
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  const std::string wall = WallBoard::read(board.wall_file());
+  EXPECT_NE(wall.find("Hello there"), std::string::npos) << wall;
+  EXPECT_EQ(wall.find('['), std::string::npos) << wall;
+}
+
+// A telnet caller who drops at a prompt (the client killed, its connection
+// closed): the line has no modem, so there is no second of grace and no
+// wait for one; the door has written the logoff lines, the user record
+// and the door file and is gone within a second.
+TEST(CallerLine, ATelnetCallerWhoDropsIsLoggedOffWithinASecond) {
+  WallBoard board;
+  UserRecord user = board.user(2);
+  user.set_last_date_on("900101");
+  board.set_user(2, user);
+  Listener host;
+  std::optional<TelnetClient> client(std::in_place, host.port());
+  const int socket_fd = host.accept_one(true);
+  ASSERT_GE(socket_fd, 0);
+  DoorProcess::Options o = board.door();
+  o.env.emplace_back("COMDEV", "telnet:" + std::to_string(socket_fd));
+  DoorProcess door(o);
+  close(socket_fd);
+  VirtualCaller caller(client->take_terminal(), VirtualCaller::Kind::pty);
+  caller.read_until("add a Wallnote? ");
+  ASSERT_TRUE(caller.read_until(": ").ends_with(": ")) << caller.transcript();
+
+  const auto dropped = std::chrono::steady_clock::now();
+  client.reset();  // the caller's telnet is gone, and its connection with it
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  const auto took = std::chrono::steady_clock::now() - dropped;
+  EXPECT_LT(took, std::chrono::seconds(1));
+  RecordProperty(
+      "drop_to_exit_ms",
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+
+  const std::string log = board.caller_log();
+  const size_t lost = log.find("      Carrier Lost ...");
+  ASSERT_NE(lost, std::string::npos) << log;
+  EXPECT_NE(log.find("      Minutes Used: ", lost), std::string::npos) << log;
+  EXPECT_NE(log.find(" ALICE ARCHER Off Abnormally", lost), std::string::npos) << log;
+  EXPECT_NE(log.find(std::string(62, '*') + "\r\n", lost), std::string::npos) << log;
+  EXPECT_NE(board.user(2).last_date_on(), "900101");
+  EXPECT_EQ(WallBoard::read(board.path("PCB/PCBOARD.SYS")).substr(9, 56), std::string(56, ' '));
+}
+
+// The caller's side closed (a half-close: the door can still write): the
+// door drops the line within a second, and by then the host already has
+// the records, so a host that waits for the connection finds them written.
+TEST(CallerLine, TheRecordsAreWrittenBeforeTheLineIsDropped) {
+  WallBoard board;
+  UserRecord user = board.user(2);
+  user.set_last_date_on("900101");
+  board.set_user(2, user);
+  VirtualCaller caller;
+  DoorProcess door(caller, board.door());
+  caller.read_until("add a Wallnote? ");
+  ASSERT_TRUE(caller.read_until(": ").ends_with(": ")) << caller.transcript();
+  const auto closed = std::chrono::steady_clock::now();
+  ASSERT_EQ(shutdown(caller.caller_fd(), SHUT_WR), 0);
+  ASSERT_TRUE(caller.wait_for_hang_up());
+  EXPECT_LT(std::chrono::steady_clock::now() - closed, std::chrono::seconds(1));
+  EXPECT_NE(board.user(2).last_date_on(), "900101");
+  EXPECT_EQ(WallBoard::read(board.path("PCB/PCBOARD.SYS")).substr(9, 56), std::string(56, ' '));
+  EXPECT_NE(board.caller_log().find(" ALICE ARCHER Off Abnormally"), std::string::npos);
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
 }
 
 TEST(CallerLine, AutoAsksTheTerminalAndGoesByItsAnswer) {

@@ -5,21 +5,27 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "tests/e2e/wall_board.h"
 #include "tests/support/telnet_client.h"
+#include "tests/support/virtual_caller.h"
 
 namespace wn::test {
 namespace {
@@ -51,8 +57,8 @@ class LoopbackCaller {
   }
   // Reads until `text` has arrived after what earlier calls consumed,
   // looking at the text without its colour sequences.
-  bool read_until(const std::string& text) {
-    const auto end = Clock::now() + kWait;
+  bool read_until(const std::string& text, std::chrono::milliseconds wait = kWait) {
+    const auto end = Clock::now() + wait;
     for (;;) {
       size_t at = plain_.find(text, consumed_);
       if (at != std::string::npos) {
@@ -125,6 +131,21 @@ class Pane {
     if (at == std::string::npos) return {};
     return all.substr(at, all.find('\n', at) - at);
   }
+  // The caller's minutes left, as the status line shows them ("Left=55").
+  int minutes_left() {
+    const std::string status = row(24);
+    const size_t at = status.find("Left=");
+    return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + 5);
+  }
+  // Waits until the status line shows `minutes` left.
+  bool shows_left(int minutes) {
+    const auto end = Clock::now() + kWait;
+    while (Clock::now() < end) {
+      if (minutes_left() == minutes) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
   // Waits until the screen shows `text`.
   bool shows(const std::string& text) {
     const auto end = Clock::now() + kWait;
@@ -139,9 +160,52 @@ class Pane {
   std::string tmux_;
 };
 
+// The sysop's terminal as a pty the test holds itself: a key written to it
+// reaches the door at once (no terminal program in between), so the time
+// from the key to what the caller sees is the door's own. What the door
+// paints is read and dropped.
+class SysopPty {
+ public:
+  SysopPty() {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+      ADD_FAILURE() << "openpty";
+      return;
+    }
+    path_ = ttyname(slave_);
+    reader_ = std::thread([this] {
+      char buf[4096];
+      while (!stop_) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 50) == 1 && read(master_, buf, sizeof buf) < 0) break;
+      }
+    });
+  }
+  ~SysopPty() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  const std::string& path() const { return path_; }
+  void press(std::string_view keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  std::string path_;
+  std::atomic<bool> stop_{false};
+  std::thread reader_;
+};
+
 // The door on `board` in the pane, its line a loopback connection to `caller`;
 // its exit code goes to door.exit.
-void start_door(const WallBoard& board, LoopbackCaller& caller, Pane& pane) {
+void start_door(const WallBoard& board, LoopbackCaller& caller, Pane& pane,
+                const std::string& first_question = "add a Wallnote? ") {
   const std::string script = board.path("run-door.sh");
   {
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -155,7 +219,7 @@ void start_door(const WallBoard& board, LoopbackCaller& caller, Pane& pane) {
   }
   ASSERT_TRUE(pane.start(script));
   ASSERT_TRUE(caller.accept_door());
-  ASSERT_TRUE(caller.read_until("add a Wallnote? ")) << caller.transcript();
+  ASSERT_TRUE(caller.read_until(first_question)) << caller.transcript();
 }
 
 std::string exit_code(const WallBoard& board) {
@@ -188,13 +252,12 @@ TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
 
   // F5: the sysop's shell on this terminal, and back to a repainted door.
   pane.keys("F5");
-  ASSERT_TRUE(pane.shows("Type EXIT to return to Wallnote")) << pane.screen();
+  ASSERT_TRUE(pane.shows("Type EXIT to return to Wallnote (exit or Ctrl-D)")) << pane.screen();
   ASSERT_TRUE(pane.shows("sysop$")) << pane.screen();
   pane.type("echo shell-$((6*7))");
   pane.keys("Enter");
   ASSERT_TRUE(pane.shows("shell-42")) << pane.screen();
-  pane.type("exit");
-  pane.keys("Enter");
+  pane.keys("C-d");
   ASSERT_TRUE(pane.shows("Sysop back from DOS")) << pane.screen();
   ASSERT_TRUE(pane.shows("(Home)=Help")) << pane.screen();  // the status line is painted again
   // It names the door as the main sequence calls it, not as it was started.
@@ -212,6 +275,97 @@ TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
   caller.send("N\r");
   EXPECT_TRUE(caller.wait_hang_up());
   EXPECT_EQ(exit_code(board), "0\n") << WallBoard::read(board.path("door.err"));
+}
+
+// The sysop's arrows at the wall question: the caller's time changes at
+// once on the status line and for the host, and the question still waits
+// for the caller's own answer. Up gives 5 minutes; Down takes 5, or 1 when
+// fewer than 5 are left.
+TEST(SysopConsole, ArrowsChangeTheCallersTimeWhileTheQuestionWaits) {
+  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  struct Case {
+    const char* name;
+    std::vector<std::string> board;
+    const char* key;
+    int change;
+    bool unvalidated;  // asked first whether to go on: one key answers
+  } cases[] = {
+      {"up", {}, "Up", 5, false},
+      {"down", {}, "Down", -5, false},
+      {"down under 5 minutes", {"--minutes 8"}, "Down", -1, false},
+      {"up at the one-key question", {}, "Up", 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WallBoard board(c.board);
+    if (c.unvalidated) {
+      DoorConfig config = board.config();
+      config.set_ask_unvalidated(true);
+      board.set_config(config);
+      UserRecord user = board.user(2);
+      user.set_security_level(10);
+      user.set_times_on(2);
+      board.set_user(2, user);
+    }
+    LoopbackCaller caller;
+    Pane pane(board.path(""));
+    start_door(board, caller, pane, c.unvalidated ? "continue logging on? " : "add a Wallnote? ");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(pane.shows("Left=")) << pane.screen();
+    const int before = pane.minutes_left();
+    ASSERT_GT(before, 0) << pane.screen();
+    pane.keys(c.key);
+    // A new minute of the call may come in between: one less is fine.
+    ASSERT_TRUE(pane.shows_left(before + c.change) || pane.minutes_left() == before + c.change - 1)
+        << pane.screen();
+    // The question still waits: the door has not gone on.
+    if (c.unvalidated) {
+      EXPECT_FALSE(caller.read_until("add a Wallnote? ", std::chrono::milliseconds(300)));
+      caller.send("y");
+      ASSERT_TRUE(caller.read_until("add a Wallnote? ")) << caller.transcript();
+    }
+    EXPECT_FALSE(caller.read_until(", Alice Archer.", std::chrono::milliseconds(300)));
+    caller.send("N\r");
+    ASSERT_TRUE(caller.read_until(", Alice Archer.")) << caller.transcript();
+    EXPECT_TRUE(caller.wait_hang_up());
+    EXPECT_EQ(exit_code(board), "0\n") << WallBoard::read(board.path("door.err"));
+    // The host gets the credit with the door file (the question's answer was
+    // the caller's: no wallnote, so no other credit).
+    EXPECT_EQ(board.door_file().credit_minutes(), c.change);
+  }
+}
+
+// ESC at the keyboard ends a chat at once: the keyboard holds a lone ESC
+// 50 ms for the rest of a sequence, and the door wakes when that is over.
+// Ten chats in one call, each timed from the key to the caller's line.
+TEST(SysopConsole, EscEndsAChatAtOnce) {
+  WallBoard board;
+  SysopPty terminal;
+  VirtualCaller caller;
+  DoorProcess::Options o = board.door();
+  o.sysop_terminal = terminal.path();
+  o.env.emplace_back("TERM", "xterm");
+  DoorProcess door(caller, o);
+  ASSERT_TRUE(caller.read_until("add a Wallnote? ").ends_with("add a Wallnote? "))
+      << caller.transcript() << door.output();
+  std::vector<long> latencies;
+  for (int round = 0; round < 10; ++round) {
+    terminal.press("\x1b[21~");  // F10
+    ASSERT_TRUE(caller.read_until("breaking in for a chat...").ends_with("chat..."))
+        << caller.transcript();
+    const auto pressed = Clock::now();
+    terminal.press("\x1b");
+    ASSERT_TRUE(caller.read_until("Sysop CHAT ended").ends_with("CHAT ended"));
+    latencies.push_back(static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()));
+    ASSERT_TRUE(caller.read_until("add a Wallnote? ").ends_with("add a Wallnote? "));
+  }
+  std::string figures;
+  for (long ms : latencies) figures += std::to_string(ms) + " ";
+  RecordProperty("esc_to_chat_ended_ms", figures);
+  for (long ms : latencies) EXPECT_LT(ms, 150) << figures;
+  caller.send("N\r");
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
 }
 
 TEST(SysopConsole, DisconnectShowsTheDumpScreenAndNothingAfterIt) {

@@ -26,10 +26,8 @@ TEST(Sequence, UnvalidatedCallersAreAskedFromTheirSecondCall) {
     const char* key;  // nullptr: not asked
     bool goes_on;
   } cases[] = {
-      {1, nullptr, true},
-      {2, "y", true},
-      {2, "N", false},
-      {2, "\r", false},
+      {1, nullptr, true}, {2, "y", true},       {2, "N", false},
+      {2, "\r", false},   {2, "\x1b[Ay", true},  // a cursor key is no answer: the question waits on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()

@@ -9,7 +9,9 @@
 #include "host/door_file.h"
 #include "host/host_config.h"
 #include "host/user_record.h"
+#include "session/door_start.h"
 #include "session/logoff.h"
+#include "terminal/keys.h"
 #include "tests/host/host_harness.h"
 #include "tests/support/virtual_caller.h"
 #include "util/dates.h"
@@ -192,16 +194,25 @@ TEST_F(LogoffTest, NoEventBeforeItsMinute) {
   EXPECT_TRUE(bbs.exists("PCB/EVENT.SYS"));
 }
 
-TEST_F(LogoffTest, DropCarrierWaitsLongerForAModemStillTalkingToACaller) {
+// A modem line (a pty standing in for one) waits for the modem, longer
+// while it still talks to the caller at another speed; a line without a
+// modem has none to wait for.
+TEST_F(LogoffTest, DropCarrierWaitsOnlyForAModem) {
   struct Case {
     const char* connect;
     bool local;
+    bool modem;
     int64_t waited_ms;
   };
-  for (const Case& c :
-       std::vector<Case>{{"14400", false, 5600}, {"38400", false, 600}, {"14400", true, 600}}) {
-    SCOPED_TRACE(c.connect);
+  for (const Case& c : std::vector<Case>{{"14400", false, true, 5600},
+                                         {"38400", false, true, 600},
+                                         {"14400", true, true, 600},
+                                         {"14400", false, false, 0}}) {
+    SCOPED_TRACE(std::string(c.connect) + (c.modem ? " modem" : " socket"));
     SetUp();
+    VirtualCaller line(c.modem ? VirtualCaller::Kind::pty : VirtualCaller::Kind::socket);
+    line.attach(*d);
+    if (c.modem) d->line.assume_modem_lines();
     d->host.door_file.set_connect_speed(c.connect);
     d->host.door_file.set_dte_speed("38400");
     d->host.local_connection = c.local;
@@ -210,6 +221,40 @@ TEST_F(LogoffTest, DropCarrierWaitsLongerForAModemStillTalkingToACaller) {
     EXPECT_NEAR(static_cast<double>(msec_since_midnight(*d) - before),
                 static_cast<double>(c.waited_ms), 200);
     EXPECT_NE(screen().find("Drop Carrier ...."), std::string::npos) << screen();
+    d->line.close();
+  }
+}
+
+// A caller who drops: on a modem line (a pty standing in for one) the
+// carrier's second of grace and the hang-up's waits for the modem come
+// before the records, as ever; a socket's caller cannot come back and has
+// no modem, so the door logs off, writes the records and is gone at once.
+TEST_F(LogoffTest, ADroppedCallerWaitsOnlyForAModem) {
+  const std::string door_file = bbs.read("PCB/PCBOARD.SYS");
+  for (bool modem : {true, false}) {
+    SCOPED_TRACE(modem ? "modem line" : "socket");
+    bbs.write("PCB/PCBOARD.SYS", door_file);  // the caller of the host, again
+    SetUp();
+    bbs.write("PCB/MAIN/CALLER", "");
+    VirtualCaller line(modem ? VirtualCaller::Kind::pty : VirtualCaller::Kind::socket);
+    line.attach(*d);
+    if (modem) d->line.assume_modem_lines();
+    d->host.local_connection = false;
+    d->host.door_mode = '-';
+    d->host.door_file.set_connect_speed("14400");  // the modem's long wait
+    d->host.door_file.set_dte_speed("38400");
+    line.hang_up();
+    const int32_t before = msec_since_midnight(*d);
+    check_carrier(*d);
+    ASSERT_TRUE(d->host.call_ending);
+    EXPECT_EQ(exit_code([&] { door_exit(*d); }), 0);
+    EXPECT_NEAR(static_cast<double>(msec_since_midnight(*d) - before), modem ? 6500.0 : 0.0, 200);
+    const std::string log = bbs.caller_log();
+    EXPECT_EQ(log.find(entry("      Carrier Lost ...") + "      Minutes Used: "), 0u) << log;
+    EXPECT_NE(log.find(" ALICE ARCHER Off Abnormally"), std::string::npos) << log;
+    const std::string sys = bbs.read("PCB/PCBOARD.SYS");
+    EXPECT_EQ(sys.substr(9, 56), std::string(56, ' '));  // released for the host
+    EXPECT_EQ(bbs.user(2).last_date_on(), "260115");
   }
 }
 

@@ -227,7 +227,7 @@ void DoorProcess::start(VirtualCaller* caller, Options options) {
                                    ? caller->comdev()
                                    : "fd:" + std::to_string(kDoorFd));
   }
-  const std::string terminal = on_terminal ? caller->pty_path() : std::string();
+  const std::string terminal = on_terminal ? caller->pty_path() : options.sysop_terminal;
   std::vector<std::string> env_strings;
   for (char** e = environ; *e; ++e) {
     std::string_view entry(*e);

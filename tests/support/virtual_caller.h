@@ -129,6 +129,10 @@ class DoorProcess {
     // false: the caller's socket is still handed over at descriptor 3, but
     // COMDEV is left as the environment has it (a drop file names the line).
     bool set_comdev = true;
+    // A tty device (a pty's slave) for the door's controlling terminal and
+    // its standard input, output and error: the sysop's console, while the
+    // caller stays on the line. Empty: none (or the caller's, above).
+    std::string sysop_terminal;
   };
 
   // Starts the door on `caller`'s line and releases the test's copy of the

@@ -8,6 +8,7 @@
 
 #include <sys/resource.h>
 
+#include "platform/idle.h"
 #include "serial/serial_port.h"
 #include "terminal/keys.h"
 #include "terminal/line_input.h"
@@ -38,6 +39,12 @@ class CallerInputTest : public InputTest {
     drain_output(door());  // as the door's next wait would
     reader.join();
     return seen;
+  }
+
+  // The caller's bytes have reached the door's end of the line.
+  bool wait_readable_soon(Door& d) {
+    const int fds[] = {d.line.fd()};
+    return platform::wait_readable(fds, 5000);
   }
 
   VirtualCaller caller_;
@@ -99,6 +106,94 @@ TEST_F(CallerInputTest, HangUpEndsTheWait) {
   std::string s = "typed";
   input_line(d, s, 20, true, false);
   EXPECT_EQ(s, "\xe3");
+}
+
+// A caller's cursor and function keys arrive as ANSI/VT sequences: a whole
+// one is a key that types nothing, while an ESC that no sequence follows
+// still erases the answer.
+TEST_F(CallerInputTest, CursorKeySequencesTypeNothing) {
+  Door& d = door();
+  struct Case {
+    const char* what;
+    std::string typed;
+    std::string answer;
+  } cases[] = {
+      {"up, CSI", "ab\x1b[Ac\r", "abc"},
+      {"up, SS3", "ab\x1bOAc\r", "abc"},
+      {"shift-F5", "ab\x1b[15;2~c\r", "abc"},
+      {"the linux console's F1", "ab\x1b[[Ac\r", "abc"},
+      {"two in a row", "a\x1b[D\x1b[Cb\r", "ab"},
+      {"a lone ESC",
+       "ab\x1b"
+       "c\r",
+       "c"},
+      {"ESC [ cut off by Enter: no sequence", "ab\x1b[\r", "["},
+      {"ESC [ and a control code: no sequence", "ab\x1b[1\x01z\r", "[1z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    caller_.send(c.typed);
+    std::string answer;
+    input_line_plain(d, answer, 40);
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(d.port.receive.count, 0);
+  }
+}
+
+// With the real clock: a lone ESC from the caller waits only a moment for
+// the rest of a sequence, then erases the answer.
+TEST_F(CallerInputTest, ALoneEscFromTheCallerActsWithinAMoment) {
+  Door& d = door();
+  d.clock.unset();
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  std::chrono::steady_clock::duration latency{};
+  std::thread caller([&] {
+    caller_.send("ab");
+    caller_.read_until("ab");
+    const auto sent_at = std::chrono::steady_clock::now();
+    caller_.send("\x1b");
+    caller_.read_until("\b \b\b \b");
+    latency = std::chrono::steady_clock::now() - sent_at;
+    caller_.send("c\r");
+  });
+  std::string answer;
+  input_line_plain(d, answer, 40);
+  caller.join();
+  EXPECT_EQ(answer, "c");
+  EXPECT_LT(latency, std::chrono::milliseconds(250));
+  RecordProperty(
+      "lone_esc_ms",
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(latency).count()));
+}
+
+// A line that cannot wake the door any more (a caller gone, whose end of
+// the line reads as ready for ever) or input that nobody reads during a
+// delay (a modem's answer): the door's timed waits still sleep through
+// rather than wake every few milliseconds.
+TEST_F(CallerInputTest, TimedWaitsSleepThroughALineThatStaysReadable) {
+  Door& d = door();
+  d.clock.unset();
+  auto wakeups = [] {
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_nvcsw + ru.ru_nivcsw;
+  };
+  caller_.send("NO CARRIER\r\n");
+  ASSERT_TRUE(wait_readable_soon(d));
+  long before = wakeups();
+  auto start = std::chrono::steady_clock::now();
+  delay_msec(d, 300);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_LE(wakeups() - before, 5);  // slices of 10 ms would be 30
+
+  caller_.hang_up();
+  EXPECT_FALSE(carrier_present(d));
+  before = wakeups();
+  start = std::chrono::steady_clock::now();
+  delay_msec(d, 300);
+  wait_for_input(d, 300);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(600));
+  EXPECT_LE(wakeups() - before, 8);
 }
 
 TEST_F(CallerInputTest, FloodOfEveryByteNeverGrowsABuffer) {

@@ -1,12 +1,18 @@
 // Waiting for keys: the order of the sources, the keyboard time-out and
 // the time limit.
 
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "terminal/key_wait.h"
 #include "terminal/keys.h"
 #include "tests/terminal/input_harness.h"
+#include "util/dates.h"
 
 namespace wn::test {
 namespace {
@@ -50,6 +56,35 @@ TEST_F(KeysTest, WaitingKeyWithinTime) {
   EXPECT_LE(seconds_now() - start, 1);
   type("q");
   EXPECT_EQ(get_key_within(d, 500), 'q');
+}
+
+// With the real clock: the keyboard holds an ESC a moment for the rest of
+// a sequence, and the key wait wakes when that moment is over, not at its
+// next second to act on (up to two seconds away), so ESC acts at once.
+TEST_F(KeysTest, ALoneEscAtTheKeyboardActsAtOnce) {
+  Door& d = door();
+  d.clock.unset();
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  int keyboard[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, keyboard), 0);
+  d.keyboard.attach(keyboard[0]);
+  auto typed_at = std::chrono::steady_clock::now();
+  std::thread sysop([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    typed_at = std::chrono::steady_clock::now();
+    ASSERT_EQ(write(keyboard[1], "\x1b", 1), 1);
+  });
+  const uint8_t key = get_key(d);
+  const auto latency = std::chrono::steady_clock::now() - typed_at;
+  sysop.join();
+  d.keyboard.attach(-1);
+  close(keyboard[0]);
+  close(keyboard[1]);
+  EXPECT_EQ(key, 27);
+  EXPECT_LT(latency, std::chrono::milliseconds(250));
+  RecordProperty(
+      "lone_esc_ms",
+      std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(latency).count()));
 }
 
 // The waiting second at which the key wait next has something to do: a
