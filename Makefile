@@ -29,7 +29,7 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 test: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWN_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWN_SANITIZE=ON -DWN_WERROR=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
