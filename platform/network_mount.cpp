@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <vector>
 
 namespace wn::platform {
 namespace {
@@ -126,6 +126,28 @@ std::vector<std::string> mount_option_problems(std::string_view fs_type, std::st
   return {};
 }
 
+std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
+  std::vector<std::string_view> f;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+    if (j > i) f.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  size_t dash = 6;
+  while (dash < f.size() && f[dash] != "-") ++dash;
+  if (f.size() < 6 || dash + 2 >= f.size()) return std::nullopt;
+  MountEntry e;
+  e.mount_point = unescape(f[4]);
+  e.type = std::string(f[dash + 1]);
+  e.source = unescape(f[dash + 2]);
+  e.options = std::string(f[5]);
+  if (dash + 3 < f.size()) e.options += "," + std::string(f[dash + 3]);
+  return e;
+}
+
 MountFinding network_mount_of(const std::string& path, const std::string& mountinfo) {
   // A file not made yet is looked up by its directory.
   std::string real = path;
@@ -139,37 +161,25 @@ MountFinding network_mount_of(const std::string& path, const std::string& mounti
     std::free(d);
   }
   std::ifstream table(mountinfo);
-  std::string line, best_point, best_type, best_source, best_options;
-  bool found = false;
-  while (std::getline(table, line)) {
-    // ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPER_OPTIONS
-    std::istringstream in(line);
-    std::vector<std::string> f;
-    for (std::string word; in >> word;) f.push_back(word);
-    size_t dash = 6;
-    while (dash < f.size() && f[dash] != "-") ++dash;
-    if (f.size() < 6 || dash + 2 >= f.size()) continue;
-    const std::string point = unescape(f[4]);
-    if (!holds(point, real)) continue;
+  std::optional<MountEntry> best;
+  for (std::string line; std::getline(table, line);) {
+    std::optional<MountEntry> e = parse_mountinfo_line(line);
     // The longest mount point wins; of equal ones the later mount.
-    if (found && point.size() < best_point.size()) continue;
-    found = true;
-    best_point = point;
-    best_type = f[dash + 1];
-    best_source = unescape(f[dash + 2]);
-    best_options = f[5] + (dash + 3 < f.size() ? "," + f[dash + 3] : std::string());
+    if (!e || !holds(e->mount_point, real)) continue;
+    if (best && e->mount_point.size() < best->mount_point.size()) continue;
+    best = std::move(e);
   }
   MountFinding m;
-  if (!found) return m;
-  if (best_type == "nfs" || best_type == "nfs4")
+  if (!best) return m;
+  if (best->type == "nfs" || best->type == "nfs4")
     m.type = "NFS";
-  else if (best_type == "cifs" || best_type == "smb3" || best_type == "smbfs")
+  else if (best->type == "cifs" || best->type == "smb3" || best->type == "smbfs")
     m.type = "SMB/CIFS";
   else
     return m;
-  m.mount_point = best_point;
-  m.source = best_source;
-  m.problems = mount_option_problems(best_type, best_options);
+  m.mount_point = best->mount_point;
+  m.source = best->source;
+  m.problems = mount_option_problems(best->type, best->options);
   return m;
 }
 

@@ -8,6 +8,7 @@
 // This looks a file's mount up in a mount table (/proc/self/mountinfo's
 // format) and names each option that falls short.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,17 @@ struct MountFinding {
   // the option to set. None when the mount fits.
   std::vector<std::string> problems;
 };
+
+// One line of a mount table: ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS
+// [OPTIONAL...] - TYPE SOURCE SUPER_OPTIONS, names with octal escapes
+// (\040 a blank). Nothing for a line of another shape.
+struct MountEntry {
+  std::string mount_point;
+  std::string type;
+  std::string source;
+  std::string options;  // the mount's and the super block's, comma-separated
+};
+std::optional<MountEntry> parse_mountinfo_line(std::string_view line);
 
 // The mount that holds `path` (a Linux path; links followed) in the table
 // at `mountinfo` (/proc/self/mountinfo on a running system).

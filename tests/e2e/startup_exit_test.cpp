@@ -325,5 +325,35 @@ TEST_F(StartupExitTest, DoorFileWithoutACallerStops) {
   }
 }
 
+// What make demo does before every run: a call that ended released the
+// door file (the host finds no caller); a fresh one, as a host writes for
+// the next call, starts the door again with the wall as it was.
+TEST_F(StartupExitTest, AFreshDoorFileStartsTheNextCallAfterARelease) {
+  DoorFile released = bbs.door_file();
+  for (size_t i = 9; i < 128; ++i) released.primary[i] = ' ';
+  bbs.set_door_file(released, 128);
+  const std::string wall = bbs.read("DOOR/WALLNOTE.DAT");
+  {
+    VirtualCaller caller;
+    DoorProcess door(caller, options({"NONE", "C:\\PCB"}, kFastClock));
+    EXPECT_EQ(door.wait_exit(), 99);
+  }
+
+  DoorProcess::Options fresh;
+  fresh.program = std::string(WN_BUILD_DIR) + "/make-sample-bbs";
+  fresh.args = with_defaults({});
+  fresh.args.insert(fresh.args.begin(), bbs.root());
+  fresh.args.push_back("--door-file-only");
+  DoorProcess maker(fresh);
+  EXPECT_EQ(maker.wait_exit(), 0) << maker.output();
+
+  VirtualCaller caller;
+  DoorProcess door(caller, options({"NONE", "C:\\PCB"}));
+  EXPECT_NE(caller.read_until("Good afternoon, Alice Archer.").find("Alice Archer"),
+            std::string::npos);
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  EXPECT_EQ(bbs.read("DOOR/WALLNOTE.DAT"), wall);
+}
+
 }  // namespace
 }  // namespace wn::test
