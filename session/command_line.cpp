@@ -37,7 +37,7 @@ constexpr const char* kHelp =
     "  USERFILE        a drop-file host's user file (for the new-user list)\n"
     "  NODEFILE        a drop-file host's node status file (for the node panel)\n"
     "  also RETRY_COUNT, PRODEBUG, CAPFILE, COMSPEC, EXTUSER, CONFINFO, NOCD,\n"
-    "  COMBASE, COMIRQ, NOSAVE (see wallnote(1))\n"
+    "  COMBASE, COMIRQ, NOSAVE, PCB-G, PROTRNS (see wallnote(1))\n"
     "\n"
     "Exit codes: 0 the call went back to the host; 99 the door stopped: why is in\n"
     "$door.err in the current directory and on standard error; --check: 0 a call\n"
