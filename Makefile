@@ -12,7 +12,7 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 DEBIAN_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
                    libncurses-dev faketime clang libclang-rt-dev clang-format hyperfine ccache tmux telnet strace time \
-                   socat mandoc man-db debhelper dpkg-dev fakeroot lintian
+                   socat mandoc man-db build-essential debhelper dpkg-dev fakeroot lintian
 
 .PHONY: build test demo fuzz bench deps clean install uninstall deb
 

@@ -144,7 +144,7 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
   e.type = std::string(f[dash + 1]);
   e.source = unescape(f[dash + 2]);
   e.options = std::string(f[5]);
-  if (dash + 3 < f.size()) e.options += "," + std::string(f[dash + 3]);
+  if (dash + 3 < f.size()) e.options.append(",").append(f[dash + 3]);
   return e;
 }
 
