@@ -11,7 +11,8 @@ namespace {
 constexpr const char* kHelp =
     "Usage: wallnote CONFIG_FILE SYSTEM_DIR [MODE] [LOCAL]\n"
     "       wallnote CONFIG_FILE DROP_FILE [LOCAL]\n"
-    "       wallnote --check [--mountinfo FILE] CONFIG_FILE SYSTEM_DIR|DROP_FILE [MODE] [LOCAL]\n"
+    "       wallnote --check [--mountinfo FILE] CONFIG_FILE SYSTEM_DIR|DROP_FILE\n"
+    "                [MODE] [LOCAL]\n"
     "       wallnote --help | --version\n"
     "\n"
     "The door a BBS host starts for one caller, in the door's directory:\n"
@@ -25,6 +26,8 @@ constexpr const char* kHelp =
     "  --check      reads everything a call would read with these words and\n"
     "               settings, says what is wrong and how to fix it, and writes,\n"
     "               locks and sends nothing; exit 0 when a call would start\n"
+    "  --mountinfo  with --check: the mount table to look network mounts up in\n"
+    "               (/proc/self/mountinfo's format; that file by default)\n"
     "\n"
     "Settings (environment):\n"
     "  DOSDRIVE_X      the directory that stands for drive X: (DOSDRIVE_C=/srv/bbs)\n"
