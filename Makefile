@@ -3,13 +3,18 @@
 # make demo   - a sample host tree under demo/ and the door in local mode
 # make fuzz   - the fuzz targets, 60 seconds each
 # make bench  - the benchmarks
+# make install   - the release build into $(DESTDIR)$(PREFIX) (PREFIX=/usr/local)
+# make uninstall - removes what the last make install put there
+# make deb       - a Debian package of the release build in build-deb/
 
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 DEBIAN_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
                    libncurses-dev faketime clang libclang-rt-dev clang-format hyperfine ccache tmux telnet strace time \
-                   python3-pyte
+                   python3-pyte socat mandoc man-db build-essential debhelper dpkg-dev fakeroot lintian
 
-.PHONY: build test demo fuzz bench deps clean
+.PHONY: build test demo fuzz bench deps clean install uninstall deb
 
 deps:
 	@missing=""; for p in $(DEBIAN_PACKAGES); do \
@@ -30,9 +35,21 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 test: deps
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWN_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWN_SANITIZE=ON -DWN_WERROR=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"
+
+uninstall:
+	DESTDIR="$(DESTDIR)" ./tools/uninstall.sh build/install_manifest.txt
+
+# Built with Debian's own tools from a copy of the tree, so that nothing is
+# written outside build-deb/ (dpkg-buildpackage puts its results beside the
+# source directory).
+deb: deps
+	./tools/make-deb.sh build-deb
 
 demo: build
 	./tools/demo.sh
@@ -48,4 +65,4 @@ bench: deps
 	./tools/run-bench.sh build-bench
 
 clean:
-	rm -rf build build-asan build-fuzz build-bench
+	rm -rf build build-asan build-fuzz build-bench build-deb

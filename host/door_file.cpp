@@ -25,14 +25,14 @@ std::string working_text(const std::string& field, size_t max) {
   return s;
 }
 
+}  // namespace
+
 bool names_no_caller(const DoorFile& f) {
   uint8_t r0 = f.primary[DoorFile::kUserRecordNumber];
   uint8_t r1 = f.primary[DoorFile::kUserRecordNumber + 1];
   bool blank_number = (r0 == ' ' && r1 == ' ') || (r0 == '-' && r1 == '1');
   return f.primary[DoorFile::kFullName] <= 32 || blank_number;
 }
-
-}  // namespace
 
 void read_door_file(HostContext& d) {
   DoorFile& f = d.host.door_file;

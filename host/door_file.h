@@ -127,6 +127,10 @@ struct DoorFile {
 // when it cannot be opened). A short file leaves the rest of the primary
 // area zero; both counts are kept for the write-back.
 void read_door_file(HostContext& d);
+// The image names no caller: a blank or control character first in the
+// full name, or a record number of "  " or "-1" (a door file the host left
+// after a call, or released by the door).
+bool names_no_caller(const DoorFile& f);
 // read_door_file, then the no-caller stop (deleting $DOOR.BAT in modes
 // '-', 'N', 'R') and the working values derived from the image.
 void check_door_file(HostContext& d);

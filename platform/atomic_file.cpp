@@ -122,7 +122,30 @@ bool read_all_at(int fd, char* buf, size_t n, off_t offset) {
   return true;
 }
 
+bool writable_directory(const std::string& dir) {
+  struct stat st {};
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
+
+ReplaceWay replace_way(const std::string& path) {
+  std::string file;
+  if (real_file(path, file) != 0) return ReplaceWay::broken_link;
+  const std::string dir = directory_of(file);
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    struct stat dir_st {};
+    if (::stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode))
+      return ReplaceWay::no_directory;
+    return writable_directory(dir) ? ReplaceWay::crash_proof : ReplaceWay::denied;
+  }
+  if (S_ISDIR(st.st_mode)) return ReplaceWay::denied;
+  if ((st.st_mode & 0222) == 0) return ReplaceWay::read_only;
+  if (::access(file.c_str(), R_OK | W_OK) != 0) return ReplaceWay::denied;
+  return writable_directory(dir) ? ReplaceWay::crash_proof : ReplaceWay::in_place;
+}
 
 int AtomicFile::open(const std::string& path) {
   if (int e = lock(path)) return e;

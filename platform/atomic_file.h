@@ -50,6 +50,18 @@
 
 namespace wn::platform {
 
+// How a replacement of `path` would go, found without writing or locking
+// anything (the same rules as AtomicFile's).
+enum class ReplaceWay {
+  crash_proof,   // a temporary beside the file, renamed over it
+  in_place,      // the directory takes no new file: rewritten in place
+  read_only,     // the file has no write bit: it keeps its contents (5)
+  denied,        // the file, or its directory for a new one, may not be written (5)
+  no_directory,  // its directory is not there (3)
+  broken_link,   // a symbolic link that leads nowhere (2)
+};
+ReplaceWay replace_way(const std::string& path);
+
 class AtomicFile {
  public:
   AtomicFile() = default;

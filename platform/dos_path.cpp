@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/environment.h"
@@ -184,6 +185,41 @@ std::string dos_current_directory() {
   for (char& c : rest)
     if (c == '/') c = '\\';
   return out + rest;
+}
+
+NameProblem explain_dos_name(std::string_view dos_name) {
+  dos_name = dos_name.substr(0, dos_name.find('\0'));
+  if (dos_name.empty()) return {"no file is named", false};
+  if (dos_name.size() >= 2 && dos_name[1] == ':' && ascii_upper(dos_name[0]) >= 'A' &&
+      ascii_upper(dos_name[0]) <= 'Z') {
+    const std::string drive(1, ascii_upper(dos_name[0]));
+    const std::string dir = drive_directory(drive[0]);
+    const std::string fix =
+        "; set DOSDRIVE_" + drive + " to the directory that stands for " + drive + ":";
+    if (dir.empty()) return {"drive " + drive + ": is not mapped" + fix, true};
+    struct stat st;
+    if (!exists(dir, st) || !S_ISDIR(st.st_mode))
+      return {"DOSDRIVE_" + drive + "=" + dir + " is not a directory" + fix, true};
+  }
+  // The name a part at a time: the first part that is not there is the one to name.
+  size_t end = 0;
+  while (end < dos_name.size()) {
+    size_t next = end;
+    while (next < dos_name.size() && is_separator(dos_name[next])) ++next;
+    while (next < dos_name.size() && !is_separator(dos_name[next])) ++next;
+    const bool last = next >= dos_name.size();
+    const ResolvedPath part = resolve_dos_path(dos_name.substr(0, next));
+    const std::string shown = part.path.empty() ? std::string(dos_name.substr(0, next)) : part.path;
+    struct stat st;
+    if (part.error || !exists(part.path, st))
+      return {(last ? "there is no file " : "there is no directory ") + shown, false};
+    if (!last && !S_ISDIR(st.st_mode)) return {shown + " is not a directory", false};
+    if (last && S_ISDIR(st.st_mode)) return {shown + " is a directory, not a file", false};
+    if (last && access(part.path.c_str(), R_OK) != 0)
+      return {"the door's user may not read " + shown, false};
+    end = next;
+  }
+  return {};
 }
 
 ResolvedPath resolve_dos_path(std::string_view dos_name) {

@@ -35,4 +35,15 @@ std::string dos_current_directory();
 // directory, else "/".
 std::string current_drive_root();
 
+// Why a DOS name leads to no file the door may read, in words for the
+// sysop: a drive not mapped, or mapped to no directory (a setting to
+// change: `setting` is then true and the words name DOSDRIVE_X), a
+// directory or file that is not there, a file the door's user may not
+// read. Empty words when the file is there to be read.
+struct NameProblem {
+  std::string words;
+  bool setting = false;
+};
+NameProblem explain_dos_name(std::string_view dos_name);
+
 }  // namespace wn::platform

@@ -38,11 +38,35 @@ constexpr int64_t kWireDrainMs = 2000;
 
 bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err != EINTR; }
 
+constexpr int kUnknownSetting = 1;  // DOS: invalid function
+
+std::string device_failure(const std::string& path, int err) {
+  if (err == ENOENT)
+    return "the device " + path + " does not exist; name the caller's device in COMDEV";
+  if (err == EACCES || err == EPERM)
+    return "the door's user may not open " + path + "; give it the device's group (see ls -l " +
+           path + ") or name another device in COMDEV";
+  return "cannot open " + path + " (" + std::strerror(err) + "); check COMDEV";
+}
+
+std::string descriptor_failure(int fd, const std::string& form) {
+  return "descriptor " + std::to_string(fd) +
+         " is not open; the host must hand the caller's connection over as descriptor " +
+         std::to_string(fd) + " (COMDEV=" + form + ")";
+}
+
 }  // namespace
 
 int Line::open(std::string_view comdev, int port_number) {
   LineChoice choice = parse_line_choice(comdev, port_number);
-  choice.charset = parse_caller_charset(get_env("CALLER_CHARSET").value_or(""));
+  const std::string charset = get_env("CALLER_CHARSET").value_or("");
+  if (std::string why = caller_charset_problem(charset); !why.empty()) {
+    close();
+    name_ = choice.name;
+    failure_ = std::move(why);
+    return kUnknownSetting;
+  }
+  choice.charset = parse_caller_charset(charset);
   return open(choice);
 }
 
@@ -57,22 +81,30 @@ int Line::open(const LineChoice& choice) {
 
   int in = -1, out = -1;
   name_ = choice.name;
+  failure_.clear();
   switch (choice.kind) {
+    case LineChoice::Kind::unknown: failure_ = line_choice_problem(choice); return kUnknownSetting;
     case LineChoice::Kind::stdio:
       in = STDIN_FILENO;
       out = STDOUT_FILENO;
-      if (fcntl(in, F_GETFL) < 0 || fcntl(out, F_GETFL) < 0) return 6;
+      if (fcntl(in, F_GETFL) < 0 || fcntl(out, F_GETFL) < 0) {
+        failure_ = descriptor_failure(fcntl(in, F_GETFL) < 0 ? in : out, "stdio");
+        return 6;
+      }
       owns_fds_ = false;
       break;
     case LineChoice::Kind::descriptor:
-      if (fcntl(choice.fd, F_GETFL) < 0) return 6;
+      if (fcntl(choice.fd, F_GETFL) < 0) {
+        failure_ = descriptor_failure(choice.fd, choice.name);
+        return 6;
+      }
       in = out = choice.fd;
       owns_fds_ = false;
       break;
     case LineChoice::Kind::connect:
       if (kept_fd_ >= 0 && kept_name_ == choice.name) {
         in = std::exchange(kept_fd_, -1);
-      } else if (int err = tcp_connect(choice.host, choice.port, kConnectWaitMs, in)) {
+      } else if (int err = tcp_connect(choice.host, choice.port, kConnectWaitMs, in, &failure_)) {
         return err;
       }
       out = in;
@@ -84,7 +116,11 @@ int Line::open(const LineChoice& choice) {
       do {
         opened = ::open(choice.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       } while (opened < 0 && errno == EINTR);
-      if (opened < 0) return dos_error_from_errno(errno);
+      if (opened < 0) {
+        const int err = errno;
+        failure_ = device_failure(choice.path, err);
+        return dos_error_from_errno(err);
+      }
       in = out = opened;
       owns_fds_ = true;
       break;

@@ -41,8 +41,9 @@ class Line {
 
   // Opens the line named by `comdev` (the COMDEV setting, see line_choice.h),
   // with the caller's character set from CALLER_CHARSET.
-  // Returns 0, or a DOS error code (2 not found, 3 path not found,
-  // 5 access denied, 6 invalid handle) with name() saying what failed.
+  // Returns 0, or a DOS error code (1 a setting the door does not know,
+  // 2 not found, 3 path not found, 5 access denied, 6 invalid handle) with
+  // name() saying what failed and failure() why.
   int open(std::string_view comdev, int port_number);
   // The same for a line already described. With CallerCharset::automatic
   // the terminal is asked once (a telnet line negotiates first); later
@@ -56,6 +57,9 @@ class Line {
   bool is_open() const { return in_fd_ >= 0; }
   // The device path or COMDEV form of the last open.
   const std::string& name() const { return name_; }
+  // Why the last open failed, in words for the sysop that name the setting
+  // to look at; empty after a successful open.
+  const std::string& failure() const { return failure_; }
   // The read side, for polls (-1 when closed).
   int fd() const { return in_fd_; }
   // The write side (the read side but for standard input and output).
@@ -123,6 +127,7 @@ class Line {
   bool probe_charset();
 
   std::string name_;
+  std::string failure_;
   int in_fd_ = -1;
   int out_fd_ = -1;
   bool owns_fds_ = false;   // opened by us: close them at close()

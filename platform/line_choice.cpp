@@ -67,16 +67,39 @@ LineChoice parse_line_choice(std::string_view comdev, int port_number) {
     choice.kind = LineChoice::Kind::connect;
     return choice;
   }
-  choice.path = choice.name;
+  // A device is named by its path ("/dev/ttyUSB0", or relative as "./pty").
+  if (comdev.front() == '/' || comdev.front() == '.') {
+    choice.path = choice.name;
+    return choice;
+  }
+  choice.kind = LineChoice::Kind::unknown;
   return choice;
 }
 
-CallerCharset parse_caller_charset(std::string_view setting) {
+std::optional<CallerCharset> caller_charset_of(std::string_view setting) {
   std::string s;
   for (char c : setting) s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (s.empty() || s == "cp437") return CallerCharset::cp437;
   if (s == "utf8" || s == "utf-8") return CallerCharset::utf8;
   if (s == "auto") return CallerCharset::automatic;
-  return CallerCharset::cp437;
+  return std::nullopt;
+}
+
+CallerCharset parse_caller_charset(std::string_view setting) {
+  return caller_charset_of(setting).value_or(CallerCharset::cp437);
+}
+
+std::string line_choice_problem(const LineChoice& choice) {
+  if (choice.kind != LineChoice::Kind::unknown) return {};
+  return "COMDEV=" + choice.name +
+         " is not a form of the caller's line; set COMDEV to a device path (/dev/ttyS0), fd:N, "
+         "telnet:N, tcp:HOST:PORT or stdio";
+}
+
+std::string caller_charset_problem(std::string_view setting) {
+  if (caller_charset_of(setting)) return {};
+  return "CALLER_CHARSET=" + std::string(setting) +
+         " is not a character set of the door; set CALLER_CHARSET to cp437, utf8 or auto";
 }
 
 }  // namespace wn::platform

@@ -11,8 +11,11 @@
 //   tcp:HOST:PORT    a connection the door opens back to a port the host
 //                    listens on, bytes as they are
 //
-// A value that fits none of the prefixed forms is taken as a device path.
+// Any other value, and a prefixed form with a bad rest ("fd:x", "tcp:host"),
+// is a form the door does not know: the line does not open, and the reason
+// names COMDEV.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,7 +28,7 @@ enum class CallerCharset {
 };
 
 struct LineChoice {
-  enum class Kind { device, descriptor, stdio, connect };
+  enum class Kind { device, descriptor, stdio, connect, unknown };
   Kind kind = Kind::device;
   std::string name;  // the COMDEV form (for messages), or the device path
   std::string path;  // device
@@ -40,8 +43,15 @@ struct LineChoice {
 // The charset is left at cp437.
 LineChoice parse_line_choice(std::string_view comdev, int port_number);
 
-// The CALLER_CHARSET setting: "utf8" (or "utf-8"), "auto", anything else
-// (unset, "cp437") the door's own code page. Case does not matter.
+// The CALLER_CHARSET setting: "cp437", "utf8" (or "utf-8"), "auto", in any
+// case; unset or empty is cp437. Nothing for any other value.
+std::optional<CallerCharset> caller_charset_of(std::string_view setting);
+// The same, with a value it does not know taken as cp437.
 CallerCharset parse_caller_charset(std::string_view setting);
+
+// What is wrong with a line choice or a CALLER_CHARSET value, in words for
+// the sysop that name the setting to change; empty when nothing is.
+std::string line_choice_problem(const LineChoice& choice);
+std::string caller_charset_problem(std::string_view setting);
 
 }  // namespace wn::platform

@@ -9,7 +9,7 @@ namespace wn::platform {
 // when it is a pipe or a file (a script gives them).
 bool standard_input_is_terminal();
 
-enum class StdStream { output = 1, error = 2 };
+enum class StdStream { input = 0, output = 1, error = 2 };
 // The descriptor of a standard stream.
 inline int fd_of(StdStream s) { return static_cast<int>(s); }
 // Writes all of text (what the stream refuses is dropped).

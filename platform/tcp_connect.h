@@ -8,7 +8,13 @@ namespace wn::platform {
 
 // Connects to host:port (a name or a numeric address; port in decimal),
 // waiting at most timeout_ms. Returns 0 with the connected, non-blocking
-// socket in fd, or the DOS error 2 (nobody there) when it cannot.
-int tcp_connect(const std::string& host, const std::string& port, int timeout_ms, int& fd);
+// socket in fd, or the DOS error 2 (nobody there) when it cannot, with why
+// in words for the sysop when `why` is given.
+int tcp_connect(const std::string& host, const std::string& port, int timeout_ms, int& fd,
+                std::string* why = nullptr);
+
+// The host name or address is one this machine can connect to (looked up,
+// not connected).
+bool tcp_address_known(const std::string& host, const std::string& port);
 
 }  // namespace wn::platform

@@ -257,7 +257,8 @@ void open_port(SerialContext& d) {
     std::string comdev = set && !set->empty() ? *set : d.host.line_choice;
     if (int err = d.line.open(comdev, d.host.port_number)) {
       d.util.current_file_name = d.line.name();
-      cant_open_error(d, static_cast<uint16_t>(err));
+      // The line is the sysop's settings (or the host's hand-over): say which.
+      cant_open_error(d, static_cast<uint16_t>(err), d.line.failure(), true);
     }
     raise_dtr(d);
   }

@@ -7,32 +7,59 @@
 namespace wn {
 namespace {
 
-constexpr const char* kSettings =
+// Every form and setting, in a screen or two; wallnote(1) has the rest.
+constexpr const char* kHelp =
+    "Usage: wallnote CONFIG_FILE SYSTEM_DIR [MODE] [LOCAL]\n"
+    "       wallnote CONFIG_FILE DROP_FILE [LOCAL]\n"
+    "       wallnote --check [--mountinfo FILE] CONFIG_FILE SYSTEM_DIR|DROP_FILE\n"
+    "                [MODE] [LOCAL]\n"
+    "       wallnote --help | --version\n"
+    "\n"
+    "The door a BBS host starts for one caller, in the door's directory:\n"
+    "  CONFIG_FILE  the door's configuration, WALLNOTE.CNF (wallset writes it);\n"
+    "               NONE: the polled serial path, no file read\n"
+    "  SYSTEM_DIR   the host's system directory, which holds PCBOARD.DAT and\n"
+    "               PCBOARD.SYS (a DOS name such as C:\\PCB, or a Linux path)\n"
+    "  DROP_FILE    a host's DOOR32.SYS or DOOR.SYS (any case): the caller from it\n"
+    "  MODE         the host's mode word (its first letter counts)\n"
+    "  LOCAL        the sysop at the console, without a caller\n"
+    "  --check      reads everything a call would read with these words and\n"
+    "               settings, says what is wrong and how to fix it, and writes,\n"
+    "               locks and sends nothing; exit 0 when a call would start\n"
+    "  --mountinfo  with --check: the mount table to look network mounts up in\n"
+    "               (/proc/self/mountinfo's format; that file by default)\n"
+    "\n"
     "Settings (environment):\n"
-    "  DOSDRIVE_X  the directory that stands for drive X:\n"
-    "  COMDEV      the caller's line: a device path, fd:N, or stdio (unset: /dev/ttyS<port-1>)\n"
-    "  LPTn        the file or device printer n writes to\n";
+    "  DOSDRIVE_X      the directory that stands for drive X: (DOSDRIVE_C=/srv/bbs)\n"
+    "  COMDEV          the caller's line: /dev/DEVICE, fd:N, telnet:N (a socket\n"
+    "                  carrying telnet), tcp:HOST:PORT (connect back to the host),\n"
+    "                  stdio; unset: port n of PCBOARD.DAT is /dev/ttyS<n-1>, or\n"
+    "                  the line a drop file names\n"
+    "  CALLER_CHARSET  cp437 (unset), utf8, or auto (the caller's terminal is asked)\n"
+    "  LPTn            the file or device printer n writes to (default /dev/lp<n-1>)\n"
+    "  USERFILE        a drop-file host's user file (for the new-user list)\n"
+    "  NODEFILE        a drop-file host's node status file (for the node panel)\n"
+    "  also RETRY_COUNT, PRODEBUG, CAPFILE, COMSPEC, EXTUSER, CONFINFO, NOCD,\n"
+    "  COMBASE, COMIRQ, NOSAVE, PCB-G, PROTRNS (see wallnote(1))\n"
+    "\n"
+    "Exit codes: 0 the call went back to the host; 99 the door stopped: why is in\n"
+    "$door.err in the current directory and on standard error; --check: 0 a call\n"
+    "would start, 1 it would not, 2 a wrong --check word.\n";
 
 // A standard stream that is not the caller's line: itself, else the other
 // one, else none.
-bool usable(platform::StdStream s) {
-  const std::string comdev = platform::get_env("COMDEV").value_or("");
+bool usable(platform::StdStream s, std::string_view comdev) {
   return !platform::reaches_line(platform::fd_of(s), comdev);
 }
 
 void tell(platform::StdStream first, std::string_view text) {
   using platform::StdStream;
+  const std::string comdev = platform::get_env("COMDEV").value_or("");
   const StdStream other = first == StdStream::output ? StdStream::error : StdStream::output;
-  if (usable(first))
+  if (usable(first, comdev))
     platform::write_standard(first, text);
-  else if (usable(other))
+  else if (usable(other, comdev))
     platform::write_standard(other, text);
-}
-
-// The door's CR LF lines as the Linux streams write them.
-std::string linux_lines(std::string s) {
-  std::erase(s, '\r');
-  return s;
 }
 
 }  // namespace
@@ -43,6 +70,12 @@ std::string usage_text() {
          "Example: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\r\n";
 }
 
+std::string usage_lines() {
+  std::string s = usage_text().substr(2);
+  std::erase(s, '\r');
+  return s + "Try 'wallnote --help' for every form and setting.\n";
+}
+
 bool answer_information_word(const std::vector<std::string>& args, std::string_view title) {
   if (args.empty()) return false;
   if (args[0] == "--version") {
@@ -50,15 +83,22 @@ bool answer_information_word(const std::vector<std::string>& args, std::string_v
     return true;
   }
   if (args[0] == "--help") {
-    tell(platform::StdStream::output, linux_lines(usage_text()).substr(1) + "\n" + kSettings);
+    tell(platform::StdStream::output, kHelp);
     return true;
   }
   return false;
 }
 
-void usage_to_standard_error() {
-  if (usable(platform::StdStream::error))
-    platform::write_standard(platform::StdStream::error, linux_lines(usage_text()));
+bool started_at_terminal() {
+  const std::string comdev = platform::get_env("COMDEV").value_or("");
+  const int input = platform::fd_of(platform::StdStream::input);
+  return platform::is_controlling_terminal(input) &&
+         !platform::controlling_terminal_is_line(comdev) && !platform::reaches_line(input, comdev);
+}
+
+void tell_standard_error(std::string_view text, std::string_view comdev) {
+  if (!text.empty() && usable(platform::StdStream::error, comdev))
+    platform::write_standard(platform::StdStream::error, text);
 }
 
 }  // namespace wn

@@ -1,8 +1,8 @@
 #pragma once
-// The command line as a Linux user meets it: "--help" and "--version", and
-// the usage when too few words are given, written to the standard streams
-// of whoever started the door - never to the caller's line, which a host
-// may have made those very streams.
+// The command line as a Linux user meets it: "--help" and "--version", the
+// usage when too few words are given, and what a stop tells on standard
+// error - written to the standard streams of whoever started the door,
+// never to the caller's line, which a host may have made those very streams.
 
 #include <string>
 #include <string_view>
@@ -12,13 +12,21 @@ namespace wn {
 
 // The usage lines as the door shows them, CR LF ended.
 std::string usage_text();
+// The same as a Linux program writes them.
+std::string usage_lines();
 
-// With "--help" or "--version" as the first word: the help (usage and the
-// Linux settings) or `title` on standard output, and true (the door then
-// ends with exit code 0 at once). False for every other command line.
+// With "--help" or "--version" as the first word: the help (every form of
+// the command line and every setting) or `title` on standard output, and
+// true (the door then ends with exit code 0 at once). False for every
+// other command line.
 bool answer_information_word(const std::vector<std::string>& args, std::string_view title);
 
-// The usage on standard error, unless standard error is the caller's line.
-void usage_to_standard_error();
+// Someone runs the door by hand: standard input is the door's controlling
+// terminal and that terminal is not the caller's line (COMDEV).
+bool started_at_terminal();
+
+// `text` on standard error, unless standard error reaches the caller's
+// line as `comdev` names it (COMDEV, or a drop file's line).
+void tell_standard_error(std::string_view text, std::string_view comdev);
 
 }  // namespace wn

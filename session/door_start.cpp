@@ -39,6 +39,7 @@ constexpr uint16_t kConfigOpenCode = 10000;
 constexpr size_t kMaxName = 50;
 constexpr uint8_t kBrightWhite = 0x0F;
 constexpr const char* kOwnLogName = "WALLNOTE.LOG";
+constexpr int kUsageExitCode = 99;  // as the fatal stop's
 
 std::string upper(std::string s) {
   upper_case(s);
@@ -103,21 +104,20 @@ void recheck_local_console(SessionContext& d) {
   d.screen.detach();
 }
 
-// Too few words: the usage on the screen and the fatal stop. The usage also
-// goes to standard error, once the screen has let go of the terminal, so
-// that it stays readable after the door.
-[[noreturn]] void usage_stop(SessionContext& d) {
+// Too few words: the usage on the screen and the fatal stop, for the host;
+// whoever started the door reads the usage on standard error once it is
+// gone. Someone who typed the command at a terminal gets the usage only:
+// no screen, no error record, no pause.
+[[noreturn]] void usage_stop(SessionContext& d, bool by_hand) {
+  if (by_hand) {
+    d.util.stop_report = usage_lines();
+    throw ProcessExit{kUsageExitCode};
+  }
   write_local(d, usage_text());
-  const bool shown = d.screen.attached();
-  if (!shown) usage_to_standard_error();
   try {
     error_exit(d, " Invalid command parameters");
   } catch (const ProcessExit&) {
-    if (shown) {
-      d.keyboard.attach(-1);
-      d.screen.detach();
-      usage_to_standard_error();
-    }
+    d.util.stop_report = usage_lines();
     throw;
   }
 }
@@ -231,9 +231,10 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
   HostState& h = d.host;
   set_program_name(d, args.empty() ? std::string() : path_base_name(args[0]));
   install_hooks(d);
-  attach_local_console(d);
-
-  if (args.size() < 2) usage_stop(d);
+  const bool too_few = args.size() < 2;
+  const bool by_hand = too_few && started_at_terminal();
+  if (!by_hand) attach_local_console(d);
+  if (too_few) usage_stop(d, by_hand);
 
   h.local_mode = args.back() == "LOCAL";
   if (h.from_drop_file())

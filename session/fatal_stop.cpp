@@ -47,11 +47,16 @@ void fatal_stop(SessionContext& d, std::string_view message) {
   // the same moment never interleave.
   uint8_t record[1024];
   set_text_buffer(err, record, sizeof record);
+  const std::string& hint = d.util.stop_hint;
   if (open_text_append(d, err) == 0) {
     write_text_line(d, err, header);
     write_text_line(d, err, " " + text);
+    // A setting at fault is named, so the sysop knows where to look.
+    if (d.util.stop_hint_setting && !hint.empty()) write_text_line(d, err, "  " + hint);
     close_text(d, err);
   }
+  d.util.stop_report = "wallnote: " + text + "\n";
+  if (!hint.empty()) d.util.stop_report += "wallnote: " + hint + "\n";
 
   new_line(d);
   write_local_line(d, header);

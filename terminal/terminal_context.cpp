@@ -7,12 +7,12 @@
 
 namespace wn {
 
-void TerminalContext::report_line(std::string_view line) {
+void TerminalContext::report_line(std::string_view text) {
   // While a capture write is failing, its own report goes to the screen.
   if (out.capture_on && !in.capture_writing) {
-    write_text_line(*this, in.capture_file, line);
+    write_text_line(*this, in.capture_file, text);
   } else {
-    write_local_line(*this, line);
+    write_local_line(*this, text);
   }
 }
 

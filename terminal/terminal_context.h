@@ -30,7 +30,7 @@ struct TerminalContext : SerialContext {
   virtual void on_help(std::string_view file_name) = 0;
 
   // The utilities' reports and log lines go through this layer's output.
-  void report_line(std::string_view line) override;
+  void report_line(std::string_view text) override;
   void local_text(std::string_view text) override;
   void log(std::string_view text, bool show) override;
   void caller_text(std::string_view text) override;

@@ -17,12 +17,17 @@ done
 
 # The host tree is made once; later runs reuse it with the wall as it is.
 # Host files name each other as drive C:, which DOSDRIVE_C maps onto demo/.
+tree_options=(--drive C --nodes 3 --users 12 --unvalidated 3 --wallnotes 6)
 if [ ! -f "$demo/settings" ]; then
   rm -rf "$demo"
   mkdir -p "$demo"
-  "$build/make-sample-bbs" "$demo" --drive C --nodes 3 --users 12 --unvalidated 3 \
-    --wallnotes 6 > "$demo/settings.new"
+  "$build/make-sample-bbs" "$demo" "${tree_options[@]}" > "$demo/settings.new"
   mv "$demo/settings.new" "$demo/settings"
+else
+  # A fresh door file for this call, as a host writes one for every call:
+  # the last one may have been released by a call that ended (a caller of
+  # the telnet recipe below who hung up).
+  "$build/make-sample-bbs" "$demo" "${tree_options[@]}" --door-file-only >/dev/null
 fi
 system_dir=$(sed -n 's/^SYSTEM_DIR=//p' "$demo/settings")
 door_dir=$(sed -n 's/^DOOR_DIR=//p' "$demo/settings")
@@ -66,7 +71,8 @@ cat <<TEXT
 To call the door as a caller does, over telnet, let socat play the host:
 it accepts the call on port 2323 and hands the connection to the door as
 its descriptor 0 (COMDEV=telnet:0); then call it from another terminal
-(socat is the Debian package of that name).
+(socat is the Debian package of that name; make deps installs it). Each
+run of 'make demo' leaves a fresh door file for the next such call.
 
   cd demo/DOOR && DOSDRIVE_C='$drive_map' COMDEV=telnet:0 CALLER_CHARSET=auto \\
     socat TCP-LISTEN:2323,reuseaddr,bind=127.0.0.1 EXEC:"$build/wallnote WALLNOTE.CNF /PCB",nofork

@@ -1,4 +1,5 @@
-// make-sample-bbs DIR [options]: writes a complete, consistent host tree for
+// make-sample-bbs DIR [options] (installed as wallnote-sample-board): writes a
+// complete, consistent host tree for
 // the door - host configuration, user file, conference names, message base,
 // node status file, caller log, door file, display files and the door's own
 // configuration - for the tests, the benchmarks and the demo.
@@ -47,6 +48,8 @@ constexpr std::string_view kUsage =
     "                     0 writes a door file that names no caller\n"
     "  --door-file-size N bytes of PCBOARD.SYS, 0..1144 (default 128)\n"
     "  --no-door-file     write no PCBOARD.SYS\n"
+    "  --door-file-only   write PCBOARD.SYS afresh in an existing tree (with the\n"
+    "                     same options), as a host does for every call\n"
     "  --graphics C       door file graphics: Y, N or 7 (default Y)\n"
     "  --logon HH:MM      the caller's logon time (default 5 minutes ago)\n"
     "  --minutes N        the caller's time limit in minutes (default 60)\n"
@@ -70,6 +73,8 @@ constexpr std::string_view kUsage =
     "                     socket (DOOR.SYS: 0 gives COM0:, else COM1:; default 2)\n"
     "  --handle N         DOOR32.SYS's serial or socket descriptor (default 3)\n"
     "\n"
+    "  --version          the version, and exit\n"
+    "\n"
     "On success it prints the settings to run the door with, one a line:\n"
     "SYSTEM_DIR=..., DOOR_DIR=... and, with --drive, DOSDRIVE_X=DIR; with\n"
     "--dropfile, DROP_FILE=... and DOOR_DIR=...\n";
@@ -85,6 +90,7 @@ struct Options {
   int caller = 2;
   int door_file_size = 128;
   bool door_file = true;
+  bool door_file_only = false;
   char graphics = 'Y';
   std::optional<int> logon_minute;
   int minutes = 60;
@@ -102,6 +108,10 @@ struct Options {
   int comm = 2;
   int handle = 3;
 };
+
+// The name it was run by: make-sample-bbs in the build, wallnote-sample-board
+// once installed.
+std::string program = "make-sample-bbs";
 
 struct ArgError {
   std::string text;
@@ -136,8 +146,15 @@ Options parse(int argc, char** argv) {
       return argv[++i];
     };
     if (a == "--help" || a == "-h") {
-      std::cout << kUsage;
+      std::string usage(kUsage);
+      usage.replace(usage.find("make-sample-bbs"), 15, program);
+      std::cout << usage;
       std::exit(0);
+    } else if (a == "--version") {
+      std::cout << "sample board maker of Wallnotes Door v1.7f (10-5-92)\n";
+      std::exit(0);
+    } else if (a == "--door-file-only") {
+      o.door_file_only = true;
     } else if (a == "--users") {
       o.users = static_cast<int>(parse_number(a, value(), 1, 32767));
     } else if (a == "--unvalidated") {
@@ -681,6 +698,14 @@ void make_tree(const Options& o) {
   int now_minute = now.hour * 60 + now.minute;
   int logon = o.logon_minute.value_or((now_minute + 1440 - 5) % 1440);
 
+  if (o.door_file_only) {
+    if (!fs::is_directory(t.host("PCB")))
+      throw ArgError{"--door-file-only needs an existing tree in DIR"};
+    write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
+    std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
+    return;
+  }
+
   write_file(t.host("PCB/PCBOARD.DAT"), dos_lines(host_config(o, t)));
 
   std::string users;
@@ -765,6 +790,7 @@ void make_door_dir(const Options& o, const Tree& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 0) program = fs::path(argv[0]).filename().string();
   try {
     Options o = parse(argc, argv);
     std::error_code ec;
@@ -775,11 +801,11 @@ int main(int argc, char** argv) {
     make_tree(o);
     return 0;
   } catch (const ArgError& e) {
-    std::cerr << "make-sample-bbs: " << e.text << "\n"
-              << "try 'make-sample-bbs --help'\n";
+    std::cerr << program << ": " << e.text << "\n"
+              << "try '" << program << " --help'\n";
     return 2;
   } catch (const fs::filesystem_error& e) {
-    std::cerr << "make-sample-bbs: " << e.what() << "\n";
+    std::cerr << program << ": " << e.what() << "\n";
     return 1;
   }
 }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dos_path.h"
+
 namespace wn {
 
 void fatal_error(UtilContext& d, std::string_view message) {
@@ -16,6 +18,13 @@ void error_exit(UtilContext& d, std::string_view message) {
 }
 
 void cant_open_error(UtilContext& d, uint16_t code) {
+  const platform::NameProblem why = platform::explain_dos_name(d.util.current_file_name);
+  cant_open_error(d, code, why.words, why.setting);
+}
+
+void cant_open_error(UtilContext& d, uint16_t code, std::string_view hint, bool setting) {
+  d.util.stop_hint = hint;
+  d.util.stop_hint_setting = setting;
   d.util.params.p3 = d.util.current_file_name.substr(0, 128);
   d.util.params.p5w = code;
   error_exit(d, "[$5W$] Can't open: $3$");

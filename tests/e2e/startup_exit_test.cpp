@@ -14,6 +14,16 @@ using namespace std::chrono_literals;
 
 class StartupExitTest : public StartupTest {};
 
+// A setting of the tree's environment changed (or added).
+void set_env(DoorProcess::Env& env, const std::string& name, const std::string& value) {
+  for (auto& [k, v] : env)
+    if (k == name) {
+      v = value;
+      return;
+    }
+  env.emplace_back(name, value);
+}
+
 constexpr const char* kUsage =
     "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n";
 
@@ -40,8 +50,8 @@ TEST_F(StartupExitTest, HelpVersionAndUsageNeverReachTheCaller) {
     std::string shown;  // on standard output or error without a caller
     int code;
   } cases[] = {
-      {{"--help"}, kUsage, 0},
-      {{"--help", "C:\\PCB"}, "COMDEV", 0},
+      {{"--help"}, "wallnote --check", 0},
+      {{"--help", "C:\\PCB"}, "CALLER_CHARSET", 0},
       {{"--version"}, "Wallnotes Door v1.7f (10-5-92)\n", 0},
       {{"WALLNOTE.CNF"}, kUsage, 99},
   };
@@ -62,23 +72,90 @@ TEST_F(StartupExitTest, HelpVersionAndUsageNeverReachTheCaller) {
   }
 }
 
-// At the sysop's own terminal the usage is painted on the full screen, which
-// goes away at the exit; it is then written once more, to stay readable.
-TEST_F(StartupExitTest, UsageStaysReadableAfterTheFullScreen) {
+// Someone typing the command at a terminal gets the usage once, on
+// standard error: no full screen, no error record, no pause.
+TEST_F(StartupExitTest, UsageAtATerminalIsTheUsageAlone) {
   VirtualCaller terminal(VirtualCaller::Kind::pty);
-  DoorProcess::Options o = options({"WALLNOTE.CNF"}, kFastClock);
+  DoorProcess::Options o = options({"WALLNOTE.CNF"});  // no fast clock: no pause either
   o.caller_on_terminal = true;
   o.env.emplace_back("COMDEV", "fd:9");  // the caller's line is elsewhere
   o.env.emplace_back("TERM", "xterm");
   DoorProcess door(terminal, o);
-  EXPECT_EQ(door.wait_exit(), 99);
+  EXPECT_EQ(door.wait_exit(5s), 99);
   terminal.read_available();
   const std::string seen = terminal.transcript();
-  const size_t left = seen.rfind("\x1b[?1049l");  // the full screen ends
-  ASSERT_NE(seen.find("\x1b[?1049h"), std::string::npos) << seen;
-  ASSERT_NE(left, std::string::npos) << seen;
-  EXPECT_NE(seen.find("Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]", left), std::string::npos)
-      << seen;
+  EXPECT_EQ(seen.find("\x1b[?1049h"), std::string::npos) << seen;
+  const std::string usage = "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]";
+  const size_t first = seen.find(usage);
+  ASSERT_NE(first, std::string::npos) << seen;
+  EXPECT_EQ(seen.find(usage, first + 1), std::string::npos) << seen;
+  EXPECT_FALSE(bbs.exists("DOOR/$door.err"));
+}
+
+// A stop at start-up tells whoever started the door why, on standard error
+// and in the error record, naming the setting - but never on the caller's
+// line when standard error is that line.
+TEST_F(StartupExitTest, StartUpStopsSayWhyOnStandardErrorButNotToTheCaller) {
+  const std::string why =
+      "drive C: is not mapped; set DOSDRIVE_C to the directory that stands for C:";
+  {  // From the sysop's terminal, the caller's line elsewhere.
+    VirtualCaller terminal(VirtualCaller::Kind::pty);
+    DoorProcess::Options o = options({"WALLNOTE.CNF", "C:\\PCB"}, kFastClock);
+    o.caller_on_terminal = true;
+    o.env.emplace_back("COMDEV", "fd:9");
+    set_env(o.env, "DOSDRIVE_C", "");
+    DoorProcess door(terminal, o);
+    EXPECT_EQ(door.wait_exit(), 99);
+    terminal.read_available();
+    const std::string seen = terminal.transcript();
+    const size_t stop = seen.find("wallnote: Error: [9,990] Can't open: C:\\PCB\\PCBOARD.SYS");
+    ASSERT_NE(stop, std::string::npos) << seen;
+    EXPECT_NE(seen.find("wallnote: " + why, stop), std::string::npos) << seen;
+    EXPECT_NE(door_err().find("\r\n  " + why + "\r\n"), std::string::npos) << door_err();
+  }
+  bbs.remove("DOOR/$door.err");
+  {  // A host that starts the door on the caller's terminal.
+    VirtualCaller caller(VirtualCaller::Kind::pty);
+    DoorProcess::Options o = options({"WALLNOTE.CNF", "C:\\PCB"}, kFastClock);
+    o.caller_on_terminal = true;
+    set_env(o.env, "DOSDRIVE_C", "");
+    DoorProcess door(caller, o);
+    EXPECT_EQ(door.wait_exit(), 99);
+    caller.read_available();
+    EXPECT_EQ(caller.transcript().find("DOSDRIVE_C"), std::string::npos) << caller.transcript();
+    EXPECT_NE(door_err().find(why), std::string::npos) << door_err();
+  }
+}
+
+// The settings of the caller's line: a form or value the door does not
+// know, and a port where nobody listens, each name what to change.
+TEST_F(StartupExitTest, LineSettingsAtFaultAreNamed) {
+  struct Case {
+    const char* setting;
+    const char* value;
+    const char* record;
+    const char* why;
+  } cases[] = {
+      {"COMDEV", "bogus:1", "Error: [1] Can't open: bogus:1",
+       "COMDEV=bogus:1 is not a form of the caller's line; set COMDEV to"},
+      {"CALLER_CHARSET", "latin1", "Can't open: ",
+       "CALLER_CHARSET=latin1 is not a character set of the door; set CALLER_CHARSET to cp437, "
+       "utf8 or auto"},
+      {"COMDEV", "tcp:127.0.0.1:1", "Error: [2] Can't open: tcp:127.0.0.1:1",
+       "nothing accepts connections at 127.0.0.1 port 1; the host must listen there"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    bbs.remove("DOOR/$door.err");
+    VirtualCaller caller;
+    DoorProcess::Options o = options({"WALLNOTE.CNF", "C:\\PCB"}, kFastClock);
+    o.env.emplace_back(c.setting, c.value);
+    DoorProcess door(caller, o);
+    EXPECT_EQ(door.wait_exit(), 99);
+    EXPECT_NE(door_err().find(c.record), std::string::npos) << door_err();
+    EXPECT_NE(door_err().find(c.why), std::string::npos) << door_err();
+    EXPECT_NE(door.output().find(c.why), std::string::npos) << door.output();
+  }
 }
 
 // NONE chooses the polled path without any configuration file; the caller
@@ -246,6 +323,36 @@ TEST_F(StartupExitTest, DoorFileWithoutACallerStops) {
         << door_err();
     EXPECT_EQ(!bbs.exists("PCB/$DOOR.BAT"), c.batch_deleted);
   }
+}
+
+// What make demo does before every run: a call that ended released the
+// door file (the host finds no caller); a fresh one, as a host writes for
+// the next call, starts the door again with the wall as it was.
+TEST_F(StartupExitTest, AFreshDoorFileStartsTheNextCallAfterARelease) {
+  DoorFile released = bbs.door_file();
+  for (size_t i = 9; i < 128; ++i) released.primary[i] = ' ';
+  bbs.set_door_file(released, 128);
+  const std::string wall = bbs.read("DOOR/WALLNOTE.DAT");
+  {
+    VirtualCaller caller;
+    DoorProcess door(caller, options({"NONE", "C:\\PCB"}, kFastClock));
+    EXPECT_EQ(door.wait_exit(), 99);
+  }
+
+  DoorProcess::Options fresh;
+  fresh.program = std::string(WN_BUILD_DIR) + "/make-sample-bbs";
+  fresh.args = with_defaults({});
+  fresh.args.insert(fresh.args.begin(), bbs.root());
+  fresh.args.push_back("--door-file-only");
+  DoorProcess maker(fresh);
+  EXPECT_EQ(maker.wait_exit(), 0) << maker.output();
+
+  VirtualCaller caller;
+  DoorProcess door(caller, options({"NONE", "C:\\PCB"}));
+  EXPECT_NE(caller.read_until("Good afternoon, Alice Archer.").find("Alice Archer"),
+            std::string::npos);
+  EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  EXPECT_EQ(bbs.read("DOOR/WALLNOTE.DAT"), wall);
 }
 
 }  // namespace

@@ -151,9 +151,10 @@ TEST_F(AtomicReplace, TheSameContentsLeaveTheFileUntouched) {
     EXPECT_EQ(read_file(file), c.now);
     struct stat after {};
     ASSERT_EQ(stat(file.c_str(), &after), 0);
-    if (c.old)
+    if (c.old) {
       EXPECT_EQ(after.st_ino == before.st_ino && fs::last_write_time(file) == long_ago, c.untouched)
           << c.now;
+    }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
         << c.now;
   }

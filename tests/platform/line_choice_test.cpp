@@ -28,13 +28,16 @@ TEST(LineChoice, ComdevForms) {
       {"tcp:127.0.0.1:2323", K::connect, "", -1, "127.0.0.1", "2323", false},
       {"tcp:[::1]:23", K::connect, "", -1, "::1", "23", false},
       {"tcp:bbs.example:00023", K::connect, "", -1, "bbs.example", "23", false},
-      // Malformed forms are names of devices, which then do not open.
-      {"telnet:", K::device, "telnet:", -1, "", "", false},
-      {"fd:3x", K::device, "fd:3x", -1, "", "", false},
-      {"tcp:127.0.0.1", K::device, "tcp:127.0.0.1", -1, "", "", false},
-      {"tcp:127.0.0.1:0", K::device, "tcp:127.0.0.1:0", -1, "", "", false},
-      {"tcp:127.0.0.1:65536", K::device, "tcp:127.0.0.1:65536", -1, "", "", false},
-      {"tcp::23", K::device, "tcp::23", -1, "", "", false},
+      {"./ttyX", K::device, "./ttyX", -1, "", "", false},
+      // Malformed forms, and forms the door does not know, open no line.
+      {"telnet:", K::unknown, "", -1, "", "", false},
+      {"fd:3x", K::unknown, "", -1, "", "", false},
+      {"tcp:127.0.0.1", K::unknown, "", -1, "", "", false},
+      {"tcp:127.0.0.1:0", K::unknown, "", -1, "", "", false},
+      {"tcp:127.0.0.1:65536", K::unknown, "", -1, "", "", false},
+      {"tcp::23", K::unknown, "", -1, "", "", false},
+      {"bogus:1", K::unknown, "", -1, "", "", false},
+      {"ttyS0", K::unknown, "", -1, "", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comdev);
@@ -47,6 +50,11 @@ TEST(LineChoice, ComdevForms) {
     EXPECT_EQ(s.telnet, c.telnet);
   }
   EXPECT_EQ(parse_line_choice("telnet:7", 1).name, "telnet:7");
+  // What is wrong names the setting and its forms.
+  EXPECT_EQ(line_choice_problem(parse_line_choice("bogus:1", 1)),
+            "COMDEV=bogus:1 is not a form of the caller's line; set COMDEV to a device path "
+            "(/dev/ttyS0), fd:N, telnet:N, tcp:HOST:PORT or stdio");
+  EXPECT_EQ(line_choice_problem(parse_line_choice("fd:3", 1)), "");
 }
 
 TEST(LineChoice, CallerCharset) {
@@ -56,6 +64,11 @@ TEST(LineChoice, CallerCharset) {
   EXPECT_EQ(parse_caller_charset("utf-8"), CallerCharset::utf8);
   EXPECT_EQ(parse_caller_charset("Auto"), CallerCharset::automatic);
   EXPECT_EQ(parse_caller_charset("latin1"), CallerCharset::cp437);
+  EXPECT_FALSE(caller_charset_of("latin1"));
+  EXPECT_EQ(caller_charset_problem("utf8"), "");
+  EXPECT_EQ(caller_charset_problem("latin1"),
+            "CALLER_CHARSET=latin1 is not a character set of the door; set CALLER_CHARSET to "
+            "cp437, utf8 or auto");
 }
 
 TEST(CharsetProbe, CursorReportAmongKeys) {

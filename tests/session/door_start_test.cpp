@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "host/door_file.h"
 #include "tests/host/host_harness.h"
 
@@ -59,7 +62,14 @@ TEST_F(DoorStartTest, FewerThanTwoWordsShowTheUsageAndStop) {
   d = std::make_unique<Door>();
   set_time(12, 0);
   door_init(*d, {"WALLNOTE.CNF"});
+  // As a host runs it: not typed at a terminal (that gets the usage alone).
+  const int saved_input = dup(0);
+  const int nothing = open("/dev/null", O_RDONLY);
+  dup2(nothing, 0);
   EXPECT_EQ(exit_code([&] { door_start(*d, {"WALLNOTE.CNF"}); }), 99);
+  dup2(saved_input, 0);
+  close(saved_input);
+  close(nothing);
   std::string s = screen();
   EXPECT_NE(
       s.find(

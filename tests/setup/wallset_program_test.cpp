@@ -53,6 +53,26 @@ Finished run_piped(const Scratch& dir, const std::string& answers) {
   return f;
 }
 
+// --help and --version answer at once: no question is asked, no file made,
+// even with answers waiting on standard input.
+TEST(WallsetProgram, HelpAndVersionAskNothing) {
+  for (const char* word : {"--help", "--version"}) {
+    SCOPED_TRACE(word);
+    Scratch dir;
+    { std::ofstream(dir.file("answers"), std::ios::binary) << no_answers("Wallnote.cnf"); }
+    const std::string command = "cd '" + dir.path() + "' && timeout 10 '" + kWallset + "' " + word +
+                                " < answers > out 2> err";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string out = read_file(dir.file("out"));
+    EXPECT_NE(out.find(std::string(word) == "--help" ? "Usage: wallset" : "Wallnotes Door v1.7f"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Use custom font?"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(dir.file("Wallnote.cnf")));
+  }
+}
+
 TEST(WallsetProgram, ScriptedAnswersWriteTheRecordAndShowTheQuestionsPlain) {
   Scratch dir;
   Finished f = run_piped(dir, no_answers("Wallnote.cnf"));

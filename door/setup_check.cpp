@@ -1,0 +1,529 @@
+#include "door/setup_check.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/door_config.h"
+#include "door/caller_list.h"
+#include "door/load_config.h"
+#include "door/wall.h"
+#include "host/conference.h"
+#include "host/door_file.h"
+#include "host/drop_host.h"
+#include "host/host_config.h"
+#include "host/user_record.h"
+#include "platform/atomic_file.h"
+#include "platform/dos_files.h"
+#include "platform/dos_path.h"
+#include "platform/environment.h"
+#include "platform/file_access.h"
+#include "platform/line_choice.h"
+#include "platform/network_mount.h"
+#include "platform/std_streams.h"
+#include "platform/tcp_connect.h"
+#include "session/command_line.h"
+#include "session/door_start.h"
+#include "session/session_context.h"
+#include "terminal/macros.h"
+#include "util/paths.h"
+
+namespace wn {
+namespace {
+
+constexpr const char* kDefaultMountTable = "/proc/self/mountinfo";
+
+// The directory of a Linux path ("." for none).
+std::string directory_of(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return ".";
+  return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+// A Linux path from the current directory made whole, for the sysop to read.
+std::string absolute(const std::string& path) {
+  if (path.starts_with('/')) return path;
+  return platform::current_directory() + "/" + (path.starts_with("./") ? path.substr(2) : path);
+}
+
+// A fixed field of a record as text: trailing blanks dropped.
+std::string trimmed_field(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// A stop of the readers below, caught: the check goes on.
+struct CheckStop {
+  std::string message;
+};
+
+// The host's readers as a call runs them, with nothing written: a stop is a
+// finding, not an exit; reports, screen text and log lines go nowhere.
+struct CheckContext final : SessionContext {
+  std::string screen_text;  // what the local screen would show (warnings)
+
+  [[noreturn]] void stop_fatally(std::string_view message) override {
+    std::string text(message.substr(0, 255));
+    expand_macros(*this, text);
+    throw CheckStop{text};
+  }
+  void report_line(std::string_view) override {}
+  void local_text(std::string_view text) override { screen_text.append(text); }
+  void log(std::string_view, bool) override {}
+  void caller_text(std::string_view) override {}
+};
+
+enum class Verdict { ok, warning, fault };
+
+class SetupCheck {
+ public:
+  SetupCheck(std::vector<std::string> words, std::string mount_table)
+      : words_(std::move(words)), mount_table_(std::move(mount_table)) {}
+
+  int run();
+
+ private:
+  void add(Verdict v, std::string_view what, std::string_view where, std::string_view words);
+  // A DOS name and, when it leads somewhere, the Linux path.
+  std::string where(std::string_view dos_name) const;
+  // A file the door reads: there to be read, else a fault (or a warning).
+  // `say_ok`: an OK line too (not when a closer look follows).
+  bool readable(std::string_view what, std::string_view dos_name, Verdict missing = Verdict::fault,
+                bool say_ok = true);
+  // A file the door rewrites whole (platform/atomic_file), and its mount.
+  void rewritable(std::string_view what, std::string_view dos_name, bool freezable = false);
+  // A file the door appends lines to (created when missing).
+  void appendable(std::string_view what, std::string_view dos_name);
+  // The network mount under a file the door rewrites or appends to.
+  void mount_of(std::string_view what, const std::string& path);
+  // One of the readers: false (and a fault) when it stopped.
+  template <typename Reader>
+  bool reads(std::string_view what, std::string_view where_text, Reader reader);
+
+  void settings();
+  void door_directory();
+  void host_tree();
+  void drop_host();
+  void configuration_word();
+  void caller_line();
+  void door_files();
+  void conferences();
+
+  std::vector<std::string> words_;
+  std::string mount_table_;
+  std::unique_ptr<CheckContext> d_ = std::make_unique<CheckContext>();
+  DoorConfig config_;
+  bool config_read_ = false;
+  std::vector<std::string> lines_;
+  std::set<std::string> mounts_told_;
+  int faults_ = 0;
+  int warnings_ = 0;
+};
+
+void SetupCheck::add(Verdict v, std::string_view what, std::string_view where_text,
+                     std::string_view words) {
+  std::string line(what);
+  line += ": ";
+  if (!where_text.empty()) line.append(where_text).append(": ");
+  if (v == Verdict::warning) line += "warning: ";
+  line += words;
+  lines_.push_back(std::move(line));
+  if (v == Verdict::fault) ++faults_;
+  if (v == Verdict::warning) ++warnings_;
+}
+
+std::string SetupCheck::where(std::string_view dos_name) const {
+  const platform::ResolvedPath r = platform::resolve_dos_path(dos_name);
+  if (r.error || r.path == dos_name) return std::string(dos_name);
+  return std::string(dos_name) + " (" + absolute(r.path) + ")";
+}
+
+bool SetupCheck::readable(std::string_view what, std::string_view dos_name, Verdict missing,
+                          bool say_ok) {
+  const platform::NameProblem p = platform::explain_dos_name(dos_name);
+  if (p.words.empty()) {
+    if (say_ok) add(Verdict::ok, what, where(dos_name), "OK");
+    return true;
+  }
+  add(p.setting ? Verdict::fault : missing, what, where(dos_name), p.words);
+  return false;
+}
+
+template <typename Reader>
+bool SetupCheck::reads(std::string_view what, std::string_view where_text, Reader reader) {
+  try {
+    reader();
+    return true;
+  } catch (const CheckStop& stop) {
+    add(Verdict::fault, what, where_text, "the door would stop with \"" + stop.message + "\"");
+    return false;
+  }
+}
+
+void SetupCheck::mount_of(std::string_view what, const std::string& path) {
+  const platform::MountFinding m = platform::network_mount_of(path, mount_table_);
+  // Each mount is told once, with the first file on it.
+  if (m.type.empty() || mounts_told_.contains(m.mount_point)) return;
+  mounts_told_.insert(m.mount_point);
+  const std::string on = "on " + m.type + " (" + m.source + " at " + m.mount_point + ")";
+  if (m.problems.empty()) {
+    add(Verdict::ok, what, on, "OK, locks and caches fit nodes on several machines");
+    return;
+  }
+  for (const std::string& problem : m.problems) add(Verdict::warning, what, on, problem);
+}
+
+void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bool freezable) {
+  const platform::ResolvedPath r = platform::resolve_dos_path(dos_name);
+  if (r.error) {
+    const platform::NameProblem p = platform::explain_dos_name(dos_name);
+    add(Verdict::fault, what, dos_name, p.words.empty() ? "its directory is not there" : p.words);
+    return;
+  }
+  const std::string shown = where(dos_name);
+  const std::string dir = directory_of(absolute(r.path));
+  using platform::ReplaceWay;
+  switch (platform::replace_way(r.path)) {
+    case ReplaceWay::crash_proof:
+      add(Verdict::ok, what, shown,
+          "OK, rewritten crash-proof (a temporary file beside it, renamed over it)");
+      break;
+    case ReplaceWay::in_place:
+      add(Verdict::ok, what, shown,
+          "OK, rewritten in place, as the door may not create files in " + dir +
+              " (a door killed while writing leaves it torn; let the door's user create files "
+              "there for the crash-proof way)");
+      break;
+    case ReplaceWay::read_only:
+      if (freezable) {
+        add(Verdict::warning, what, shown,
+            "frozen (no write bit): a caller who adds to it ends the call with \"Runtime error: "
+            "5\"; chmod u+w to let callers add");
+      } else {
+        add(Verdict::fault, what, shown,
+            "has no write bit, and the door stops when it saves it; chmod u+w it");
+      }
+      break;
+    case ReplaceWay::denied:
+      add(Verdict::fault, what, shown,
+          "the door's user may write neither it nor a new file in " + dir +
+              ", and the door stops when it saves it; let that user write the file or the "
+              "directory");
+      break;
+    case ReplaceWay::no_directory:
+      add(Verdict::fault, what, shown, "there is no directory " + dir);
+      break;
+    case ReplaceWay::broken_link:
+      add(Verdict::fault, what, shown, "a symbolic link that leads nowhere");
+      break;
+  }
+  mount_of(what, r.path);
+}
+
+void SetupCheck::appendable(std::string_view what, std::string_view dos_name) {
+  const platform::ResolvedPath r = platform::resolve_dos_path(dos_name);
+  if (r.error) {
+    const platform::NameProblem p = platform::explain_dos_name(dos_name);
+    add(Verdict::fault, what, dos_name, p.words.empty() ? "its directory is not there" : p.words);
+    return;
+  }
+  switch (platform::append_access(r.path)) {
+    case platform::AppendAccess::append:
+      add(Verdict::ok, what, where(dos_name), "OK, lines are added at its end");
+      break;
+    case platform::AppendAccess::create:
+      add(Verdict::ok, what, where(dos_name), "OK, made by the first line");
+      break;
+    case platform::AppendAccess::denied:
+      add(Verdict::fault, what, where(dos_name),
+          "the door's user may not add to it (or create it in " + directory_of(absolute(r.path)) +
+              "); let that user write it");
+      break;
+  }
+  mount_of(what, r.path);
+  if (platform::network_mount_of(r.path, mount_table_).type == "NFS")
+    add(Verdict::warning, what, where(dos_name),
+        "on NFS, lines that nodes on several machines add at once may overwrite each other (NFS "
+        "has no atomic append); let each machine's nodes keep their own");
+}
+
+// CALLER_CHARSET and every drive mapping (COMDEV goes with the caller's line).
+void SetupCheck::settings() {
+  const std::string charset = platform::get_env("CALLER_CHARSET").value_or("");
+  const std::string problem = platform::caller_charset_problem(charset);
+  add(problem.empty() ? Verdict::ok : Verdict::fault, "CALLER_CHARSET",
+      charset.empty() ? "unset (cp437)" : charset, problem.empty() ? "OK" : problem);
+  for (char drive = 'A'; drive <= 'Z'; ++drive) {
+    const std::string dir = platform::drive_directory(drive);
+    if (dir.empty()) continue;
+    const std::string name = std::string("DOSDRIVE_") + drive;
+    if (platform::is_directory(dir))
+      add(Verdict::ok, name, dir, "OK, drive " + std::string(1, drive) + ":");
+    else
+      add(Verdict::warning, name, dir,
+          "not a directory; set " + name + " to the directory that stands for " + drive + ":");
+  }
+}
+
+void SetupCheck::door_directory() {
+  const std::string cwd = platform::current_directory();
+  add(Verdict::ok, "door's directory", cwd, "OK (the host starts the door here)");
+  appendable("$door.err", "$door.err");
+}
+
+// The configuration word: NONE, or a file the door opens to choose its own
+// serial driver (not in local mode).
+void SetupCheck::configuration_word() {
+  const HostState& h = d_->host;
+  if (h.local_mode) return;
+  if (h.config_name == "NONE") {
+    add(Verdict::ok, "configuration word", "NONE", "OK, the polled serial path");
+    return;
+  }
+  readable("configuration word", h.config_name);
+}
+
+void SetupCheck::host_tree() {
+  HostState& h = d_->host;
+  if (!h.local_mode) {
+    // The door file the host leaves for this call.
+    if (readable("PCBOARD.SYS", h.door_sys_name, Verdict::fault, false) &&
+        reads("PCBOARD.SYS", where(h.door_sys_name), [&] { read_door_file(*d_); })) {
+      if (names_no_caller(h.door_file))
+        add(Verdict::fault, "PCBOARD.SYS", where(h.door_sys_name),
+            "names no caller (the host writes it for each call; this one is left from an ended "
+            "call)");
+      else
+        add(Verdict::ok, "PCBOARD.SYS", where(h.door_sys_name),
+            "OK, the caller " + trimmed_field(h.door_file.full_name()));
+      h.local_connection = h.door_file.connect_speed().starts_with('L');
+      rewritable("PCBOARD.SYS", h.door_sys_name);
+    }
+  } else {
+    make_local_door_file(*d_);
+  }
+
+  const std::string dat = path_join(h.system_dir, "PCBOARD.DAT");
+  if (!readable("PCBOARD.DAT", dat, Verdict::fault, false) ||
+      !reads("PCBOARD.DAT", where(dat), [&] { read_pcboard_dat(*d_); }))
+    return;
+  add(Verdict::ok, "PCBOARD.DAT", where(dat), "OK");
+  if (d_->screen_text.find("Warning:") != std::string::npos)
+    add(Verdict::warning, "PCBOARD.DAT", where(dat),
+        "its first line does not say version 14; the door reads it as that version");
+
+  configuration_word();
+
+  const PcbConfig& c = h.pcb;
+  if (c.user_file.empty()) {
+    add(Verdict::fault, "user file", "PCBOARD.DAT line 29", "names no user file");
+  } else if (readable("user file", c.user_file, Verdict::fault, false) &&
+             reads("user record", where(c.user_file), [&] { load_user(*d_); })) {
+    add(Verdict::ok, "user record",
+        std::to_string(h.door_file.user_record_number()) + " of " + where(c.user_file), "OK");
+    const platform::ResolvedPath r = platform::resolve_dos_path(c.user_file);
+    if (!platform::may_write(r.path))
+      add(Verdict::fault, "user file", where(c.user_file),
+          "the door's user may not write it, and the door stops when it saves the caller's "
+          "record; let that user write it");
+    mount_of("user file", r.path);
+  }
+  if (!c.caller_log.empty()) appendable("caller log", c.caller_log);
+  if (c.multi_node) {
+    if (c.node_status_file.empty())
+      add(Verdict::warning, "node status file", "PCBOARD.DAT line 41",
+          "names no file: the node panel shows no nodes");
+    else
+      readable("node status file", c.node_status_file, Verdict::warning);
+  }
+}
+
+void SetupCheck::drop_host() {
+  HostState& h = d_->host;
+  const std::string kind(drop_kind_name(h.drop_kind));
+  if (!readable(kind, h.drop_file_name, Verdict::fault, false) ||
+      !reads(kind, where(h.drop_file_name), [&] { read_drop_file(*d_); }))
+    return;
+  add(Verdict::ok, kind, where(h.drop_file_name), "OK, the caller " + h.caller_full_name);
+  if (h.local_mode) {
+    h.local_connection = true;
+  } else {
+    configuration_word();
+  }
+  // The door's own log beside its configuration.
+  const std::string config_dir = directory_of(h.config_name);
+  appendable("door's log",
+             config_dir == "." ? std::string("WALLNOTE.LOG") : config_dir + "/WALLNOTE.LOG");
+  for (const char* setting : {"USERFILE", "NODEFILE"}) {
+    const std::string name = platform::get_env(setting).value_or("");
+    if (!name.empty()) readable(setting, name, Verdict::warning);
+  }
+}
+
+void SetupCheck::caller_line() {
+  const HostState& h = d_->host;
+  if (h.local_mode || h.local_connection) {
+    add(Verdict::ok, "caller's line", "none", "OK, a caller at the console");
+    return;
+  }
+  if (h.port_number == 0) {
+    add(Verdict::ok, "caller's line", "none", "OK, the host names no serial port");
+    return;
+  }
+  const std::string set = platform::get_env("COMDEV").value_or("");
+  const std::string comdev = set.empty() ? h.line_choice : set;
+  const platform::LineChoice line = platform::parse_line_choice(comdev, h.port_number);
+  const std::string shown =
+      comdev.empty() ? line.path + " (port " + std::to_string(h.port_number) + ", COMDEV unset)"
+                     : "COMDEV=" + comdev;
+  using K = platform::LineChoice::Kind;
+  switch (line.kind) {
+    case K::unknown:
+      add(Verdict::fault, "caller's line", shown, platform::line_choice_problem(line));
+      break;
+    case K::stdio:
+      add(Verdict::ok, "caller's line", shown,
+          "OK, standard input and output, as the host starts the door");
+      break;
+    case K::descriptor:
+      add(Verdict::ok, "caller's line", shown,
+          "OK if the host hands the caller over as descriptor " + std::to_string(line.fd) +
+              (line.telnet ? ", telnet on it" : ""));
+      break;
+    case K::connect:
+      if (platform::tcp_address_known(line.host, line.port))
+        add(Verdict::ok, "caller's line", shown,
+            "OK, the door connects to " + line.host + " port " + line.port +
+                " when it starts (not tried: the check calls no one)");
+      else
+        add(Verdict::fault, "caller's line", shown,
+            line.host + " is not a host name or address this machine knows; check COMDEV");
+      break;
+    case K::device: {
+      const std::string problem = platform::device_problem(line.path);
+      if (problem.empty())
+        add(Verdict::ok, "caller's line", shown, "OK (not opened: the check touches no caller)");
+      else
+        add(Verdict::fault, "caller's line", shown,
+            problem + (set.empty() ? "; name the caller's device in COMDEV" : "; check COMDEV"));
+      break;
+    }
+  }
+}
+
+// The door's own files in its directory.
+void SetupCheck::door_files() {
+  const std::string config_name(kConfigFileName);
+  if (readable("configuration", config_name, Verdict::fault, false)) {
+    int handle = -1;
+    size_t got = 0;
+    if (platform::file_open(config_name, 0, handle) == 0) {
+      platform::file_read(handle, config_.bytes(), got);
+      platform::file_close(handle);
+    }
+    if (got < DoorConfig::kSize) {
+      add(Verdict::fault, "configuration", where(config_name),
+          "holds " + std::to_string(got) + " bytes, not the " + std::to_string(DoorConfig::kSize) +
+              " of a record; run wallset to write it");
+    } else {
+      config_read_ = true;
+      add(Verdict::ok, "configuration", where(config_name), "OK, the record wallset writes");
+    }
+  }
+  if (!config_read_) return;
+  if (config_.show_wall()) rewritable("wall", kWallFileName, true);
+  if (config_.show_callers()) rewritable("caller list", kCallerListFileName);
+  if (config_.show_callers() && config_.make_bulletin()) {
+    if (config_.bulletin_file().empty())
+      add(Verdict::fault, "bulletin", "WALLNOTE.CNF", "names no bulletin file; run wallset again");
+    else
+      rewritable("bulletin", config_.bulletin_file());
+  }
+}
+
+// CONFINFO and what it names, or what the door needs to build it.
+void SetupCheck::conferences() {
+  HostState& h = d_->host;
+  if (platform::find_first(h.confinfo_name)) {
+    if (!readable("CONFINFO", h.confinfo_name, Verdict::fault, false) ||
+        !reads("CONFINFO", where(h.confinfo_name), [&] { read_conference(*d_, 0); }))
+      return;
+    add(Verdict::ok, "CONFINFO", where(h.confinfo_name), "OK");
+    h.message_base = h.conference.message_base();
+    if (h.message_base.empty()) {
+      add(Verdict::warning, "message base", "CONFINFO conference 0",
+          "names none: the caller count shows 0");
+      return;
+    }
+    if (readable("message base", h.message_base, Verdict::fault, false) &&
+        reads("message base", where(h.message_base), [&] { total_calls(*d_); }))
+      add(Verdict::ok, "message base", where(h.message_base), "OK");
+    return;
+  }
+  add(Verdict::warning, "CONFINFO", where(h.confinfo_name),
+      "not there: the first caller waits ten seconds while the door builds it");
+  if (h.pcb.conference_file.empty())
+    add(Verdict::fault, "conference names", "PCBOARD.DAT line 31", "names no file");
+  else
+    readable("conference names", h.pcb.conference_file);
+  if (!platform::find_first(h.ext_user_name)) appendable("EXTUSER", h.ext_user_name);
+  appendable("CONFINFO", h.confinfo_name);
+}
+
+int SetupCheck::run() {
+  if (words_.size() < 2) {
+    platform::write_standard(platform::StdStream::error, usage_lines());
+    return 2;
+  }
+  CheckContext& d = *d_;
+  door_init(d, words_);
+  d.util.retry_count = 1;  // nothing to wait for: the first answer is the answer
+  HostState& h = d.host;
+  h.local_mode = words_.back() == "LOCAL";
+
+  settings();
+  door_directory();
+  if (h.from_drop_file())
+    drop_host();
+  else
+    host_tree();
+  if (h.pcboard_read) caller_line();
+  door_files();
+  if (h.pcboard_read && !h.from_drop_file()) conferences();
+
+  std::string out;
+  for (const std::string& line : lines_) out += line + "\n";
+  if (faults_ == 0)
+    out += "A call would start";
+  else
+    out += "A call would not start: " + std::to_string(faults_) + " fault" +
+           (faults_ == 1 ? "" : "s") + " above";
+  if (warnings_ > 0)
+    out += "; " + std::to_string(warnings_) + " warning" + (warnings_ == 1 ? "" : "s");
+  out += ".\n";
+  platform::write_standard(platform::StdStream::output, out);
+  return faults_ == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int check_setup(const std::vector<std::string>& args) {
+  std::vector<std::string> words(args.begin() + 1, args.end());
+  std::string mount_table = kDefaultMountTable;
+  if (!words.empty() && words[0].starts_with("--mountinfo")) {
+    if (words[0].starts_with("--mountinfo=")) {
+      mount_table = words[0].substr(12);
+      words.erase(words.begin());
+    } else if (words.size() > 1) {
+      mount_table = words[1];
+      words.erase(words.begin(), words.begin() + 2);
+    } else {
+      words.clear();
+    }
+  }
+  return SetupCheck(std::move(words), std::move(mount_table)).run();
+}
+
+}  // namespace wn

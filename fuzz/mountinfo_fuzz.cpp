@@ -1,0 +1,23 @@
+// Any bytes as a mount table line and as a mount's options: the parse ends,
+// and a network file system's problems each name an option to set.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/network_mount.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (auto e = wn::platform::parse_mountinfo_line(bytes)) {
+    if (e->type.empty() || e->type.find(' ') != std::string::npos) std::abort();
+    for (const std::string& p : wn::platform::mount_option_problems(e->type, e->options))
+      if (p.find("; ") == std::string::npos) std::abort();
+  }
+  for (const char* type : {"nfs", "cifs"})
+    for (const std::string& p : wn::platform::mount_option_problems(type, bytes))
+      if (p.find("; ") == std::string::npos) std::abort();
+  return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// Boards whose nodes run on several machines share the board's directory
+// over a network file system. The door keeps nodes from losing each other's
+// changes by an exclusive lock on each file it rewrites (flock) and by
+// replacing the file whole (a new file renamed over the old one); both hold
+// across machines only when the mount sends locks to the server and does
+// not let a cached name or attribute hide another machine's replacement.
+// This looks a file's mount up in a mount table (/proc/self/mountinfo's
+// format) and names each option that falls short.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wn::platform {
+
+struct MountFinding {
+  std::string type;         // "NFS" or "SMB/CIFS"; empty: not a network file system
+  std::string mount_point;  // where it is mounted
+  std::string source;       // what is mounted (server:/export, //server/share)
+  // One sentence an option that falls short: what it does to the door and
+  // the option to set. None when the mount fits.
+  std::vector<std::string> problems;
+};
+
+// One line of a mount table: ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS
+// [OPTIONAL...] - TYPE SOURCE SUPER_OPTIONS, names with octal escapes
+// (\040 a blank). Nothing for a line of another shape.
+struct MountEntry {
+  std::string mount_point;
+  std::string type;
+  std::string source;
+  std::string options;  // the mount's and the super block's, comma-separated
+};
+std::optional<MountEntry> parse_mountinfo_line(std::string_view line);
+
+// The mount that holds `path` (a Linux path; links followed) in the table
+// at `mountinfo` (/proc/self/mountinfo on a running system).
+MountFinding network_mount_of(const std::string& path, const std::string& mountinfo);
+
+// The problems of a mount's options for the door, by file system type as
+// the table names it ("nfs", "nfs4", "cifs", "smb3"); `options` are the
+// mount's and the super block's options, comma-separated.
+std::vector<std::string> mount_option_problems(std::string_view fs_type, std::string_view options);
+
+}  // namespace wn::platform

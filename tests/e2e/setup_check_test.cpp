@@ -1,0 +1,201 @@
+// wallnote --check on sample boards: OK on a sound one, and on each broken
+// setup the fault and the setting to change, exit code 1 - with nothing of
+// the tree written, created or touched either way.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/e2e/startup_harness.h"
+
+namespace wn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file and directory of a tree with what would show a write.
+using Snapshot = std::map<std::string, std::tuple<uintmax_t, int64_t, int64_t, ino_t, mode_t>>;
+
+Snapshot snapshot(const std::string& root) {
+  Snapshot s;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat st {};
+    if (lstat(e.path().c_str(), &st) != 0) continue;
+    s[e.path().string()] = {static_cast<uintmax_t>(st.st_size),
+                            st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec,
+                            st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec, st.st_ino,
+                            st.st_mode};
+  }
+  return s;
+}
+
+void set_env(DoorProcess::Env& env, const std::string& name, const std::string& value) {
+  for (auto& [k, v] : env)
+    if (k == name) {
+      v = value;
+      return;
+    }
+  env.emplace_back(name, value);
+}
+
+class SetupCheckTest : public StartupTest {
+ protected:
+  SetupCheckTest() : StartupTest({"--screens", "on"}) {}
+
+  // The check as the door's user: as root the tree goes to "nobody" and the
+  // check runs as that user, so that permissions mean what they say.
+  struct Run {
+    int code;
+    std::string output;
+  };
+  static Run check(const SampleBbs& tree, std::vector<std::string> words,
+                   const DoorProcess::Env& changes = {}) {
+    DoorProcess::Options o = options_for(tree, {}, "");
+    o.env.emplace_back("COMDEV", "stdio");  // as a host that starts doors on the caller's line
+    for (const auto& [k, v] : changes) set_env(o.env, k, v);
+    words.insert(words.begin(), "--check");
+    const std::string door = std::string(WN_BUILD_DIR) + "/wallnote";
+    if (geteuid() == 0) {
+      o.program = "/usr/bin/setpriv";
+      o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", door};
+    }
+    o.args.insert(o.args.end(), words.begin(), words.end());
+    DoorProcess p(o);
+    const int code = p.wait_exit().value_or(-1);
+    return {code, p.output()};
+  }
+
+  // Hands the tree to the user the check runs as.
+  static void give_away(const SampleBbs& tree) {
+    if (geteuid() != 0) return;
+    chmod(fs::path(tree.root()).parent_path().c_str(), 0755);
+    chmod(tree.root().c_str(), 0755);
+    for (const auto& e : fs::recursive_directory_iterator(tree.root()))
+      lchown(e.path().c_str(), 65534, 65534);
+    lchown(tree.root().c_str(), 65534, 65534);
+  }
+
+  void SetUp() override { give_away(bbs); }
+};
+
+TEST_F(SetupCheckTest, ASoundBoardIsOkAndNothingIsTouched) {
+  const Snapshot before = snapshot(bbs.root());
+  const Run run = check(bbs, {"WALLNOTE.CNF", "C:\\PCB"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("PCBOARD.SYS: C:\\PCB\\PCBOARD.SYS (" + bbs.path("PCB/PCBOARD.SYS") +
+                            "): OK, rewritten crash-proof"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("\nA call would start.\n"), std::string::npos) << run.output;
+  EXPECT_EQ(snapshot(bbs.root()), before);
+  EXPECT_FALSE(bbs.exists("DOOR/$door.err"));
+}
+
+// Each broken setup: what the check must say, and exit code 1.
+TEST_F(SetupCheckTest, EachFaultIsNamedWithTheSettingToChange) {
+  struct Case {
+    const char* name;
+    std::function<void(const SampleBbs&)> breaks;
+    DoorProcess::Env env;
+    std::string says;
+  } cases[] = {
+      {"drive not mapped",
+       nullptr,
+       {{"DOSDRIVE_C", ""}},
+       "PCBOARD.SYS: C:\\PCB\\PCBOARD.SYS: drive C: is not mapped; set DOSDRIVE_C to the "
+       "directory that stands for C:"},
+      {"PCBOARD.SYS missing",
+       [](const SampleBbs& t) { t.remove("PCB/PCBOARD.SYS"); },
+       {},
+       "PCBOARD.SYS: C:\\PCB\\PCBOARD.SYS (" + bbs.path("PCB/PCBOARD.SYS") +
+           "): there is no file " + bbs.path("PCB/PCBOARD.SYS")},
+      {"host file missing",
+       [](const SampleBbs& t) { t.remove("PCB/MAIN/USERS"); },
+       {},
+       "user file: C:\\PCB\\MAIN\\USERS (" + bbs.path("PCB/MAIN/USERS") + "): there is no file"},
+      {"directory not writable",
+       [](const SampleBbs& t) {
+         t.remove("DOOR/WALLNOTE.CLL");
+         chmod(t.door_dir().c_str(), 0555);
+       },
+       {},
+       "caller list: WALLNOTE.CLL (" + bbs.path("DOOR/WALLNOTE.CLL") +
+           "): the door's user may write neither it nor a new file in " + bbs.door_dir()},
+      {"COMDEV unknown",
+       nullptr,
+       {{"COMDEV", "bogus:1"}},
+       "caller's line: COMDEV=bogus:1: COMDEV=bogus:1 is not a form of the caller's line; set "
+       "COMDEV to"},
+      {"CALLER_CHARSET unknown",
+       nullptr,
+       {{"CALLER_CHARSET", "latin1"}},
+       "CALLER_CHARSET: latin1: CALLER_CHARSET=latin1 is not a character set of the door; set "
+       "CALLER_CHARSET to cp437, utf8 or auto"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SampleBbs tree(with_defaults({"--screens", "on"}));
+    if (c.breaks) c.breaks(tree);
+    give_away(tree);
+    const Snapshot before = snapshot(tree.root());
+    const Run run = check(tree, {"WALLNOTE.CNF", "C:\\PCB"}, c.env);
+    // The expected words name this case's tree, not the fixture's.
+    std::string says = c.says;
+    for (size_t at; (at = says.find(bbs.root())) != std::string::npos;)
+      says.replace(at, bbs.root().size(), tree.root());
+    EXPECT_EQ(run.code, 1) << run.output;
+    EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("A call would not start"), std::string::npos) << run.output;
+    EXPECT_EQ(snapshot(tree.root()), before);
+    EXPECT_FALSE(tree.exists("DOOR/$door.err"));
+    chmod(tree.door_dir().c_str(), 0755);
+  }
+}
+
+TEST_F(SetupCheckTest, ADropFileWithABadLineIsNamedByLine) {
+  SampleBbs tree({"--dropfile", "door32"});
+  std::string drop = tree.read(tree.drop_file().substr(tree.root().size() + 1));
+  drop.replace(0, drop.find('\n'), "9");  // comm type 9
+  tree.write(tree.drop_file().substr(tree.root().size() + 1), drop);
+  give_away(tree);
+  const Snapshot before = snapshot(tree.root());
+  const Run run = check(tree, {"WALLNOTE.CNF", tree.drop_file()});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("DOOR32.SYS: " + tree.drop_file() +
+                            ": the door would stop with \"Drop file " + tree.drop_file() +
+                            ", line 1 is not a comm type (0, 1 or 2)\""),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(snapshot(tree.root()), before);
+}
+
+// A board shared over NFS: each option that falls short is named, once a
+// mount, and a call still starts.
+TEST_F(SetupCheckTest, NetworkMountOptionsAreCheckedAgainstTheTableGiven) {
+  const std::string table = bbs.path("mountinfo");
+  std::ofstream(table) << "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       << "40 22 0:40 / " << bbs.door_dir()
+                       << " rw,relatime - nfs fs1:/bbs/door "
+                          "rw,vers=3,hard,nolock,lookupcache=none,acregmin=0,acregmax=0,"
+                          "acdirmin=0,acdirmax=0\n";
+  give_away(bbs);
+  const Run run = check(bbs, {"--mountinfo", table, "WALLNOTE.CNF", "C:\\PCB"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  const std::string on = ": on NFS (fs1:/bbs/door at " + bbs.door_dir() + "): warning: ";
+  const size_t told = run.output.find(on + "nolock keeps the door's locks on this machine");
+  EXPECT_NE(told, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(on + "nolock", told + 1), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("lookupcache"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("actimeo"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace wn::test

@@ -1,0 +1,65 @@
+// The mount options a board shared over NFS or SMB needs for the door's
+// locks and whole-file replacements, as a mount table shows them.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/network_mount.h"
+#include "tests/util/scratch_dir.h"
+
+namespace wn::platform {
+namespace {
+
+TEST(NetworkMount, OptionsThatFallShortAreNamed) {
+  struct Case {
+    const char* type;
+    const char* options;
+    std::vector<std::string> named;  // the option each problem asks for, in order
+  } cases[] = {
+      // The defaults of an NFS mount: names and attributes cached.
+      {"nfs4", "rw,vers=4.2,hard,proto=tcp,local_lock=none", {"lookupcache=none", "actimeo=0"}},
+      {"nfs", "rw,lookupcache=none,acregmin=0,acregmax=0,acdirmin=0,acdirmax=0", {}},
+      {"nfs", "rw,lookupcache=none,noac", {}},
+      {"nfs", "rw,nolock,lookupcache=none,noac", {"without nolock"}},
+      {"nfs", "rw,local_lock=flock,lookupcache=none,noac", {"local_lock=none"}},
+      {"nfs",
+       "rw,local_lock=posix,lookupcache=pos,noac,nocto",
+       {"lookupcache=none", "without nocto"}},
+      // SMB: attributes cached a second by default.
+      {"cifs", "rw,vers=3.1.1,cache=strict", {"actimeo=0"}},
+      {"cifs", "rw,cache=strict,actimeo=0", {}},
+      {"smb3", "rw,nobrl,cache=loose,acregmax=0,acdirmax=0", {"without nobrl", "cache=strict"}},
+      {"ext4", "rw,relatime", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.options);
+    const std::vector<std::string> problems = mount_option_problems(c.type, c.options);
+    ASSERT_EQ(problems.size(), c.named.size());
+    for (size_t i = 0; i < problems.size(); ++i)
+      EXPECT_NE(problems[i].find(c.named[i]), std::string::npos) << problems[i];
+  }
+}
+
+TEST(NetworkMount, TheLongestMountPointHoldsTheFile) {
+  test::ScratchDir dir;
+  const std::string table = dir.path() + "/mountinfo";
+  std::ofstream(table) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       << "2 1 0:40 / " << dir.path() << " rw - cifs //fs/bbs rw,actimeo=0\n"
+                       << "3 2 0:41 / " << dir.path() << "/my\\040board rw - nfs srv:/b rw,noac\n";
+  const MountFinding smb = network_mount_of(dir.path() + "/WALLNOTE.DAT", table);
+  EXPECT_EQ(smb.type, "SMB/CIFS");
+  EXPECT_EQ(smb.source, "//fs/bbs");
+  EXPECT_TRUE(smb.problems.empty());
+  const MountFinding nfs = network_mount_of(dir.path() + "/my board/NEW.DAT", table);
+  EXPECT_EQ(nfs.type, "NFS");
+  EXPECT_EQ(nfs.mount_point, dir.path() + "/my board");
+  ASSERT_EQ(nfs.problems.size(), 1u);
+  EXPECT_NE(nfs.problems[0].find("lookupcache=none"), std::string::npos);
+  EXPECT_EQ(network_mount_of("/etc/passwd", table).type, "");
+}
+
+}  // namespace
+}  // namespace wn::platform
