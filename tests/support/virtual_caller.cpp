@@ -187,7 +187,11 @@ DoorProcess::DoorProcess(VirtualCaller& caller, Options options) {
 
 DoorProcess::DoorProcess(VirtualCaller& caller, std::vector<std::string> args, Env env,
                          std::string cwd) {
-  start(&caller, Options{std::move(args), std::move(env), std::move(cwd), {}, {}});
+  Options options;
+  options.args = std::move(args);
+  options.env = std::move(env);
+  options.cwd = std::move(cwd);
+  start(&caller, std::move(options));
 }
 
 DoorProcess::DoorProcess(Options options) { start(nullptr, std::move(options)); }
