@@ -192,6 +192,9 @@ void set_program_name(SessionContext& d, std::string name) {
 void install_hooks(SessionContext& d) {
   // Ctrl-C, Ctrl-\ (and a terminal's break) do nothing.
   platform::ignore_break_keys();
+  // A file-size limit makes a write fail as on a full disk; the door then
+  // stops the way it does for one, rather than dying mid-write.
+  platform::ignore_file_size_signal();
   // The host's hang-up ends the call the ordinary way; it also wakes a wait.
   platform::catch_hangup_signals();
   d.util.wake_fds[1] = platform::hangup_wake_fd();

@@ -99,30 +99,42 @@ TEST(SharedFiles, ADoorThatMayWriteFilesButNotDirectoriesSavesInPlace) {
   EXPECT_NE(sys_after, sys_before);
 }
 
-// A door killed in the middle of writing PCBOARD.SYS (here by the file
-// size limit, at the same byte every time) leaves the host the old door
-// file whole; the next run clears the half-written copy once it is stale.
-TEST(SharedFiles, AKillWhilePcboardSysIsWrittenLeavesTheOldOneWhole) {
+// A file-size limit met while PCBOARD.SYS is written back (at the same byte
+// every time) is a full disk: the caller who hung up is logged off and the
+// record saved, then the file layer's failure is the fatal stop, with the
+// host's old door file whole and no temporary left beside it.
+TEST(SharedFiles, AFileSizeLimitIsAFullDisk) {
   WallBoard board({"--door-file-size", "1144"});
   const std::string sys = WallBoard::read(board.path("PCB/PCBOARD.SYS"));
   ASSERT_EQ(sys.size(), 1144u);
+  UserRecord before = board.user(2);
+  before.set_last_date_on("900101");
+  board.set_user(2, before);
 
-  DoorProcess::Options o = board.door();
+  DoorProcess::Options o = board.door(kFastClock);
   o.program = "/bin/bash";
   o.args.insert(o.args.begin(), {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", kDoor});
-  EXPECT_EQ(add_note(o, "N"), 128 + SIGXFSZ);
+  VirtualCaller caller;
+  DoorProcess door(caller, o);
+  caller.read_until("add a Wallnote? ");
+  caller.read_until(": ");
+  caller.hang_up();
+  EXPECT_EQ(door.wait_exit(30s), 99) << door.output();
+
   EXPECT_EQ(WallBoard::read(board.path("PCB/PCBOARD.SYS")), sys);
-
-  std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(board.path("PCB")))
-    if (entry.path().filename().string().rfind(".PCBOARD.SYS.", 0) == 0)
-      left.push_back(entry.path());
-  ASSERT_EQ(left.size(), 1u);
-  fs::last_write_time(left[0], fs::file_time_type::clock::now() - 10min);
+    EXPECT_NE(entry.path().filename().string().rfind(".PCBOARD.SYS.", 0), 0u) << entry.path();
+  EXPECT_NE(board.user(2).last_date_on(), "900101");
 
-  EXPECT_EQ(add_note(board.door(), "N"), 0);
-  EXPECT_FALSE(fs::exists(left[0]));
-  EXPECT_EQ(WallBoard::read(board.path("PCB/PCBOARD.SYS")).size(), 1144u);
+  const std::string failure = "Error: WRITE FAILURE, FN=C:\\PCB\\PCBOARD.SYS AX=0 CX=1,144";
+  const std::string err = WallBoard::read(board.path("DOOR/$door.err"));
+  EXPECT_NE(err.find("\r\n " + failure + "\r\n"), std::string::npos) << err;
+  const std::string log = board.caller_log();
+  const size_t off = log.find(" ALICE ARCHER Off Abnormally");
+  ASSERT_NE(off, std::string::npos) << log;
+  EXPECT_LT(log.find("      Carrier Lost ..."), off) << log;
+  EXPECT_LT(log.find("      Minutes Used: "), off) << log;
+  EXPECT_NE(log.find("      " + failure.substr(0, 56), off), std::string::npos) << log;
 }
 
 // Twenty nodes stop at the same moment: "$door.err" holds twenty records.
