@@ -272,13 +272,13 @@ bool if_member(TerminalContext& d, WorkText& work, size_t pos) {
   const std::string_view name = kMacroNames[kIfMember];
   const size_t after = pos + name.size();
   int32_t n = 0;
-  // A caller's text is never read as the number (it ends it), but may be
-  // the closing character, as any character may.
+  // A caller's text is never part of it: not a digit of the number, not
+  // its closing character.
   while (after < work.size() && !work.marked(after) && work[after] >= '0' && work[after] <= '9') {
     if (n <= 99999) n = n * 10 + (work[after] - '0');
     work.erase(after, 1);
   }
-  if (after < work.size()) work.erase(after, 1);
+  if (after < work.size() && !work.marked(after)) work.erase(after, 1);
   if (n < 0 || n > d.host.highest_conference) return false;
   // Only this occurrence: the others keep their own numbers.
   work.replace(pos, name.size(), is_member(d, n) ? "YES" : "NO ", false);

@@ -131,6 +131,10 @@ TEST_F(Macros, TheCallersOwnTextIsNeverScannedAgain) {
   std::string note = "$RED$@USER@ @X0E!";
   expand_caller_macros(*d, note);
   EXPECT_EQ(note, "\x1b[0;1;31mME$ \x1b[0;1;33m!");
+  // Nor a digit or the closing character of $IFMEMBER- (without digits of
+  // its own it asks for conference 0).
+  d->host.caller_full_name = "3$ X";
+  EXPECT_EQ(expand("$IFMEMBER-$NAME$ $IFMEMBER-3@USER@"), "NO 3$ X YES3$ X");
 }
 
 TEST_F(Macros, ElevenOccurrencesAreAllReplaced) {
