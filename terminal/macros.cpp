@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "host/conference.h"
 #include "host/user_record.h"
@@ -203,10 +204,10 @@ bool is_callers_text(int entry) {
   }
 }
 
-// The work string, with the bytes a caller's text put in marked: every
+// The work string, with the spans a caller's text put in marked: every
 // search passes over a match that takes in a marked byte, so a caller's
 // text is never read as a name or a code, nor joins the text around it
-// into one. Without marked bytes it is the plain string.
+// into one. Without marked spans it is the plain string.
 class WorkText {
  public:
   explicit WorkText(std::string s) : text_(std::move(s)) {}
@@ -214,33 +215,45 @@ class WorkText {
   std::string take() { return std::move(text_); }
   size_t size() const { return text_.size(); }
   char operator[](size_t i) const { return text_[i]; }
-  bool marked(size_t i) const { return !mask_.empty() && mask_[i] != 0; }
+  bool marked(size_t i) const { return takes_marked(i, 1); }
 
   // The first unmarked occurrence of name at or after from.
   size_t find(std::string_view name, size_t from = 0) const {
     size_t at = text_.find(name, from);
-    if (mask_.empty()) return at;
     while (at != std::string::npos && takes_marked(at, name.size())) at = text_.find(name, at + 1);
     return at;
   }
+  // Replaces len characters at pos, none of them marked (each was found
+  // unmarked), with `with`, marked when it is a caller's text.
   void replace(size_t pos, size_t len, std::string_view with, bool mark) {
-    if (mark && mask_.empty()) mask_.assign(text_.size(), 0);
     text_.replace(pos, len, with);
-    if (!mask_.empty()) mask_.replace(pos, len, with.size(), mark ? 1 : 0);
+    for (Span& s : spans_) {
+      if (s.begin >= pos + len) {
+        s.begin = s.begin - len + with.size();
+        s.end = s.end - len + with.size();
+      }
+    }
+    if (mark && !with.empty()) spans_.push_back({pos, pos + with.size()});
   }
   void erase(size_t pos, size_t len) { replace(pos, len, {}, false); }
   void set(size_t i, char c) { text_[i] = c; }
   void cut(size_t n) {
-    if (text_.size() > n) text_.resize(n);
-    if (mask_.size() > n) mask_.resize(n);
+    if (text_.size() <= n) return;
+    text_.resize(n);
+    for (Span& s : spans_) s.end = std::min(s.end, n);
   }
 
  private:
+  struct Span {
+    size_t begin, end;
+  };
   bool takes_marked(size_t pos, size_t len) const {
-    return mask_.find_first_not_of('\0', pos) < pos + len;
+    for (const Span& s : spans_)
+      if (pos < s.end && s.begin < pos + len) return true;
+    return false;
   }
   std::string text_;
-  std::string mask_;  // one byte a character: 1 where a caller's text put it in
+  std::vector<Span> spans_;
 };
 
 // replace_text on the work string: the first unmarked occurrence of name,
