@@ -7,7 +7,8 @@
 //     commands out, the terminal's answer to the probe out, UTF-8 decoded
 //     as one stream across the probe and across reads;
 //   - the caller receives exactly the door's bytes that write() said it
-//     took, in their caller's form, and nothing else but negotiation.
+//     took, each in its whole form for the caller's terminal, and nothing
+//     else but negotiation.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -190,10 +191,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (utf8) expected = utf8_decoded(expected);
   if (keys != expected) std::abort();
 
-  // The door's bytes, as the caller's terminal reads them back.
-  std::string shown = telnet ? telnet_data(received) : received;
-  if (utf8) shown = utf8_decoded(shown);
-  if (shown != taken) std::abort();
+  // The door's bytes, each in its whole form for the caller's terminal.
+  std::string forms;
+  if (utf8)
+    wn::append_cp437_as_utf8(reinterpret_cast<const uint8_t*>(taken.data()), taken.size(), forms);
+  else
+    forms = taken;
+  if ((telnet ? telnet_data(received) : received) != forms) std::abort();
 
   ::close(caller);
   ::close(door);
