@@ -4,6 +4,7 @@
 
 #include "door/door.h"
 #include "terminal/output.h"
+#include "util/strings.h"
 
 namespace wn {
 
@@ -19,23 +20,16 @@ std::string proper_cased(std::string_view field, size_t width, std::string_view 
     // Two blanks in a row end the field (a last single blank is still shown).
     if (i + 2 < width && at(i + 1) == ' ' && at(i + 2) == ' ') break;
   }
+  // A control character in a caller's field would act on the screen (clear
+  // it, beep, move the cursor): it shows as '?'.
+  replace_control_chars(out);
   return out;
 }
 
 void proper_case(Door& d, std::string_view field, size_t width, std::string_view separators) {
-  // One character is never a macro or a colour code, so showing the
-  // characters one by one is sending them as they stand: they go out as one
-  // string, split only where a character would act at the start of a string
-  // (a carriage return empties the screen line, a bell may be kept off the
-  // local screen).
-  const std::string text = proper_cased(field, width, separators);
-  std::string_view rest = text;
-  while (!rest.empty()) {
-    size_t end = 1;
-    while (end < rest.size() && end < 255 && rest[end] != '\r' && rest[end] != '\a') ++end;
-    send_raw(d, rest.substr(0, end));
-    rest.remove_prefix(end);
-  }
+  // One character is never a macro or a colour code, and none is a control
+  // character: showing them one by one is sending them as they stand.
+  send_raw(d, proper_cased(field, width, separators));
 }
 
 }  // namespace wn

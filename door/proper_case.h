@@ -13,8 +13,9 @@ inline constexpr std::string_view name_separators = " -";
 inline constexpr std::string_view city_separators = " ,-.";
 
 // Shows `field` (space padded, `width` characters) as it stands, character
-// by character, so an "@" or "$" in a name never starts a code. Two
-// spaces in a row end the field; a blank field shows one space.
+// by character, so an "@" or "$" in a name never starts a code; a control
+// character shows as '?'. Two spaces in a row end the field; a blank field
+// shows one space.
 void proper_case(Door& d, std::string_view field, size_t width, std::string_view separators);
 // The text proper_case shows for a field (for a file, such as the bulletin).
 std::string proper_cased(std::string_view field, size_t width, std::string_view separators);

@@ -3,6 +3,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/line_choice.h"
+
 namespace wn {
 namespace {
 
@@ -152,6 +154,10 @@ void parse_door32(Reader& r, DropFacts& f) {
   if (!r.failed() && comm > 2) r.fail(1, "is not a comm type (0, 1 or 2)");
   f.comm = static_cast<CommType>(comm);
   f.handle = r.number(2);
+  // The handle becomes the line "fd:N" or "telnet:N": one no line can be
+  // would be taken for a device's name.
+  if (!r.failed() && f.comm != CommType::local && f.handle > platform::kMaxLineDescriptor)
+    r.fail(2, "is not a descriptor");
   f.baud = r.text(3);
   if (!r.failed() && !number_of(f.baud)) r.fail(3, "is not a number");
   r.line(4);    // the host's name and version

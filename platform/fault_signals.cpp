@@ -95,6 +95,13 @@ void ignore_break_keys() {
   sigaction(SIGQUIT, &sa, nullptr);
 }
 
+void ignore_file_size_signal() {
+  struct sigaction sa {};
+  sa.sa_handler = SIG_IGN;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGXFSZ, &sa, nullptr);
+}
+
 void install_fault_handler(FaultHandler h) {
   g_handler = h;
   stack_t ss{};

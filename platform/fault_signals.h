@@ -35,6 +35,9 @@ using FaultHandler = void (*)(const Fault&);
 
 // SIGINT and SIGQUIT ignored, so the break keys of a terminal do nothing.
 void ignore_break_keys();
+// SIGXFSZ ignored: a write past the file-size limit fails (EFBIG, which
+// the file layer reports as a full disk) instead of ending the process.
+void ignore_file_size_signal();
 // Installs h for every fault signal (on an alternate stack, so a stack
 // overflow still reaches it). A fault inside h ends the process by the
 // signal's default action.

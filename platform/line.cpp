@@ -367,8 +367,8 @@ void Line::set_rts(bool on) {
   ioctl(in_fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
-void Line::wait(int timeout_ms, bool want_output, int extra_fd) {
-  if (!typed_ahead_.empty()) return;  // keys are waiting already
+void Line::wait(int timeout_ms, bool want_output, int extra_fd, bool want_input) {
+  if (want_input && !typed_ahead_.empty()) return;  // keys are waiting already
   const bool wire_waiting = filtered() && !wire().empty();
   want_output = want_output || wire_waiting;
   pollfd set[3];
@@ -376,7 +376,8 @@ void Line::wait(int timeout_ms, bool want_output, int extra_fd) {
   // A dead line has nothing more to say; only the time-out or the extra
   // descriptor end the wait (so callers never spin on a hang-up).
   if (in_fd_ >= 0 && !hung_up_) {
-    short events = POLLIN;
+    // Without input wanted the read side is still watched for a hang-up.
+    short events = want_input ? short{POLLIN} : short{0};
     if (is_socket_) events = static_cast<short>(events | POLLRDHUP);
     if (want_output && out_fd_ == in_fd_) events = static_cast<short>(events | POLLOUT);
     set[n++] = pollfd{in_fd_, events, 0};

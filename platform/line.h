@@ -96,10 +96,11 @@ class Line {
   // then waits on it as on a modem, and its carrier is "not hung up".
   void assume_modem_lines() { has_modem_lines_ = is_tty_; }
 
-  // Blocks until input waits, the line hangs up, there is room for output
-  // (only when want_output), `extra_fd` is readable, or timeout_ms passed
-  // (negative: no limit).
-  void wait(int timeout_ms, bool want_output, int extra_fd = -1);
+  // Blocks until input waits (unless !want_input: the reader has no room
+  // and leaves it in the system's buffer), the line hangs up, there is room
+  // for output (only when want_output), `extra_fd` is readable, or
+  // timeout_ms passed (negative: no limit).
+  void wait(int timeout_ms, bool want_output, int extra_fd = -1, bool want_input = true);
 
   // A peer that has taken no byte of pending output for this long counts
   // as hung up (it stopped reading but keeps the connection open).

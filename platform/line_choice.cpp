@@ -21,7 +21,7 @@ bool parse_number(std::string_view s, long max, long& n) {
 
 bool parse_descriptor(std::string_view rest, int& fd) {
   long n = 0;
-  if (!parse_number(rest, 1'000'000, n)) return false;
+  if (!parse_number(rest, kMaxLineDescriptor, n)) return false;
   fd = static_cast<int>(n);
   return true;
 }

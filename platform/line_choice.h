@@ -27,6 +27,9 @@ enum class CallerCharset {
   automatic,  // asked of the caller's terminal when the line opens
 };
 
+// The largest descriptor "fd:N" and "telnet:N" name.
+inline constexpr int kMaxLineDescriptor = 1'000'000;
+
 struct LineChoice {
   enum class Kind { device, descriptor, stdio, connect, unknown };
   Kind kind = Kind::device;

@@ -43,8 +43,8 @@ class SignalIgnored {
 // In the child, between fork and exec: only async-signal-safe calls.
 [[noreturn]] void exec_child(char* const* argv, int in_out, int null_fd, const int* keep,
                              size_t keep_count) {
-  for (int sig :
-       {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU, SIGALRM}) {
+  for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGCHLD, SIGTSTP, SIGTTIN, SIGTTOU,
+                  SIGALRM, SIGXFSZ}) {
     signal(sig, SIG_DFL);
   }
   sigset_t none;

@@ -91,9 +91,21 @@ void receive_one(SerialContext& d, uint8_t b) {
   }
 }
 
+// Room in the receive ring. What does not fit stays in the line's own
+// buffer (the system's, behind a socket, pty or serial device) until the
+// door takes keys: a caller typing far ahead loses nothing, the Enter at
+// the end included.
+size_t receive_room(const SerialContext& d) {
+  return static_cast<size_t>(kRingSize - std::min(d.port.receive.count, kRingSize));
+}
+
 void receive_step(SerialContext& d) {
   uint8_t buf[kReceiveChunk];
-  size_t n = d.line.read(buf, sizeof buf);
+  // A hold never waits behind a full ring: the byte that holds output is
+  // not stored, so the ring has room for the one that releases it.
+  const size_t want = std::min(sizeof buf, receive_room(d));
+  if (want == 0) return;
+  size_t n = d.line.read(buf, want);
   for (size_t i = 0; i < n; ++i) receive_one(d, buf[i]);
 }
 
@@ -138,10 +150,12 @@ bool output_can_leave(SerialContext& d) {
   return d.port.transmit.count > 0 && !d.port.held && (d.host.pcb.ignore_cts || d.line.cts());
 }
 
-// Gives up the processor until the line has something for the driver.
+// Gives up the processor until the line has something for the driver:
+// input only while the ring has room for it, so bytes left in the line's
+// buffer do not end every wait at once.
 void wait_for_line(SerialContext& d) {
   d.screen.paint();  // the sysop sees what is held up
-  d.line.wait(kWaitSliceMs, output_can_leave(d));
+  d.line.wait(kWaitSliceMs, output_can_leave(d), /*extra_fd=*/-1, receive_room(d) > 0);
 }
 
 // Waits until the transmit ring holds at most `limit` bytes. A lost carrier
@@ -160,8 +174,8 @@ void wait_for_transmit(SerialContext& d, int16_t limit) {
 
 // The polled path: the whole text goes out before send_remote returns, as
 // each byte did through the BIOS. While the line has no room, what the
-// caller sends is taken in (and dropped once the ring is full, as a UART
-// overruns), so a caller who floods the door without reading cannot stop it.
+// caller sends is taken in as far as the ring has room; the rest waits in
+// the line's buffer. A caller who never reads is the line's stall limit's.
 void bios_write(SerialContext& d, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t done = 0;
@@ -170,10 +184,10 @@ void bios_write(SerialContext& d, std::string_view text) {
     done += sent;
     if (sent != 0) continue;
     uint8_t buf[kReceiveChunk];
-    size_t n = d.line.read(buf, sizeof buf);
-    for (size_t i = 0; i < n && d.port.receive.count < kRingSize; ++i)
-      store(d.port.receive, buf[i]);
-    if (n == 0) d.line.wait(kWaitSliceMs, true);
+    const size_t room = std::min(sizeof buf, receive_room(d));
+    size_t n = room > 0 ? d.line.read(buf, room) : 0;
+    for (size_t i = 0; i < n; ++i) store(d.port.receive, buf[i]);
+    if (n == 0) d.line.wait(kWaitSliceMs, true, /*extra_fd=*/-1, /*want_input=*/room > 0);
   }
 }
 
@@ -392,9 +406,9 @@ void raise_dtr(SerialContext& d) {
 }
 
 void bios_poll(SerialContext& d) {
-  if (!port_exists(d)) return;
+  if (!port_exists(d) || receive_room(d) == 0) return;
   uint8_t b;
-  if (d.line.read(&b, 1) == 1 && d.port.receive.count < kRingSize) store(d.port.receive, b);
+  if (d.line.read(&b, 1) == 1) store(d.port.receive, b);
 }
 
 void clear_rings(SerialContext& d) {

@@ -10,6 +10,7 @@
 #include "terminal/macros.h"
 #include "terminal/output.h"
 #include "util/dates.h"
+#include "util/strings.h"
 #include "util/text_file.h"
 
 namespace wn {
@@ -40,6 +41,10 @@ void fatal_stop(SessionContext& d, std::string_view message) {
   std::string header =
       "@SYSDATE@ @SYSTIME@ ($NODE$) @USER@ in " + d.host.program_name + " " + d.host.version_text;
   expand_macros(d, header);
+  // A file name or text from a damaged host file goes into the record, the
+  // log and the sysop's screen as text.
+  replace_control_chars(text);
+  replace_control_chars(header);
 
   TextFile err;
   assign_text_file(d, err, "$door.err");

@@ -176,9 +176,12 @@ void note_fault_context(SessionContext& d) {
   copy_to(g_fault.log_path, sizeof g_fault.log_path, log);
   std::string node = h.pcb.node_text;
   trim_right(node);
+  replace_control_chars(node);
   copy_to(g_fault.node, sizeof g_fault.node, node);
   g_fault.node_known = h.pcboard_read;
-  copy_to(g_fault.user, sizeof g_fault.user, h.caller_full_name);
+  std::string user = h.caller_full_name;
+  replace_control_chars(user);
+  copy_to(g_fault.user, sizeof g_fault.user, user);
   copy_to(g_fault.program, sizeof g_fault.program, h.program_name);
   copy_to(g_fault.version, sizeof g_fault.version, h.version_text);
   platform::capture_local_offset();
@@ -192,6 +195,9 @@ void set_program_name(SessionContext& d, std::string name) {
 void install_hooks(SessionContext& d) {
   // Ctrl-C, Ctrl-\ (and a terminal's break) do nothing.
   platform::ignore_break_keys();
+  // A file-size limit makes a write fail as on a full disk; the door then
+  // stops the way it does for one, rather than dying mid-write.
+  platform::ignore_file_size_signal();
   // The host's hang-up ends the call the ordinary way; it also wakes a wait.
   platform::catch_hangup_signals();
   d.util.wake_fds[1] = platform::hangup_wake_fd();

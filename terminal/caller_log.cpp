@@ -14,8 +14,12 @@ namespace {
 
 constexpr size_t kLogWidth = 62;
 
-// The printer copy and the log entry of a line as it is to be written.
-void append_log(TerminalContext& d, const std::string& line) {
+// The printer copy and the log entry of a line as it is to be written. The
+// log is the host's text file of fixed lines: a control character from a
+// caller's value or a damaged file's name would break it (or act on the
+// sysop's screen when it is shown), so it goes in as '?'.
+void append_log(TerminalContext& d, std::string line) {
+  replace_control_chars(line);
   if (d.host.door_file.printer()) {
     print_text(d, line);
     // A time-out above switched the printer off; no line end after it then.
@@ -38,14 +42,11 @@ void append_log(TerminalContext& d, const std::string& line) {
 void write_log(TerminalContext& d, std::string_view text) {
   std::string line(text.substr(0, 255));
   expand_macros(d, line);
-  append_log(d, line);
+  append_log(d, std::move(line));
 }
 
 void log_caller_text(TerminalContext& d, std::string_view text) {
-  std::string line = "      " + std::string(text.substr(0, 128));
-  for (char& c : line)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  append_log(d, line);
+  append_log(d, "      " + std::string(text.substr(0, 128)));
 }
 
 void log_line(TerminalContext& d, std::string_view text, bool show) {

@@ -1,7 +1,8 @@
 #pragma once
 // The host's caller log (PCBOARD.DAT line 30) and its printer copy.
-// Entries are exactly 62 characters and CR LF; the log is only appended to,
-// never created, and an entry that cannot be written is dropped silently.
+// Entries are exactly 62 characters and CR LF, control characters written
+// as '?'; the log is only appended to, never created, and an entry that
+// cannot be written is dropped silently.
 
 #include <string_view>
 

@@ -33,8 +33,6 @@ int code_digit(char c) {
   return v;
 }
 
-bool is_code_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-
 // The sequence of code "@X" b f for a caller with graphics (b, f 0..15),
 // from a table made once: a listing turns thousands of codes.
 std::string_view pair_sequence(int b, int f) {
@@ -96,20 +94,7 @@ std::string colour_code_sequence(TerminalContext& d, std::string_view code) {
   return seq;
 }
 
-void convert_colour_codes(TerminalContext& d, std::string& work, size_t pos) {
-  while (pos != std::string::npos && pos + 1 < work.size()) {
-    if (pos + 3 < work.size() && is_code_hex(work[pos + 2]) && is_code_hex(work[pos + 3])) {
-      const std::string code = work.substr(pos, 4);
-      const std::string seq = colour_code_sequence(d, code);
-      replace_text(work, code, seq);
-      // The sequence holds no "@X"; what follows it is unseen.
-      pos = work.find("@X", std::min(pos + seq.size(), work.size()));
-    } else {
-      work[pos + 1] = 'x';
-      return;
-    }
-  }
-}
+bool is_colour_code_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // When every "@" of s starts a well-formed code other than @X00 and @XFF,
 // there is no "$", no more than ten codes and the result fits, each code
@@ -127,8 +112,8 @@ bool convert_plain_colour_codes(TerminalContext& d, std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '$') return false;
     if (s[i] != '@') continue;
-    if (codes == kMaxCodes || i + 3 >= s.size() || s[i + 1] != 'X' || !is_code_hex(s[i + 2]) ||
-        !is_code_hex(s[i + 3]))
+    if (codes == kMaxCodes || i + 3 >= s.size() || s[i + 1] != 'X' ||
+        !is_colour_code_digit(s[i + 2]) || !is_colour_code_digit(s[i + 3]))
       return false;
     const int b = code_digit(s[i + 2]), f = code_digit(s[i + 3]);
     if ((b == 0 && f == 0) || (b == 15 && f == 15)) return false;

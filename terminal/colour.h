@@ -37,9 +37,8 @@ void send_default_colour(TerminalContext& d);
 // A four-character code "@X" b f to its SGR sequence. @X00 remembers the
 // local screen's attribute and gives ""; @XFF brings that attribute back.
 std::string colour_code_sequence(TerminalContext& d, std::string_view code);
-// Converts the colour codes of work, starting at the "@X" found at pos;
-// an ill-formed code gets a lower-case "x" and ends the scan.
-void convert_colour_codes(TerminalContext& d, std::string& work, size_t pos);
+// A digit of an "@X" colour code: 0..9 or A..F (upper case only).
+bool is_colour_code_digit(char c);
 // The quick form for a caller with graphics and a text of nothing but
 // well-formed codes (not @X00 or @XFF; no "$", at most ten, the result
 // within 255): the same text and current_colour as expand_macros gives,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "host/conference.h"
 #include "host/user_record.h"
@@ -185,6 +186,91 @@ std::optional<std::string> value_of(TerminalContext& d, int entry) {
   }
 }
 
+// The entries whose values are text the caller chose (at sign-up on the
+// host, or as the host's drop file gives it): a name, first name, city or
+// phone number is put in as data, never read again as a macro or a colour
+// code, as the message parameters never are, and with its control
+// characters shown as '?'.
+bool is_callers_text(int entry) {
+  switch (entry) {
+    case kDollarFirst:
+    case kName:
+    case kCity:
+    case kDataPhone:
+    case kAtFirst:
+    case kHomePhone:
+    case kUser: return true;
+    default: return false;
+  }
+}
+
+// The work string, with the spans a caller's text put in marked: every
+// search passes over a match that takes in a marked byte, so a caller's
+// text is never read as a name or a code, nor joins the text around it
+// into one. Without marked spans it is the plain string.
+class WorkText {
+ public:
+  explicit WorkText(std::string s) : text_(std::move(s)) {}
+  const std::string& text() const { return text_; }
+  std::string take() { return std::move(text_); }
+  size_t size() const { return text_.size(); }
+  char operator[](size_t i) const { return text_[i]; }
+  bool marked(size_t i) const { return takes_marked(i, 1); }
+
+  // The first unmarked occurrence of name at or after from.
+  size_t find(std::string_view name, size_t from = 0) const {
+    size_t at = text_.find(name, from);
+    while (at != std::string::npos && takes_marked(at, name.size())) at = text_.find(name, at + 1);
+    return at;
+  }
+  // Replaces len characters at pos, none of them marked (each was found
+  // unmarked), with `with`, marked when it is a caller's text.
+  void replace(size_t pos, size_t len, std::string_view with, bool mark) {
+    text_.replace(pos, len, with);
+    for (Span& s : spans_) {
+      if (s.begin >= pos + len) {
+        s.begin = s.begin - len + with.size();
+        s.end = s.end - len + with.size();
+      }
+    }
+    if (mark && !with.empty()) spans_.push_back({pos, pos + with.size()});
+  }
+  void erase(size_t pos, size_t len) { replace(pos, len, {}, false); }
+  void set(size_t i, char c) { text_[i] = c; }
+  void cut(size_t n) {
+    if (text_.size() <= n) return;
+    text_.resize(n);
+    for (Span& s : spans_) s.end = std::min(s.end, n);
+  }
+
+ private:
+  struct Span {
+    size_t begin, end;
+  };
+  bool takes_marked(size_t pos, size_t len) const {
+    for (const Span& s : spans_)
+      if (pos < s.end && s.begin < pos + len) return true;
+    return false;
+  }
+  std::string text_;
+  std::vector<Span> spans_;
+};
+
+// replace_text on the work string: the first unmarked occurrence of name,
+// searched again from the start, at most 10 times, the result cut at 255.
+void replace_in(WorkText& work, std::string_view name, std::string_view value, bool mark) {
+  name = name.substr(0, kMaxValue);
+  value = value.substr(0, kMaxValue);
+  work.cut(kMaxText);
+  if (name.empty()) return;
+  for (int i = 0; i < 10; ++i) {
+    const size_t at = work.find(name);
+    if (at == std::string::npos) break;
+    work.replace(at, name.size(), value, mark);
+    work.cut(kMaxText);
+  }
+}
+
 // Membership of conference n: the top bit of the first byte of its entry in
 // the caller's extended record. Without that record the caller is no member.
 bool is_member(const TerminalContext& d, int32_t n) {
@@ -195,24 +281,26 @@ bool is_member(const TerminalContext& d, int32_t n) {
 // $IFMEMBER-<number><closing character>: the number and the closing
 // character leave the text; the name becomes "YES" or "NO ". Out of range
 // the name stays; false then.
-bool if_member(TerminalContext& d, std::string& work, size_t pos) {
+bool if_member(TerminalContext& d, WorkText& work, size_t pos) {
   const std::string_view name = kMacroNames[kIfMember];
   const size_t after = pos + name.size();
   int32_t n = 0;
-  while (after < work.size() && work[after] >= '0' && work[after] <= '9') {
+  // A caller's text is never part of it: not a digit of the number, not
+  // its closing character.
+  while (after < work.size() && !work.marked(after) && work[after] >= '0' && work[after] <= '9') {
     if (n <= 99999) n = n * 10 + (work[after] - '0');
     work.erase(after, 1);
   }
-  if (after < work.size()) work.erase(after, 1);
+  if (after < work.size() && !work.marked(after)) work.erase(after, 1);
   if (n < 0 || n > d.host.highest_conference) return false;
   // Only this occurrence: the others keep their own numbers.
-  work.replace(pos, name.size(), is_member(d, n) ? "YES" : "NO ");
-  if (work.size() > kMaxText) work.resize(kMaxText);
+  work.replace(pos, name.size(), is_member(d, n) ? "YES" : "NO ", false);
+  work.cut(kMaxText);
   return true;
 }
 
 // The first $IFMEMBER- after the `skip` that were left standing.
-size_t find_if_member(const std::string& work, int skip) {
+size_t find_if_member(const WorkText& work, int skip) {
   const std::string_view name = kMacroNames[kIfMember];
   size_t pos = work.find(name);
   for (; skip > 0 && pos != std::string::npos; --skip) pos = work.find(name, pos + 1);
@@ -271,12 +359,31 @@ EntrySet entries_in(std::string_view work) {
   return set;
 }
 
-void remove_all(std::string& work, std::string_view name) {
-  while (work.find(name) != std::string::npos) replace_text(work, name, "");
+void remove_all(WorkText& work, std::string_view name) {
+  while (work.find(name) != std::string::npos) replace_in(work, name, "", false);
+}
+
+// Converts the colour codes of the work string from the "@X" found at pos
+// on; an ill-formed code, or one whose digits a caller's text put in, gets
+// a lower-case "x" and ends the scan.
+void convert_codes(TerminalContext& d, WorkText& work, size_t pos) {
+  auto digit = [&](size_t i) { return !work.marked(i) && is_colour_code_digit(work[i]); };
+  while (pos != std::string::npos && pos + 1 < work.size()) {
+    if (pos + 3 < work.size() && digit(pos + 2) && digit(pos + 3)) {
+      const std::string code = work.text().substr(pos, 4);
+      const std::string seq = colour_code_sequence(d, code);
+      replace_in(work, code, seq, false);
+      // The sequence holds no "@X"; what follows it is unseen.
+      pos = work.find("@X", std::min(pos + seq.size(), work.size()));
+    } else {
+      work.set(pos + 1, 'x');
+      return;
+    }
+  }
 }
 
 // Runs the handler of the entry found at pos.
-void run_entry(TerminalContext& d, std::string& work, int entry, size_t pos, int& if_member_left) {
+void run_entry(TerminalContext& d, WorkText& work, int entry, size_t pos, int& if_member_left) {
   const std::string_view name = kMacroNames[static_cast<size_t>(entry)];
   switch (entry) {
     case kNonStop: d.out.line_count = kLineNonStop; break;
@@ -286,12 +393,14 @@ void run_entry(TerminalContext& d, std::string& work, int entry, size_t pos, int
     case kIfMember:
       if (!if_member(d, work, pos)) ++if_member_left;
       return;
-    case kColourCode: convert_colour_codes(d, work, pos); return;
+    case kColourCode: convert_codes(d, work, pos); return;
     default: {
       std::optional<std::string> value = value_of(d, entry);
       if (!value) return;
       if (value->size() > kMaxValue) value->resize(kMaxValue);
-      replace_text(work, name, *value);
+      const bool callers = is_callers_text(entry);
+      if (callers) replace_control_chars(*value);
+      replace_in(work, name, *value, callers);
       if (entry == kCls) d.out.line_count = 1;
       if (entry == kCls || entry == kClrEol) remove_all(work, name);
       return;
@@ -342,19 +451,19 @@ void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
 // The table in its order, from entry 4, back to 4 after each replacement,
 // then entries 0 to 3.
 void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed) {
-  std::string work = s.substr(0, kMaxText);
+  WorkText work(s.substr(0, kMaxText));
   int restarts = 1;
   // An out-of-range $IFMEMBER- stays as written; the restarts pass over it
   // rather than reading the text after it as another number.
   int if_member_left = 0;
-  EntrySet may_hold = entries_in(work);
+  EntrySet may_hold = entries_in(work.text());
   may_hold &= allowed;
   auto step = [&](int& i) {
     const std::string_view name = kMacroNames[static_cast<size_t>(i)];
     const size_t pos = i == kIfMember ? find_if_member(work, if_member_left) : work.find(name);
     if (pos == std::string::npos) return;
     run_entry(d, work, i, pos, if_member_left);
-    may_hold = entries_in(work);
+    may_hold = entries_in(work.text());
     may_hold &= allowed;
     if (i > 4 && restarts < kMaxRestarts) {
       ++restarts;
@@ -364,7 +473,7 @@ void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed
   // Entries the text cannot hold are passed over.
   for (int i = may_hold.next(4); i < kMacroCount; i = may_hold.next(i + 1)) step(i);
   for (int i = may_hold.next(0); i <= 3; i = may_hold.next(i + 1)) step(i);
-  s = std::move(work);
+  s = work.take();
 }
 
 }  // namespace

@@ -236,8 +236,11 @@ void dos_error_report(UtilContext& d, int operation) {
                      : code == 5 ? "ACCESS DENIED"
                                  : std::to_string(code);
   const char* op = operation >= 0 && operation < 10 ? kOperationNames[operation] : "";
-  report_output(d, " DOS error [" + text.substr(0, 40) + "] on file [" + d.util.current_file_name +
-                       "] during [" + op + "]");
+  // A name read from a damaged host file may hold anything.
+  std::string name = d.util.current_file_name;
+  replace_control_chars(name);
+  report_output(
+      d, " DOS error [" + text.substr(0, 40) + "] on file [" + name + "] during [" + op + "]");
   delay_msec(d, 3000);
 }
 

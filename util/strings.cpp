@@ -44,6 +44,11 @@ void replace_text(std::string& s, std::string_view old_text, std::string_view ne
   }
 }
 
+void replace_control_chars(std::string& s) {
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+}
+
 int char_position(char c, std::string_view s) {
   size_t at = s.find(c);
   return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;

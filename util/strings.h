@@ -23,6 +23,11 @@ std::string pad_field(std::string_view s, int width);
 // replacement, at most 10 times; the result is cut to 255. Case-sensitive.
 void replace_text(std::string& s, std::string_view old_text, std::string_view new_text);
 
+// Control characters (codes below 32, and 127) become '?': for text from a
+// caller or a file on its way into a log line, a report or a screen, where
+// such a byte would act (clear, beep, move) rather than show.
+void replace_control_chars(std::string& s);
+
 // Position (from 1) of the first c in s, 0 when there is none.
 int char_position(char c, std::string_view s);
 

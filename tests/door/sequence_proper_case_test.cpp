@@ -28,6 +28,7 @@ TEST(ProperCase, FirstLetterOfEachWordKept) {
       {"O'BRIEN 3RD", 25, false, "O'brien 3rd"},
       {"ABCDEFGHIJ", 5, false, "Abcde"},                // the width ends it
       {"@X0FBOB $NAME$", 25, false, "@x0fbob $name$"},  // never a code or macro
+      {"A\x1b[2J\aB", 25, false, "A?[2j?b"},            // nor a control character
   };
   for (const Case& c : cases) {
     Door d;

@@ -14,6 +14,7 @@
 #include "door/wall.h"
 #include "door/wall_entry.h"
 #include "platform/atomic_file.h"
+#include "platform/fault_signals.h"
 #include "tests/door/wall_test_support.h"
 
 namespace wn {
@@ -96,10 +97,10 @@ TEST_F(SaveWall, AFullDiskLeavesTheOldWallWhole) {
   load_wall(d);
   add(std::string(75, 'n'));
 
-  struct sigaction ignore {
-  }, previous{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &previous);
+  // As the door's hooks have it: the limit fails the write, as a full disk.
+  struct sigaction previous {};
+  ::sigaction(SIGXFSZ, nullptr, &previous);
+  platform::ignore_file_size_signal();
   rlimit limit{}, saved{};
   ::getrlimit(RLIMIT_FSIZE, &saved);
   limit = saved;
@@ -115,6 +116,9 @@ TEST_F(SaveWall, AFullDiskLeavesTheOldWallWhole) {
   ::sigaction(SIGXFSZ, &previous, nullptr);
 
   EXPECT_EQ(code, 99);
+  EXPECT_NE(test::screen_text(d).find(" DOS error [39] on file [WALLNOTE.DAT] during [WRITE]"),
+            std::string::npos)
+      << test::screen_text(d);
   EXPECT_EQ(read_file("WALLNOTE.DAT"), old);
   for (const auto& entry : std::filesystem::directory_iterator("."))
     EXPECT_EQ(entry.path().filename().string().find(".WALLNOTE.DAT"), std::string::npos)

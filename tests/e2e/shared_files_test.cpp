@@ -14,6 +14,7 @@
 
 #include "tests/e2e/screens_call.h"
 #include "tests/e2e/wall_board.h"
+#include "tests/support/sample_bbs.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
@@ -99,30 +100,110 @@ TEST(SharedFiles, ADoorThatMayWriteFilesButNotDirectoriesSavesInPlace) {
   EXPECT_NE(sys_after, sys_before);
 }
 
-// A door killed in the middle of writing PCBOARD.SYS (here by the file
-// size limit, at the same byte every time) leaves the host the old door
-// file whole; the next run clears the half-written copy once it is stale.
-TEST(SharedFiles, AKillWhilePcboardSysIsWrittenLeavesTheOldOneWhole) {
+// A file-size limit met while PCBOARD.SYS is written back (at the same byte
+// every time) is a full disk: the caller who hung up is logged off and the
+// record saved, then the file layer's failure is the fatal stop, with the
+// host's old door file whole and no temporary left beside it.
+TEST(SharedFiles, AFileSizeLimitIsAFullDisk) {
   WallBoard board({"--door-file-size", "1144"});
   const std::string sys = WallBoard::read(board.path("PCB/PCBOARD.SYS"));
   ASSERT_EQ(sys.size(), 1144u);
+  UserRecord before = board.user(2);
+  before.set_last_date_on("900101");
+  board.set_user(2, before);
 
-  DoorProcess::Options o = board.door();
+  DoorProcess::Options o = board.door(kFastClock);
   o.program = "/bin/bash";
   o.args.insert(o.args.begin(), {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"", kDoor});
-  EXPECT_EQ(add_note(o, "N"), 128 + SIGXFSZ);
+  VirtualCaller caller;
+  DoorProcess door(caller, o);
+  caller.read_until("add a Wallnote? ");
+  caller.read_until(": ");
+  caller.hang_up();
+  EXPECT_EQ(door.wait_exit(30s), 99) << door.output();
+
   EXPECT_EQ(WallBoard::read(board.path("PCB/PCBOARD.SYS")), sys);
-
-  std::vector<fs::path> left;
   for (const auto& entry : fs::directory_iterator(board.path("PCB")))
-    if (entry.path().filename().string().rfind(".PCBOARD.SYS.", 0) == 0)
-      left.push_back(entry.path());
-  ASSERT_EQ(left.size(), 1u);
-  fs::last_write_time(left[0], fs::file_time_type::clock::now() - 10min);
+    EXPECT_NE(entry.path().filename().string().rfind(".PCBOARD.SYS.", 0), 0u) << entry.path();
+  EXPECT_NE(board.user(2).last_date_on(), "900101");
 
-  EXPECT_EQ(add_note(board.door(), "N"), 0);
-  EXPECT_FALSE(fs::exists(left[0]));
-  EXPECT_EQ(WallBoard::read(board.path("PCB/PCBOARD.SYS")).size(), 1144u);
+  const std::string failure = "Error: WRITE FAILURE, FN=C:\\PCB\\PCBOARD.SYS AX=0 CX=1,144";
+  const std::string err = WallBoard::read(board.path("DOOR/$door.err"));
+  EXPECT_NE(err.find("\r\n " + failure + "\r\n"), std::string::npos) << err;
+  const std::string log = board.caller_log();
+  const size_t off = log.find(" ALICE ARCHER Off Abnormally");
+  ASSERT_NE(off, std::string::npos) << log;
+  EXPECT_LT(log.find("      Carrier Lost ..."), off) << log;
+  EXPECT_LT(log.find("      Minutes Used: "), off) << log;
+  EXPECT_NE(log.find("      " + failure.substr(0, 56), off), std::string::npos) << log;
+}
+
+// Twenty nodes, each with its own caller, all hung up at once: every
+// caller's record is written back whole, in its own place, with what that
+// node's logoff put in it, and the records beside them are untouched.
+TEST(SharedFiles, TwentyNodesWriteTheirCallersRecordsAtOnce) {
+  constexpr int kNodes = 20;
+  WallBoard board({"--nodes", std::to_string(kNodes), "--users", std::to_string(kNodes + 2)});
+  auto logon_of = [](int node) { return "11:" + std::to_string(30 + node); };
+  for (int node = 1; node <= kNodes; ++node) {
+    // The host's files for the node: its configuration (node number) and
+    // its door file (its caller, record node + 1, on since its own minute).
+    SampleBbs tree({"--drive", "C", "--nodes", std::to_string(kNodes), "--node",
+                    std::to_string(node), "--caller", std::to_string(node + 1), "--users",
+                    std::to_string(kNodes + 2), "--logon", logon_of(node)});
+    const std::string dir = "PCB/N" + std::to_string(node);
+    fs::create_directories(board.path(dir));
+    WallBoard::write(board.path(dir + "/PCBOARD.DAT"), tree.read("PCB/PCBOARD.DAT"));
+    WallBoard::write(board.path(dir + "/PCBOARD.SYS"), tree.read("PCB/PCBOARD.SYS"));
+    WallBoard::write(board.path("PCB/MAIN/CALLER" + std::to_string(node)), "");
+  }
+  std::vector<UserRecord> before;
+  for (int n = 1; n <= kNodes + 2; ++n) {
+    UserRecord u = board.user(n);
+    u.set_last_date_on("900101");
+    board.set_user(n, u);
+    before.push_back(u);
+  }
+  const size_t users_size = WallBoard::read(board.path("PCB/MAIN/USERS")).size();
+
+  std::vector<std::unique_ptr<VirtualCaller>> callers;
+  std::vector<std::unique_ptr<DoorProcess>> doors;
+  for (int node = 1; node <= kNodes; ++node) {
+    DoorProcess::Options o = board.door("@2026-01-15 12:00:00 x10");
+    o.args[1] = "C:\\PCB\\N" + std::to_string(node);
+    callers.push_back(std::make_unique<VirtualCaller>());
+    doors.push_back(std::make_unique<DoorProcess>(*callers.back(), o));
+  }
+  for (auto& caller : callers) {
+    ASSERT_NE(caller->read_until("add a Wallnote? ", 60s).find("add a Wallnote? "),
+              std::string::npos)
+        << caller->transcript();
+    caller->read_until(": ");
+  }
+  for (auto& caller : callers) caller->hang_up();
+  for (auto& door : doors) EXPECT_EQ(door->wait_exit(120s), 0) << door->output();
+
+  EXPECT_EQ(WallBoard::read(board.path("PCB/MAIN/USERS")).size(), users_size);
+  for (int n = 1; n <= kNodes + 2; ++n) {
+    SCOPED_TRACE("record " + std::to_string(n));
+    const UserRecord& was = before[static_cast<size_t>(n - 1)];
+    UserRecord now = board.user(n);
+    if (n == 1 || n == kNodes + 2) {
+      EXPECT_TRUE(now.bytes == was.bytes);  // nobody's caller
+      continue;
+    }
+    EXPECT_EQ(now.last_date_on(), "260115");
+    EXPECT_EQ(now.last_time_on(), logon_of(n - 1));
+    // Nothing else but the minutes of today changed.
+    now.set_last_date_on(was.last_date_on());
+    now.set_last_time_on(was.last_time_on());
+    now.set_minutes_today(was.minutes_today());
+    EXPECT_TRUE(now.bytes == was.bytes);
+    const std::string log = WallBoard::read(board.path("PCB/MAIN/CALLER" + std::to_string(n - 1)));
+    std::string name = was.user_name();
+    name.erase(name.find_last_not_of(' ') + 1);
+    EXPECT_NE(log.find(" " + name + " Off Abnormally"), std::string::npos) << log;
+  }
 }
 
 // Twenty nodes stop at the same moment: "$door.err" holds twenty records.

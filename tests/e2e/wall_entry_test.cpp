@@ -173,5 +173,40 @@ TEST(WallEntry, ACallersNoteIsDataForLaterCallersAndTheLog) {
   EXPECT_EQ(seen.find('\a'), std::string::npos);
 }
 
+// A caller who types far ahead of the door: what does not fit the receive
+// ring waits in the line's own buffer, so the Enter after it still comes.
+// The note is cut at its 75 characters; the call goes on to its end.
+TEST(WallEntry, TypingFarAheadKeepsTheEnter) {
+  struct Case {
+    const char* name;
+    VirtualCaller::Kind kind;
+    bool ring_driver;  // else the polled path
+  } cases[] = {
+      {"socket, ring-buffer driver", VirtualCaller::Kind::socket, true},
+      {"pty, ring-buffer driver", VirtualCaller::Kind::pty, true},
+      {"socket, polled path", VirtualCaller::Kind::socket, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WallBoard board;
+    WallBoard::write(board.wall_file(), wall_lines(1, 3));
+    VirtualCaller caller(c.kind);
+    DoorProcess::Options o = board.door();
+    if (c.ring_driver) o.args[0] = "WALLNOTE.CNF";
+    DoorProcess door(caller, o);
+    caller.read_until("add a Wallnote? ");
+    caller.read_until(": ");
+    caller.send("Y\r");
+    caller.read_until("-)");
+    ASSERT_TRUE(caller.send(std::string(10000, 'L') + std::string(5, '\r'), 30s));
+    EXPECT_NE(caller.read_until("Your wallnote has been added! ", 30s)
+                  .find("Your wallnote has been added! "),
+              std::string::npos);
+    EXPECT_EQ(door.wait_exit(30s), 0) << door.output();
+    EXPECT_EQ(WallBoard::read(board.wall_file()), wall_lines(1, 3) + std::string(75, 'L') + "\r\n");
+    EXPECT_EQ(board.caller_log().find("Off Abnormally"), std::string::npos) << board.caller_log();
+  }
+}
+
 }  // namespace
 }  // namespace wn::test

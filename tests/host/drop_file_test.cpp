@@ -177,6 +177,8 @@ TEST(DropFile, UnusableFilesNameTheLine) {
        "holds bytes that are not text"},
       {"comm type", DropKind::door32, door32_with(0, "3"), 1, "is not a comm type (0, 1 or 2)"},
       {"handle", DropKind::door32, door32_with(1, "socket"), 2, "is not a number"},
+      {"handle out of range", DropKind::door32, door32_with(1, "1000001"), 2,
+       "is not a descriptor"},
       {"no name", DropKind::door32, door32_with(5, "   "), 6, "names no caller"},
       {"minutes", DropKind::door32, door32_with(8, "-5"), 9, "is not a number"},
       {"port", DropKind::door_sys, door_sys_with(0, "LPT1:"), 1, "is not a port (COM0: to COM9:)"},

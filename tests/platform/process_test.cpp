@@ -67,6 +67,19 @@ TEST_F(ProcessTest, TheChildHasDefaultSignalsAndTheDoorSurvivesItsInterrupt) {
   sigaction(SIGINT, &old, nullptr);
 }
 
+// The door ignores the file-size signal for itself only: a program it runs
+// meets the limit as it would anywhere else.
+TEST_F(ProcessTest, TheChildMeetsAFileSizeLimitByTheSignal) {
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  const std::string big = (dir_ / "BIG").string();
+  EXPECT_EQ(sh("ulimit -f 1; head -c 4096 /dev/zero >'" + big + "' && echo written"),
+            128 + SIGXFSZ);
+  sigaction(SIGXFSZ, &old, nullptr);
+}
+
 TEST_F(ProcessTest, QuotedWordsComeBackExactly) {
   const std::string words[] = {"plain", "",     "a b",         "it's",
                                "$(id)", "`id`", "a;b&c|d>e<f", "\"\\\n*?[x]~"};

@@ -61,6 +61,26 @@ TEST(Line, PtyNamedByPathWorksLikeASocket) {
   EXPECT_EQ(d.port.transmit.count, 0);
 }
 
+// Input the reader has no room for does not end a wait that does not want
+// it (the driver with a full ring), so such a wait sleeps, not spins; a
+// hang-up still ends it.
+TEST(Line, AWaitWithoutRoomForInputSleepsThroughIt) {
+  VirtualCaller caller;
+  platform::Line line;
+  ASSERT_EQ(line.open(caller.comdev(), 1), 0);
+  caller.send("typed ahead");
+  auto waited = [&](bool want_input) {
+    const auto start = std::chrono::steady_clock::now();
+    line.wait(300, false, -1, want_input);
+    return std::chrono::steady_clock::now() - start;
+  };
+  EXPECT_LT(waited(true), 300ms);
+  EXPECT_GE(waited(false), 300ms);
+  caller.hang_up();
+  EXPECT_LT(waited(false), 300ms);
+  line.close();
+}
+
 // A telnet line whose caller reads slowly: the door's bytes arrive whole
 // and in order behind the offers, every 255 doubled, and the caller's keys
 // come through with the commands taken out.

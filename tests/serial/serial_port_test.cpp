@@ -148,7 +148,9 @@ TEST(SerialPort, CtrlKEmptiesBothRingsAndKeepsWhatFollows) {
   EXPECT_EQ(received_by_door(d), "cd");
 }
 
-TEST(SerialPort, FullReceiveRingDropsFurtherBytes) {
+// The ring takes 3000 bytes; what the caller typed beyond them waits in the
+// line's own buffer and comes in, in order, as the door makes room.
+TEST(SerialPort, FullReceiveRingLeavesFurtherBytesInTheLine) {
   for (bool via_bios : {false, true}) {
     SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
     VirtualCaller caller;
@@ -156,13 +158,12 @@ TEST(SerialPort, FullReceiveRingDropsFurtherBytes) {
     caller.attach(d, via_bios);
     std::string sent;
     for (int i = 0; i < 3100; ++i) sent += static_cast<char>('a' + i % 26);
-    caller.send(sent);
+    caller.send(sent + "\r");
     for (int i = 0; i < 4000; ++i) byte_waiting(d);
     EXPECT_EQ(d.port.receive.count, 3000);
-    EXPECT_EQ(received_by_door(d), sent.substr(0, 3000));
-    caller.send("z");
-    EXPECT_TRUE(byte_waiting(d)) << "room again once the door has taken bytes";
-    EXPECT_EQ(receive_byte(d), 'z');
+    std::string got;
+    while (byte_waiting(d)) got += static_cast<char>(receive_byte(d));
+    EXPECT_EQ(got, sent + "\r");
   }
 }
 
@@ -304,7 +305,10 @@ TEST(SerialPort, HangUpInTheMiddleOfOutputLosesTheRestWithoutWaiting) {
   EXPECT_FALSE(carrier_present(d));
 }
 
-TEST(SerialPort, FloodingCallerNeverStopsTheDoorSending) {
+// A caller who sends a megabyte while the door sends 200 KB: the door's
+// output arrives whole, and none of the caller's bytes is lost, although the
+// door takes them only after it has sent everything.
+TEST(SerialPort, FloodingCallerLosesNothingAndGetsEverything) {
   for (bool via_bios : {false, true}) {
     SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
     VirtualCaller caller;
@@ -314,29 +318,39 @@ TEST(SerialPort, FloodingCallerNeverStopsTheDoorSending) {
     for (int i = 0; i < 200'000; ++i) out += static_cast<char>('0' + i % 10);
     out += "<<end>>";
 
-    // The caller sends 1 MB before it reads anything.
+    std::string junk;
+    for (int i = 0; i < (1 << 20); ++i) junk += static_cast<char>('a' + i % 26);
     std::string got;
     std::atomic<size_t> flooded{0};
     std::thread flood([&] {
-      std::string junk(1 << 20, 'j');
-      auto deadline = std::chrono::steady_clock::now() + 30s;
+      auto deadline = std::chrono::steady_clock::now() + 60s;
       while (flooded < junk.size() && std::chrono::steady_clock::now() < deadline) {
         ssize_t n =
             ::send(caller.caller_fd(), junk.data() + flooded, junk.size() - flooded, MSG_NOSIGNAL);
         if (n > 0) flooded += static_cast<size_t>(n);
-        pollfd room{caller.caller_fd(), POLLOUT, 0};
-        if (n < 0) poll(&room, 1, 100);  // full: wait for the door to read
+        if (n >= 0) continue;
+        // Full: the caller reads what the door sent meanwhile, and waits for room.
+        if (got.find("<<end>>") == std::string::npos) {
+          got += caller.read_available(10ms, 100ms);
+        } else {
+          pollfd room{caller.caller_fd(), POLLOUT, 0};
+          poll(&room, 1, 100);
+        }
       }
-      got = caller.read_until("<<end>>", 30s);
+      if (got.find("<<end>>") == std::string::npos) got += caller.read_until("<<end>>", 30s);
     });
     for (size_t at = 0; at < out.size(); at += 255) send_remote(d, out.substr(at, 255));
     drain_output(d);
+    std::string keys;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (keys.size() < junk.size() && std::chrono::steady_clock::now() < deadline)
+      if (byte_waiting(d)) keys += static_cast<char>(receive_byte(d));
     flood.join();
-    EXPECT_EQ(flooded, size_t{1} << 20);
+    EXPECT_EQ(flooded, junk.size());
     EXPECT_EQ(got.size(), out.size());
     EXPECT_TRUE(got == out);
-    for (int i = 0; i < 4000; ++i) byte_waiting(d);
-    EXPECT_EQ(d.port.receive.count, 3000);
+    EXPECT_EQ(keys.size(), junk.size());
+    EXPECT_TRUE(keys == junk);
   }
 }
 

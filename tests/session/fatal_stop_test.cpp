@@ -12,6 +12,7 @@
 #include "terminal/warnings.h"
 #include "tests/support/virtual_caller.h"
 #include "tests/terminal/input_harness.h"
+#include "util/dos_file_layer.h"
 #include "util/fatal_error.h"
 
 namespace wn::test {
@@ -106,6 +107,28 @@ TEST_F(FatalTest, CantOpenNamesCodeAndFile) {
       << error_file();
   // Two bells before the stop, two with the pause.
   EXPECT_EQ(d.screen.bell_count() - bells_before, 4);
+}
+
+// A name from a damaged host file (and a caller's name) goes into the
+// file layer's report, the error record and the log as text: its control
+// characters as '?', its other bytes as they are.
+TEST_F(FatalTest, DamagedNamesGoIntoReportsAsText) {
+  Door& d = door();
+  d.host.caller_full_name = "JOHN\x07Q\x1b[2J";
+  d.util.current_file_name = "5\xed\xa8\x1b\xa0\x0c.DAT";
+  const std::string shown = "5\xed\xa8?\xa0?.DAT";
+  d.util.last_dos_error = 3;
+  dos_error_report(d, 0);  // to the capture file, which is open here
+  EXPECT_NE(sent().find(" DOS error [DIR NOT FOUND] on file [" + shown + "] during [OPEN]\r\n"),
+            std::string::npos);
+  d.util.current_file_name = "5\xed\xa8\x1b\xa0\x0c.DAT";  // sent() opened the capture again
+  EXPECT_EQ(exit_code_of([&] { cant_open_error(d, 9999); }), 99);
+  EXPECT_EQ(error_file(),
+            "06-17-92 12:00 (3) JOHN?Q?[2J in Wallnote 3.44 of 06-17-92\r\n"
+            " Error: [9,999] Can't open: " +
+                shown + "\r\n");
+  EXPECT_NE(caller_log().find("      Error: [9,999] Can't open: " + shown + " "), std::string::npos)
+      << caller_log();
 }
 
 TEST_F(FatalTest, ErrorFileThatCannotBeWrittenDoesNotStopTheStop) {

@@ -49,6 +49,14 @@ TEST_F(CallerLogTest, MacrosAreExpandedWhenTheEntryIsWritten) {
   EXPECT_EQ(bbs.caller_log(), pad("01-15-26 (23:59) ALICE ARCHER Off") + "\r\n");
 }
 
+// The log is a text file of fixed lines: a control character, from a
+// caller's name or a damaged file's, goes in as '?'.
+TEST_F(CallerLogTest, ControlCharactersGoInAsQuestionMarks) {
+  d->host.caller_full_name = "EVIL\x1b[2J\x0c";
+  write_log(*d, "$NAME$ Off\r\nX\x1a");
+  EXPECT_EQ(bbs.caller_log(), pad("EVIL?[2J? Off??X?") + "\r\n");
+}
+
 TEST_F(CallerLogTest, LogLineIndentsSixAndShowsInWhiteOnlyWhenAsked) {
   log_line(*d, "Carrier Lost ...", false);
   EXPECT_EQ(bbs.caller_log(), pad("      Carrier Lost ...") + "\r\n");

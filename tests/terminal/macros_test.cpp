@@ -101,13 +101,40 @@ TEST_F(Macros, MessageParametersComeLastAndAreNotScanned) {
   EXPECT_EQ(expand("$2$"), "@X0Fshout!");
 }
 
-TEST_F(Macros, ValuesOfOtherMacrosAreScannedAgain) {
-  d->host.user.set_city("@USER@'S TOWN");
-  EXPECT_EQ(expand("@CITY@"), "JOHN DOE'S TOWN");
+TEST_F(Macros, ValuesOfTheSysopsSettingsAreScannedAgain) {
+  d->host.pcboard_read = true;
+  d->host.pcb.board_name = "@USER@'S WALL";
+  EXPECT_EQ(expand("@BOARDNAME@"), "JOHN DOE'S WALL");
   // A name from earlier in the table that only the value brought in.
-  d->host.user.set_city("DALLAS");
-  d->host.caller_full_name = "@CITY@ $YES$";
-  EXPECT_EQ(expand("@USER@"), "DALLAS YES");
+  d->host.pcb.sysop_name = "THE SYSOP";
+  d->host.pcb.event_time = "$SYSOP$ $YES$";
+  EXPECT_EQ(expand("@EVENT@"), "THE SYSOP YES");
+}
+
+// What the caller chose (name, first name, city, phone numbers) is shown as
+// typed: never read as a macro, a colour code or a parameter, never joined
+// with the text around it into one, its control characters shown as '?'.
+TEST_F(Macros, TheCallersOwnTextIsNeverScannedAgain) {
+  d->host.caller_full_name = "EVIL @X1F@CLS@ @WAIT@ $DISP-x";
+  d->host.caller_first_name = "1F$3$";
+  d->host.user.set_city("@USER@\x1b[2J\f\a@BEEP@ TOWN");
+  d->host.user.set_home_phone("$NONSTOP$");
+  d->util.params.p3 = "three";
+  d->out.line_count = 5;
+  EXPECT_EQ(expand("$NAME$ of @CITY@ ($3$) @HOMEPHONE@"),
+            "EVIL @X1F@CLS@ @WAIT@ $DISP-x of @USER@?[2J??@BEEP@ TOWN (three) $NONSTOP$");
+  EXPECT_EQ(d->out.line_count, 5);  // no clear, pause or non-stop took effect
+  EXPECT_EQ(expand("@X@FIRST@ $FIRST$"), "@x1F$3$ 1F$3$");
+  d->host.caller_full_name = "ME$";
+  EXPECT_EQ(expand("$NA@USER@"), "$NAME$");
+  // The same for a wallnote's macros, and with the text around it expanded.
+  std::string note = "$RED$@USER@ @X0E!";
+  expand_caller_macros(*d, note);
+  EXPECT_EQ(note, "\x1b[0;1;31mME$ \x1b[0;1;33m!");
+  // Nor a digit or the closing character of $IFMEMBER- (without digits of
+  // its own it asks for conference 0).
+  d->host.caller_full_name = "3$ X";
+  EXPECT_EQ(expand("$IFMEMBER-$NAME$ $IFMEMBER-3@USER@"), "NO 3$ X YES3$ X");
 }
 
 TEST_F(Macros, ElevenOccurrencesAreAllReplaced) {
