@@ -87,15 +87,6 @@ void execute_request(ConsoleContext& d, const std::string& translation) {
   ExternalCommand command;
   command.line = whole.substr(kExecute.size());
   command.program = whole.substr(kExecute.size(), translation.size() - kExecute.size());
-  std::string rest =
-      whole.size() > translation.size() ? whole.substr(translation.size()) : std::string();
-  for (;;) {
-    trim_left(rest);
-    if (rest.empty()) break;
-    size_t end = rest.find(' ');
-    command.caller_words.push_back(rest.substr(0, end));
-    rest.erase(0, end == std::string::npos ? rest.size() : end);
-  }
   d.in.command_buffer = "/";
   run_external(d, command);
   d.in.input_word = "/";

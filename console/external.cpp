@@ -25,36 +25,34 @@ constexpr std::string_view kInterpreterPrefix = "/e:1000 /c ";
 }  // namespace
 
 ShellCommand build_shell_command(ConsoleContext& d, const ExternalCommand& command) {
+  const std::string& line = command.line.empty() ? command.program : command.line;
   ShellCommand out;
-  auto add = [&](const std::string& shown, const std::string& for_shell) {
-    if (!out.plain.empty()) out.plain += ' ';
-    out.plain += shown;
-    if (!out.line.empty()) out.line += ' ';
-    out.line += for_shell;
-  };
-  // The sysop's words stay syntax, but what a macro puts in them does not.
-  std::string program = command.program;
+  // The line the length limit counts, with each word as expanded. Every
+  // word is expanded once, in order, so a macro that acts (@BEEP@, @WAIT@)
+  // acts once, as when the whole line is expanded.
+  std::string counted;
   size_t at = 0;
-  while (at < program.size()) {
-    size_t end = program.find(' ', at);
-    if (end == std::string::npos) end = program.size();
-    std::string word = program.substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
+  while (at < line.size()) {
+    // The sysop's words are separated by blanks; the caller's words, as the
+    // translation took them, by whatever blanks and control bytes come first.
+    const bool sysops = at < command.program.size();
+    if (line[at] == ' ' || (!sysops && static_cast<uint8_t>(line[at]) <= ' ')) {
+      counted += line[at++];
+      continue;
+    }
+    size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    const std::string word = line.substr(at, end - at);
+    at = end;
     std::string expanded = word;
     expand_macros(d, expanded);
-    add(expanded, expanded == word ? word : platform::shell_quote(expanded));
-  }
-  for (const std::string& word : command.caller_words) {
-    std::string expanded = word;
-    expand_macros(d, expanded);
-    add(expanded, platform::shell_quote(expanded));
-  }
-  std::string counted = command.line;
-  if (counted.empty()) {
-    counted = out.plain;
-  } else {
-    expand_macros(d, counted);
+    counted += expanded;
+    if (!out.plain.empty()) out.plain += ' ';
+    out.plain += expanded;
+    if (!out.line.empty()) out.line += ' ';
+    // The sysop's words stay syntax, but what a macro puts in them does not;
+    // the caller's words are never syntax.
+    out.line += sysops && expanded == word ? word : platform::shell_quote(expanded);
   }
   std::string checked = std::string(kInterpreterPrefix) + counted;
   check_command_length(d, checked);

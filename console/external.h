@@ -2,17 +2,15 @@
 // Programs run from the door while the caller waits.
 
 #include <string>
-#include <vector>
 
 namespace wn {
 struct ConsoleContext;
 
 struct ExternalCommand {
-  std::string program;                    // the sysop's command text
-  std::vector<std::string> caller_words;  // words the caller typed after it
-  // The command line as the translation built it (the sysop's text, a
-  // blank, the caller's words as typed), which the length limit counts;
-  // empty: the program and the words joined by blanks.
+  std::string program;  // the sysop's command text
+  // The command line as the translation built it: the sysop's text, a
+  // blank, the caller's further words as typed (which the length limit
+  // counts). Empty: the sysop's text alone.
   std::string line;
 };
 

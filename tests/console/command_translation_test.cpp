@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -112,6 +113,17 @@ TEST_F(TranslationTest, ExecPassesTheCallersWordsAsArgumentsOnly) {
   for (const char* made : {"X", "Y", "NAMED", "out"})
     EXPECT_FALSE(std::filesystem::exists(dir_ / made)) << made;
   EXPECT_EQ(door().in.input_word, "/");
+}
+
+// The command line is expanded once: a macro that acts does so once, though
+// both the interpreter's line and the length limit's count are made of it.
+TEST_F(TranslationTest, AMacroInTheCommandActsOnce) {
+  write("PROXMORE", "10 RUN EXEC-true @BEEP@\r\n");
+  door().host.security = 10;
+  sent();
+  translate("RUN x @BEEP@");
+  const std::string out = sent();
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\a'), 2) << out;
 }
 
 TEST_F(TranslationTest, NosaveKeepsThePortForTheProgram) {

@@ -58,7 +58,7 @@ TEST(ExternalProgram, RecordsSavedForItAndTakenBackThePortAgainAfterwards) {
     d->keyboard.attach(-1);
     ASSERT_FALSE(d->host.local_connection);
     d->host.user.set_comment1("SAVED-BY-DOOR");
-    run_external(*d, {"sh PROG.SH", {}, {}});
+    run_external(*d, {"sh PROG.SH", {}});
     EXPECT_EQ(bbs.read("SEEN"), "1\n");
     EXPECT_EQ(bbs.read("FDS"), "");
     EXPECT_EQ(d->host.user.comment1().substr(0, 13), "CHANGED-BY-IT");
@@ -95,7 +95,7 @@ TEST(ExternalProgram, ADropFileHostGetsNoRecordsWritten) {
     }
     d->screen.detach();
     d->keyboard.attach(-1);
-    run_external(*d, {"sh PROG.SH", {}, {}});
+    run_external(*d, {"sh PROG.SH", {}});
     EXPECT_EQ(bbs.read("RAN"), "ran\n");
     for (const char* host_file : {"NODE1/PCBOARD.SYS", "NODE1/USERS", "PCBOARD.SYS", "USERS"})
       EXPECT_FALSE(bbs.exists(host_file)) << host_file;
