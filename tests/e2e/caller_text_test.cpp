@@ -65,6 +65,10 @@ std::string with_line(const std::string& text, int n, const std::string& line) {
   return out;
 }
 
+// The greeting's words follow the hour: the calls are made in the evening.
+constexpr const char* kEvening = "@2026-12-16 18:00:00";
+constexpr const char* kLogon = "17:50";
+
 struct Call {
   std::string seen;  // everything the caller received
   std::string log;
@@ -101,6 +105,7 @@ DoorProcess::Options door_options(const SampleBbs& bbs, std::vector<std::string>
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   o.env.emplace_back("ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
   o.cwd = bbs.door_dir();
+  o.faketime = kEvening;
   return o;
 }
 
@@ -114,7 +119,8 @@ void expect_no_action(const std::string& seen) {
 }
 
 TEST(CallerText, ADropFilesNameAndCityAreShownAndLoggedAsText) {
-  SampleBbs bbs({"--dropfile", "doorsys", "--comm", "1", "--handle", "3", "--screens", "off"});
+  SampleBbs bbs({"--dropfile", "doorsys", "--comm", "1", "--handle", "3", "--screens", "off",
+                 "--logon", kLogon});
   every_screen_on(bbs);
   const std::string drop_rel = bbs.drop_file().substr(bbs.root().size() + 1);
   const std::string name = "EVIL @X1F@CLS@ @WAIT@ $DISP-x";
@@ -137,7 +143,7 @@ TEST(CallerText, ADropFilesNameAndCityAreShownAndLoggedAsText) {
 }
 
 TEST(CallerText, AUserRecordsNameAndCityAreShownAndLoggedAsText) {
-  SampleBbs bbs({"--drive", "C", "--screens", "off"});
+  SampleBbs bbs({"--drive", "C", "--screens", "off", "--logon", kLogon});
   every_screen_on(bbs);
   const std::string name = "EVIL @X1F\x1b[2J\a @WAIT@";  // the 25 characters of the field
   const std::string city = "@CLS@\x0c$DISP-x @BEEP@";
