@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "console/file_copy.h"
-#include "tests/host/host_harness.h"
+#include "tests/support/sample_door.h"
 
 namespace wn::test {
 namespace {
 
-class FileCopyTest : public HostTest {
+class FileCopyTest : public SampleDoorTest {
  protected:
   std::string name(const std::string& rel) const { return bbs.path(rel); }
   void make_old(const std::string& rel, const std::string& bytes) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "door/door.h"
 #include "tests/util/scratch_dir.h"
 
 namespace wn::test {
@@ -23,6 +24,13 @@ inline std::vector<std::string> numbered(int first, int last) {
   std::vector<std::string> v;
   for (int i = first; i <= last; ++i) v.push_back("line " + std::to_string(i));
   return v;
+}
+
+// Every row of the local screen, trimmed, one line each.
+inline std::string screen_text(const Door& d) {
+  std::string out;
+  for (int r = 1; r <= 25; ++r) out += d.screen.row_trimmed(r) + "\n";
+  return out;
 }
 
 }  // namespace wn::test

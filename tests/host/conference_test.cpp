@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/conference.h"
 #include "host/door_file.h"
 #include "host/host_config.h"
@@ -46,7 +48,6 @@ class ConferenceTest : public HostTest {
                   ConferenceRecord::kSize, out[i].bytes.begin());
     return out;
   }
-  std::string screen_row(int r) const { return d->screen.row_trimmed(r); }
 };
 
 TEST_F(ConferenceTest, ExistingFileGivesTheHighestConferenceAtOnce) {
@@ -67,9 +68,12 @@ TEST_F(ConferenceTest, FiveConferencesBuildA2365ByteFileAfterTenLooks) {
   EXPECT_EQ(bbs.read("DOOR/CONFINFO").size(), 2365u);
   EXPECT_EQ(d->host.highest_conference, 4);
   EXPECT_GE(d->clock.now().second, 10);  // ten looks a second apart
-  EXPECT_NE(d->screen.row_text(1).find("**********"), std::string::npos) << d->screen.row_text(1);
-  EXPECT_NE(bbs.caller_log().find("      New CONFINFO file created by "), std::string::npos)
-      << bbs.caller_log();
+  // A star to the caller for each look; the new file in the caller log,
+  // not shown (as the log writes them: tests/terminal/caller_log_test.cpp).
+  EXPECT_EQ(d->to_caller, "**********");
+  ASSERT_EQ(d->logs.size(), 1u);
+  EXPECT_EQ(d->logs[0].text.rfind("New CONFINFO file created by ", 0), 0u) << d->logs[0].text;
+  EXPECT_FALSE(d->logs[0].show);
 
   auto r = records();
   ASSERT_EQ(r.size(), 5u);
@@ -126,23 +130,27 @@ TEST_F(ConferenceTest, NamesFileEndingInsideABlockGivesAPartRecord) {
   EXPECT_EQ(r[2].path_field(308), "\x1a");  // block line 25: past the end
 }
 
+// The stops as the error record shows them: tests/session/lower_layer_stops_test.cpp.
 TEST_F(ConferenceTest, FatalStops) {
   struct Case {
     std::function<void(ConferenceTest&)> damage;
     const char* message;
+    uint16_t code;  // $5W$
   };
   std::vector<Case> cases{
-      {[](ConferenceTest& t) { t.bbs.write("DOOR/EXTUSER", "Z"); }, "READ FAILURE"},
-      {[](ConferenceTest& t) { t.bbs.remove("PCB/MAIN/CNAMES"); }, "[107] Can't open: "},
+      {[](ConferenceTest& t) { t.bbs.write("DOOR/EXTUSER", "Z"); },
+       "Error: READ FAILURE, FN=$4$ B=$5W$ N=$6W$ P=$7L$", 2},
+      {[](ConferenceTest& t) { t.bbs.remove("PCB/MAIN/CNAMES"); }, "Error: [$5W$] Can't open: $3$",
+       107},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.message);
     SetUp();
-    bbs.remove("DOOR/$door.err");
     remove_door_files();
     c.damage(*this);
-    EXPECT_EQ(exit_code([&] { build_confinfo(*d); }), 99);
-    EXPECT_NE(door_err().find(c.message), std::string::npos) << door_err();
+    const FatalStop stop = fatal_stop_of([&] { build_confinfo(*d); });
+    EXPECT_EQ(stop.message, c.message);
+    EXPECT_EQ(stop.params.p5w, c.code);
     EXPECT_FALSE(bbs.exists("DOOR/CONFINFO"));  // nothing half-built stays
   }
 }
@@ -150,8 +158,9 @@ TEST_F(ConferenceTest, FatalStops) {
 TEST_F(ConferenceTest, ReadConferenceTakesRecordNAndStopsPastTheEnd) {
   read_conference(*d, 1);
   EXPECT_EQ(d->host.conference.name(), "Programs");
-  EXPECT_EQ(exit_code([&] { read_conference(*d, 5); }), 99);
-  EXPECT_NE(door_err().find("ATTEMPTED READ BEYOND EOF"), std::string::npos) << door_err();
+  const FatalStop stop = fatal_stop_of([&] { read_conference(*d, 5); });
+  EXPECT_EQ(stop.message, "Error: ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
+  EXPECT_EQ(stop.params.p5w, 5);
 }
 
 TEST_F(ConferenceTest, TotalCallsFromTheMessageBaseHeader) {
@@ -174,8 +183,10 @@ TEST_F(ConferenceTest, TotalCallsFromTheMessageBaseHeader) {
   }
 
   bbs.write("PCB/MAIN/MSGS", std::string(100, '\0'));
-  EXPECT_EQ(exit_code([&] { total_calls(*d); }), 99);
-  EXPECT_NE(door_err().find("READ FAILURE"), std::string::npos) << door_err();
+  const FatalStop stop = fatal_stop_of([&] { total_calls(*d); });
+  EXPECT_EQ(stop.message, "Error: READ FAILURE, FN=$4$ B=$5W$ N=$6W$ P=$7L$");
+  EXPECT_EQ(stop.params.p5w, 128);
+  EXPECT_EQ(stop.params.p6w, 100);
 }
 
 }  // namespace

@@ -52,32 +52,32 @@ TEST_F(DoorFileTest, ShortFileLeavesTheRestOfThePrimaryAreaZero) {
 
 TEST_F(DoorFileTest, MissingDoorFileIsFatal9990) {
   bbs.remove("PCB/PCBOARD.SYS");
-  EXPECT_EQ(exit_code([&] { read_door_file(*d); }), 99);
-  EXPECT_NE(door_err().find("[9,990] Can't open: "), std::string::npos)
-      << door_err();  // numbers show with commas
-  EXPECT_NE(door_err().find("PCBOARD.SYS"), std::string::npos);
+  const FatalStop stop = fatal_stop_of([&] { read_door_file(*d); });
+  EXPECT_EQ(stop.message, "Error: [$5W$] Can't open: $3$");
+  EXPECT_EQ(stop.params.p5w, 9990);
+  EXPECT_NE(stop.params.p3.find("PCBOARD.SYS"), std::string::npos) << stop.params.p3;
 }
 
 // The record-number word is shown unsigned: "-1" is 12589, "  " is 8224;
 // a blank name stops even a valid number. $DOOR.BAT goes only in the
-// ordinary modes and 'R'.
+// ordinary modes and 'R'. (The record with the number in it:
+// tests/session/lower_layer_stops_test.cpp.)
 TEST_F(DoorFileTest, NoCallerStopsWithTheRecordWordAndDeletesTheDoorBatchInOrdinaryModes) {
   struct Case {
     const char* number;  // the two bytes at offset 23, or nullptr: keep
     bool blank_name;
     char mode;
-    const char* shown;
+    uint16_t shown;
     bool batch_deleted;
   };
   const DoorFile sample = bbs.door_file();
-  for (Case c : std::vector<Case>{{"-1", false, '-', "U=12,589", true},
-                                  {"  ", false, 'N', "U=8,224", true},
-                                  {nullptr, true, 'R', "U=2", true},
-                                  {"-1", false, 'K', "U=12,589", false},
-                                  {"  ", false, 'X', "U=8,224", false}}) {
+  for (Case c : std::vector<Case>{{"-1", false, '-', 12589, true},
+                                  {"  ", false, 'N', 8224, true},
+                                  {nullptr, true, 'R', 2, true},
+                                  {"-1", false, 'K', 12589, false},
+                                  {"  ", false, 'X', 8224, false}}) {
     SCOPED_TRACE(std::string(1, c.mode));
     SetUp();
-    bbs.remove("DOOR/$door.err");
     bbs.write("PCB/$DOOR.BAT", "@echo off\r\n");
     DoorFile f = sample;
     if (c.number) std::copy_n(c.number, 2, f.primary.begin() + DoorFile::kUserRecordNumber);
@@ -85,11 +85,9 @@ TEST_F(DoorFileTest, NoCallerStopsWithTheRecordWordAndDeletesTheDoorBatchInOrdin
     bbs.set_door_file(f, 128);
     d->host.door_mode = c.mode;
 
-    EXPECT_EQ(exit_code([&] { check_door_file(*d); }), 99);
-    EXPECT_NE(door_err().find(std::string("Not Logged In or Invalid User Number in PCBOARD.SYS! ") +
-                              c.shown + "\r\n"),
-              std::string::npos)
-        << door_err();
+    const FatalStop stop = fatal_stop_of([&] { check_door_file(*d); });
+    EXPECT_EQ(stop.message, "Not Logged In or Invalid User Number in PCBOARD.SYS! U=$6W$");
+    EXPECT_EQ(stop.params.p6w, c.shown);
     EXPECT_EQ(!bbs.exists("PCB/$DOOR.BAT"), c.batch_deleted);
   }
 }

@@ -7,10 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
 #include "host/drop_host.h"
-#include "terminal/call_clock.h"
-#include "terminal/macros.h"
+#include "tests/support/layer_contexts.h"
 
 namespace wn {
 namespace {
@@ -52,7 +50,7 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto d = std::make_unique<Door>();
+    auto d = std::make_unique<test::TestHostContext>();
     take_drop_facts(*d, facts(c.kind, c.comm), c.comdev);
     EXPECT_EQ(d->host.line_choice, c.line_choice);
     EXPECT_EQ(d->host.port_number, c.port);
@@ -61,19 +59,25 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
   }
 }
 
+// The call's clock counts from these (tests/terminal/drop_facts_test.cpp).
 TEST(DropHost, TheTimeLimitRunsFromTheMinutesLeft) {
-  auto d = std::make_unique<Door>();
+  auto d = std::make_unique<test::TestHostContext>();
   d->clock.set({2026, 1, 15, 23, 50, 0, 0, 4});
   take_drop_facts(*d, facts(DropKind::door32, CommType::telnet), "");
-  EXPECT_EQ(time_left(*d), 45);
-  d->clock.set({2026, 1, 16, 0, 20, 0, 0, 5});  // across midnight
-  EXPECT_EQ(time_left(*d), 15);
+  const DoorFile& f = d->host.door_file;
+  EXPECT_EQ(f.logon_minute(), 23 * 60 + 50);
+  EXPECT_EQ(f.logon_time(), "23:50");
+  EXPECT_EQ(f.minutes_allowed(), 45);
+  EXPECT_EQ(f.minutes_left(), 45);
+  EXPECT_EQ(f.prior_minutes(), 0);
+  EXPECT_EQ(f.credit_minutes(), 0);
+  EXPECT_EQ(f.conference_minutes(), 0);
   EXPECT_EQ(d->host.security, 300);
   EXPECT_EQ(d->host.user.security_level(), 255);  // the record's byte holds no more
 }
 
 TEST(DropHost, FactsTheFileLacksAreMarkedAndTheRestAreNot) {
-  auto d = std::make_unique<Door>();
+  auto d = std::make_unique<test::TestHostContext>();
   DropFacts f = facts(DropKind::door_sys, CommType::serial);
   f.city = "Lewisville, Tx.";
   f.times_on = 12;
@@ -84,10 +88,7 @@ TEST(DropHost, FactsTheFileLacksAreMarkedAndTheRestAreNot) {
   EXPECT_TRUE(d->host.lacks(Fact::conference));
   EXPECT_TRUE(d->host.lacks(Fact::call_count));
   EXPECT_TRUE(d->host.from_drop_file());
-  // Screens show what the file gives and nothing for what it does not.
-  std::string text = "@CITY@|@HOMEPHONE@|$NODE$|@NUMCALLS@|@BOARDNAME@|@NUMTIMESON@|$SYSOP$";
-  expand_macros(*d, text);
-  EXPECT_EQ(text, "Lewisville, Tx.||7|||12|");
+  // Screens then show nothing for what it lacks: tests/terminal/drop_facts_test.cpp.
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "host/door_file.h"
 #include "host/host_config.h"
 #include "tests/host/host_harness.h"
@@ -37,7 +39,7 @@ TEST_F(HostConfigTest, ReadsTheLinesTheDoorUses) {
   EXPECT_EQ(c.printer_number, 1);
   EXPECT_EQ(d->host.default_colour, "0;37");
   EXPECT_FALSE(d->host.seven_bit);
-  EXPECT_EQ(screen().find("Warning"), std::string::npos);
+  EXPECT_EQ(d->local.find("Warning"), std::string::npos);
 }
 
 // One line changed at a time, and what the door makes of it.
@@ -45,22 +47,26 @@ TEST_F(HostConfigTest, SingleLines) {
   struct Case {
     int line;
     const char* text;
-    std::function<void(Door&)> check;
+    std::function<void(TestHostContext&)> check;
   };
   static const std::string fifty_marks(50, 'X');
   std::vector<Case> cases{
-      {52, "NONE", [](Door& door) { EXPECT_EQ(door.host.port_number, 0); }},
-      {52, "COM2", [](Door& door) { EXPECT_EQ(door.host.port_number, 2); }},
-      {52, "CO", [](Door& door) { EXPECT_EQ(door.host.port_number, 0); }},
-      {111, "1", [](Door& door) { EXPECT_EQ(door.host.default_colour, "0;1;37"); }},
+      {52, "NONE", [](TestHostContext& door) { EXPECT_EQ(door.host.port_number, 0); }},
+      {52, "COM2", [](TestHostContext& door) { EXPECT_EQ(door.host.port_number, 2); }},
+      {52, "CO", [](TestHostContext& door) { EXPECT_EQ(door.host.port_number, 0); }},
+      {111, "1", [](TestHostContext& door) { EXPECT_EQ(door.host.default_colour, "0;1;37"); }},
       {110, "37;44;5;1;33",
-       [](Door& door) { EXPECT_EQ(door.host.default_colour, "0;37;44;5;1;"); }},
-      {89, "  120", [](Door& door) { EXPECT_EQ(door.host.pcb.keyboard_timeout, 120); }},
-      {89, "many", [](Door& door) { EXPECT_EQ(door.host.pcb.keyboard_timeout, 0); }},
-      {96, ".ARCHIVE", [](Door& door) { EXPECT_EQ(door.host.pcb.compressed_ext, ".ARC"); }},
-      {113, "  23:45   # late", [](Door& door) { EXPECT_EQ(door.host.pcb.event_time, "23:45"); }},
+       [](TestHostContext& door) { EXPECT_EQ(door.host.default_colour, "0;37;44;5;1;"); }},
+      {89, "  120", [](TestHostContext& door) { EXPECT_EQ(door.host.pcb.keyboard_timeout, 120); }},
+      {89, "many", [](TestHostContext& door) { EXPECT_EQ(door.host.pcb.keyboard_timeout, 0); }},
+      {96, ".ARCHIVE",
+       [](TestHostContext& door) { EXPECT_EQ(door.host.pcb.compressed_ext, ".ARC"); }},
+      {113, "  23:45   # late",
+       [](TestHostContext& door) { EXPECT_EQ(door.host.pcb.event_time, "23:45"); }},
       {107, fifty_marks.c_str(),
-       [](Door& door) { EXPECT_EQ(door.host.pcb.conference_marks, std::string(40, 'X')); }},
+       [](TestHostContext& door) {
+         EXPECT_EQ(door.host.pcb.conference_marks, std::string(40, 'X'));
+       }},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.line) + " " + c.text);
@@ -75,8 +81,8 @@ TEST_F(HostConfigTest, SingleLines) {
 TEST_F(HostConfigTest, AnotherVersionIsWarnedOfAndReadAllTheSame) {
   bbs.set_config_line(1, "Host configuration  15.0");
   read_pcboard_dat(*d);
-  EXPECT_NE(screen().find("Warning: not tested with this version of PCBoard!"), std::string::npos)
-      << screen();
+  EXPECT_EQ(d->local.rfind("Warning: not tested with this version of PCBoard!\r\n", 0), 0u)
+      << d->local;
   EXPECT_EQ(d->host.pcb.sysop_name, "JANE SYSOP");
 }
 
@@ -115,8 +121,9 @@ TEST_F(HostConfigTest, ShortAndOverlongFilesAreReadToTheirEnd) {
 
 TEST_F(HostConfigTest, MissingFileIsFatal108) {
   bbs.remove("PCB/PCBOARD.DAT");
-  EXPECT_EQ(exit_code([&] { read_pcboard_dat(*d); }), 99);
-  EXPECT_NE(door_err().find("[108] Can't open: "), std::string::npos) << door_err();
+  const FatalStop stop = fatal_stop_of([&] { read_pcboard_dat(*d); });
+  EXPECT_EQ(stop.message, "Error: [$5W$] Can't open: $3$");
+  EXPECT_EQ(stop.params.p5w, 108);
 }
 
 TEST_F(HostConfigTest, EventMinutesLeftCountsAcrossMidnight) {

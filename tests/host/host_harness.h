@@ -1,24 +1,21 @@
 #pragma once
-// A door over a sample host tree, in-process: the tree's door directory is
-// the current directory, the clock is set, and the door is initialised as
-// the host would start it.
+// The host layer over a sample host tree, in-process: the tree's door
+// directory is the current directory, the clock is set, and the host's
+// facts are as the door's start leaves them before it reads a host file.
+// What the layer hands up (a fatal stop, a log line, text for the screen)
+// is recorded by the test context, not carried out.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdlib>
-
-#include <functional>
+#include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/process_exit.h"
-#include "door/door.h"
-#include "session/door_start.h"
-#include "tests/support/env_setting.h"
+#include "tests/support/layer_contexts.h"
 #include "tests/support/sample_bbs.h"
+#include "util/dos_file_layer.h"
+#include "util/paths.h"
 
 namespace wn::test {
 
@@ -27,9 +24,21 @@ class HostTest : public ::testing::Test {
   explicit HostTest(std::vector<std::string> options = {}) : bbs(options), cwd(bbs.door_dir()) {}
 
   void SetUp() override {
-    d = std::make_unique<Door>();
+    d = std::make_unique<TestHostContext>();
     set_time(12, 0);
-    door_init(*d, {"WALLNOTE.CNF", bbs.system_dir()});
+    init_file_layer(*d);
+    HostState& h = d->host;
+    // Before the door file is read: blank, the display on, a local call.
+    std::fill(h.door_file.primary.begin(), h.door_file.primary.end(), uint8_t{' '});
+    h.door_file.set_display(true);
+    h.door_file.set_connect_speed("Local");
+    h.door_file.set_dte_speed("19200");
+    h.config_name = "WALLNOTE.CNF";
+    h.system_dir = bbs.system_dir();
+    h.door_bat_name = path_join(h.system_dir, "$DOOR.BAT");
+    h.door_sys_name = path_join(h.system_dir, "PCBOARD.SYS");
+    h.ext_user_name = "EXTUSER";
+    h.confinfo_name = "CONFINFO";
   }
 
   // 15 January 2026 at hh:mm, unless another day is given.
@@ -37,28 +46,10 @@ class HostTest : public ::testing::Test {
     d->clock.set({2026, 1, day, hour, minute, 0, 0, 4});
   }
 
-  // The exit code when `f` ends the door, nullopt when it returns.
-  static std::optional<int> exit_code(const std::function<void()>& f) {
-    try {
-      f();
-    } catch (const ProcessExit& e) {
-      return e.code;
-    }
-    return std::nullopt;
-  }
-
-  std::string door_err() const { return bbs.read("DOOR/$door.err"); }
-  // The local screen, one trimmed row a line.
-  std::string screen() const {
-    std::string out;
-    for (int r = 1; r <= 25; ++r) out += d->screen.row_trimmed(r) + "\n";
-    return out;
-  }
-
  public:
   SampleBbs bbs;
   InDirectory cwd;
-  std::unique_ptr<Door> d;
+  std::unique_ptr<TestHostContext> d;
 };
 
 }  // namespace wn::test

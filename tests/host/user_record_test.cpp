@@ -6,7 +6,6 @@
 #include "host/door_file.h"
 #include "host/host_config.h"
 #include "host/user_record.h"
-#include "terminal/call_clock.h"
 #include "tests/host/host_harness.h"
 #include "tools/mbf_encode.h"
 
@@ -74,17 +73,19 @@ TEST_F(UserRecordTest, ConferenceByteUnless0Or255ThenTheWord) {
 // A user file shorter than the caller's record stops the door.
 TEST_F(UserRecordTest, RecordPastTheEndOfTheUserFileIsFatal) {
   bbs.write("PCB/MAIN/USERS", bbs.read("PCB/MAIN/USERS").substr(0, UserRecord::kSize + 100));
-  EXPECT_EQ(exit_code([&] { load_user(*d); }), 99);
-  EXPECT_NE(door_err().find("ATTEMPTED READ BEYOND EOF"), std::string::npos) << door_err();
-  EXPECT_NE(door_err().find("N=2 EOF=1"), std::string::npos) << door_err();
+  const FatalStop stop = fatal_stop_of([&] { load_user(*d); });
+  EXPECT_EQ(stop.message, "Error: ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
+  EXPECT_EQ(stop.params.p5w, 2);
+  EXPECT_EQ(stop.params.p6w, 1);
 }
 
+// The call's save settles its time first (tests/terminal/user_save_test.cpp).
 TEST_F(UserRecordTest, SaveWritesTheWholeRecordInPlace) {
   load_user(*d);
   d->host.user.set_minutes_today(77);
   d->host.user.bytes[399] = 0xAB;
   std::string before = bbs.read("PCB/MAIN/USERS");
-  save_user(*d);
+  write_user_record(*d);
   std::string after = bbs.read("PCB/MAIN/USERS");
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(bbs.user(3).bytes, d->host.user.bytes);

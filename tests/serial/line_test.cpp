@@ -6,34 +6,31 @@
 #include <arpa/inet.h>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <thread>
 
-#include "common/process_exit.h"
-#include "door/door.h"
 #include "platform/line.h"
 #include "platform/line_choice.h"
 #include "serial/serial_port.h"
+#include "tests/support/layer_contexts.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn {
 namespace {
 
 using namespace std::chrono_literals;
+using test::TestSerialContext;
 using test::VirtualCaller;
 
 TEST(Line, PtyNamedByPathWorksLikeASocket) {
   VirtualCaller caller(VirtualCaller::Kind::pty);
   ASSERT_EQ(caller.comdev().rfind("/dev/pts/", 0), 0u) << caller.comdev();
-  Door d;
+  TestSerialContext d;
   caller.attach(d);  // opens the pty by its path
   EXPECT_TRUE(carrier_present(d));
 
@@ -89,7 +86,7 @@ TEST(Line, TelnetLineUnderBackPressure) {
   const int small = 4096;
   setsockopt(caller.door_fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
   setsockopt(caller.caller_fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  Door d;
+  TestSerialContext d;
   d.host.port_number = 1;
   d.host.local_mode = d.host.local_connection = false;
   ASSERT_EQ(
@@ -173,7 +170,7 @@ TEST(Line, TtySettingsArePutBackAtCloseWithoutHangUpOnClose) {
   ASSERT_NE(cooked.c_cflag & HUPCL, 0u);
   speed_t speed = cfgetospeed(&cooked);
 
-  Door d;
+  TestSerialContext d;
   caller.attach(d);
   termios raw{};
   ASSERT_EQ(tcgetattr(caller.door_fd(), &raw), 0);
@@ -198,7 +195,7 @@ TEST(Line, InheritedDescriptorKeepsItsFlagsAndStaysOpen) {
   VirtualCaller caller;
   int flags = fcntl(caller.door_fd(), F_GETFL);
   {
-    Door d;
+    TestSerialContext d;
     caller.attach(d);
     EXPECT_NE(fcntl(caller.door_fd(), F_GETFL) & O_NONBLOCK, 0);
     close_port(d);
@@ -214,49 +211,32 @@ TEST(Line, InheritedDescriptorKeepsItsFlagsAndStaysOpen) {
   EXPECT_EQ(caller.read_until("again"), "again");
 }
 
-// A COMDEV that cannot be opened is a fatal stop that names it.
+// A COMDEV that cannot be opened is a fatal stop that names it (as the
+// error record shows it: tests/session/lower_layer_stops_test.cpp).
 TEST(Line, UnopenableComdevIsAFatalStopNamingIt) {
-  auto dir = std::filesystem::temp_directory_path() / ("wn-line-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  auto old_dir = std::filesystem::current_path();
-  std::filesystem::current_path(dir);
   struct Case {
     const char* comdev;
-    const char* report;
+    uint16_t code;
   };
-  const Case cases[] = {
-      {"fd:99", "[6] Can't open: fd:99"},
-      {"/dev/wallnote-no-such-tty", "[2] Can't open: /dev/wallnote-no-such-tty"},
-  };
+  const Case cases[] = {{"fd:99", 6}, {"/dev/wallnote-no-such-tty", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comdev);
-    std::filesystem::remove(dir / "$door.err");
     setenv("COMDEV", c.comdev, 1);
-    Door d;
-    d.clock.set(platform::DosDateTime{1992, 6, 17, 12, 0, 0, 0, 3});  // the pause passes at once
+    TestSerialContext d;
     d.host.local_connection = false;
     d.host.serial_via_bios = false;
     d.host.port_number = 1;
-    int code = -1;
-    try {
-      open_port(d);
-    } catch (const ProcessExit& e) {
-      code = e.code;
-    }
-    EXPECT_EQ(code, 99);
-    std::ifstream err(dir / "$door.err");
-    std::stringstream text;
-    text << err.rdbuf();
-    EXPECT_NE(text.str().find(c.report), std::string::npos) << text.str();
+    const test::FatalStop stop = test::fatal_stop_of([&] { open_port(d); });
+    EXPECT_EQ(stop.message, "Error: [$5W$] Can't open: $3$");
+    EXPECT_EQ(stop.params.p3, c.comdev);
+    EXPECT_EQ(stop.params.p5w, c.code);
   }
   unsetenv("COMDEV");
-  std::filesystem::current_path(old_dir);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Line, LocalCallerNeedsNoLine) {
   setenv("COMDEV", "/dev/wallnote-no-such-tty", 1);
-  Door d;
+  TestSerialContext d;
   d.host.port_number = 1;
   d.host.local_mode = true;
   open_port(d);  // no stop: nothing would use the line
@@ -279,7 +259,7 @@ TEST(Line, StdioIsTheCallersLine) {
   std::string got_by_door;
   int flags_after = -1;
   {
-    Door d;
+    TestSerialContext d;
     d.host.local_connection = false;
     d.host.serial_via_bios = false;
     d.host.port_number = 1;

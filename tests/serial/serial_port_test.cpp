@@ -14,8 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "door/door.h"
 #include "serial/serial_port.h"
+#include "tests/support/layer_contexts.h"
 #include "tests/support/virtual_caller.h"
 #include "util/dates.h"
 
@@ -26,13 +26,14 @@ using namespace std::chrono_literals;
 using test::VirtualCaller;
 
 using test::EnvSetting;
+using Context = test::TestSerialContext;
 
 // Lets the driver take everything the caller has sent so far.
-void take_in(Door& d) {
+void take_in(SerialContext& d) {
   for (int i = 0; i < 20; ++i) byte_waiting(d);
 }
 
-std::string received_by_door(Door& d) {
+std::string received_by_door(SerialContext& d) {
   std::string s;
   while (d.port.receive.count > 0) s += static_cast<char>(receive_byte(d));
   return s;
@@ -40,7 +41,7 @@ std::string received_by_door(Door& d) {
 
 // Queues output until the line has stopped taking it (the caller is not
 // reading), so that bytes stay in the transmit ring.
-void fill_line(Door& d) {
+void fill_line(SerialContext& d) {
   std::string chunk(255, 'o');
   for (int i = 0; i < 10000 && d.port.transmit.count < 1000; ++i) {
     send_remote(d, chunk);
@@ -51,7 +52,7 @@ void fill_line(Door& d) {
 
 TEST(SerialPort, CtrlSHoldsOutputAndTheNextKeyReleasesItUnseen) {
   VirtualCaller caller;
-  Door d;
+  Context d;
   caller.attach(d);
 
   caller.send("\x13");
@@ -69,11 +70,11 @@ TEST(SerialPort, CtrlSHoldsOutputAndTheNextKeyReleasesItUnseen) {
 
 TEST(SerialPort, HeldOutputWaitsInSendRemoteUntilTheCallerTypes) {
   VirtualCaller caller;
-  Door d;
+  Context d;
   caller.attach(d);
-  // Time left and no keyboard time-out: only the caller's key ends the hold.
-  d.host.door_file.set_minutes_allowed(60);
-  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  // No layer above waits the held slices: the driver sleeps through them
+  // until the caller's next key. (The call's own wait while held:
+  // tests/terminal/caller_flow_test.cpp.)
   caller.send("\x13");
   byte_waiting(d);
   ASSERT_TRUE(d.port.held);
@@ -121,7 +122,7 @@ TEST(SerialPort, ReceiveStepRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     VirtualCaller caller;
-    Door d;
+    Context d;
     caller.attach(d);
     d.port.hold_char = c.hold_char;
     caller.send(c.sent);
@@ -131,21 +132,19 @@ TEST(SerialPort, ReceiveStepRules) {
   }
 }
 
-TEST(SerialPort, CtrlKEmptiesBothRingsAndKeepsWhatFollows) {
+// The layer above drops the output and what came before the Ctrl-K
+// (tests/terminal/caller_flow_test.cpp); the driver hands it up, once, and
+// keeps no byte for it.
+TEST(SerialPort, CtrlKIsHandedUpAndNotKept) {
   VirtualCaller caller;
-  Door d;
+  Context d;
   caller.attach(d);
-  fill_line(d);
-  d.out.key_stash = "YN";
-
   caller.send(
       "ab\x0b"
       "cd");
   take_in(d);
-  EXPECT_EQ(d.port.transmit.count, 0);
-  EXPECT_EQ(d.out.line_count, 9000);
-  EXPECT_EQ(d.out.key_stash, "");
-  EXPECT_EQ(received_by_door(d), "cd");
+  EXPECT_EQ(d.caller_aborts, 1);
+  EXPECT_EQ(received_by_door(d), "abcd");
 }
 
 // The ring takes 3000 bytes; what the caller typed beyond them waits in the
@@ -154,7 +153,7 @@ TEST(SerialPort, FullReceiveRingLeavesFurtherBytesInTheLine) {
   for (bool via_bios : {false, true}) {
     SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
     VirtualCaller caller;
-    Door d;
+    Context d;
     caller.attach(d, via_bios);
     std::string sent;
     for (int i = 0; i < 3100; ++i) sent += static_cast<char>('a' + i % 26);
@@ -171,7 +170,7 @@ TEST(SerialPort, SevenBitMaskingOnTheDriverPathOnly) {
   for (bool via_bios : {false, true}) {
     SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
     VirtualCaller caller;
-    Door d;
+    Context d;
     caller.attach(d, via_bios);
     d.host.seven_bit = true;
     caller.send("\xc1");
@@ -182,14 +181,13 @@ TEST(SerialPort, SevenBitMaskingOnTheDriverPathOnly) {
 
 TEST(SerialPort, PolledPathHasNoHoldCharacterAndNoCtrlK) {
   VirtualCaller caller;
-  Door d;
+  Context d;
   caller.attach(d, /*via_bios=*/true);
-  d.out.line_count = 5;
   caller.send("\x13\x0b");
   take_in(d);
   send_remote(d, "still flowing");
   EXPECT_EQ(caller.read_until("still flowing"), "still flowing");
-  EXPECT_EQ(d.out.line_count, 5);
+  EXPECT_EQ(d.caller_aborts, 0);
   EXPECT_EQ(received_by_door(d), "\x13\x0b");
 }
 
@@ -198,7 +196,7 @@ TEST(SerialPort, PolledPathHasNoHoldCharacterAndNoCtrlK) {
 // the caller then gets it all, in order.
 TEST(SerialPort, PolledBatchLeavesAtItsEndWhenFullOrBeforeAWait) {
   VirtualCaller caller;
-  Door d;
+  Context d;
   caller.attach(d, /*via_bios=*/true);
   begin_output_batch(d);
   send_remote(d, "one ");
@@ -242,7 +240,7 @@ TEST(SerialPort, SelectPortTablesAndOverrides) {
                  " COMIRQ=" + c.comirq.value_or("-"));
     EnvSetting base("COMBASE", c.combase);
     EnvSetting irq("COMIRQ", c.comirq);
-    Door d;
+    Context d;
     d.host.port_number = c.port;
     d.port.held = true;
     d.port.receive.count = 7;
@@ -261,7 +259,7 @@ TEST(SerialPort, SelectPortTablesAndOverrides) {
 
 TEST(SerialPort, NoPortMeansNothingHappens) {
   EnvSetting nocd("NOCD", std::nullopt);
-  Door d;
+  Context d;
   d.host.local_connection = false;
   open_port(d);  // port_number 0
   send_remote(d, "lost");
@@ -278,7 +276,7 @@ TEST(SerialPort, HangUpIsCarrierLossUnlessNocd) {
     SCOPED_TRACE(nocd ? "NOCD set" : "NOCD unset");
     EnvSetting setting("NOCD", nocd ? std::optional<std::string>("") : std::nullopt);
     VirtualCaller caller;
-    Door d;
+    Context d;
     caller.attach(d);
     EXPECT_TRUE(carrier_present(d));
     caller.hang_up();
@@ -294,7 +292,7 @@ TEST(SerialPort, HangUpIsCarrierLossUnlessNocd) {
 
 TEST(SerialPort, HangUpInTheMiddleOfOutputLosesTheRestWithoutWaiting) {
   VirtualCaller caller;
-  Door d;
+  Context d;
   caller.attach(d);
   fill_line(d);
   caller.hang_up();
@@ -312,7 +310,7 @@ TEST(SerialPort, FloodingCallerLosesNothingAndGetsEverything) {
   for (bool via_bios : {false, true}) {
     SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
     VirtualCaller caller;
-    Door d;
+    Context d;
     caller.attach(d, via_bios);
     std::string out;
     for (int i = 0; i < 200'000; ++i) out += static_cast<char>('0' + i % 10);
@@ -356,7 +354,7 @@ TEST(SerialPort, FloodingCallerLosesNothingAndGetsEverything) {
 
 TEST(SerialPort, CallerWhoStopsReadingCountsAsGoneAfterTheStallLimit) {
   VirtualCaller caller;
-  Door d;
+  Context d;
   caller.attach(d);
   d.line.set_stall_limit_ms(300);
   std::string chunk(255, 's');
@@ -369,7 +367,7 @@ TEST(SerialPort, CallerWhoStopsReadingCountsAsGoneAfterTheStallLimit) {
 
 TEST(SerialPort, LowerDtrHangsUpASocket) {
   VirtualCaller caller;
-  Door d;
+  Context d;
   caller.attach(d);
   send_remote(d, "bye");
   drain_output(d);
@@ -382,7 +380,7 @@ TEST(SerialPort, LowerDtrHangsUpASocket) {
 TEST(SerialPort, CloseDrainsOnTheDriverAndLeavesThePolledLineAlone) {
   {
     VirtualCaller caller;
-    Door d;
+    Context d;
     caller.attach(d);
     send_remote(d, "last words");
     close_port(d);
@@ -392,7 +390,7 @@ TEST(SerialPort, CloseDrainsOnTheDriverAndLeavesThePolledLineAlone) {
   }
   {
     VirtualCaller caller;
-    Door d;
+    Context d;
     caller.attach(d, /*via_bios=*/true);
     close_port(d);
     EXPECT_TRUE(d.line.is_open());
@@ -403,7 +401,7 @@ TEST(SerialPort, CloseDrainsOnTheDriverAndLeavesThePolledLineAlone) {
 
 TEST(SerialPort, LongOutputArrivesIntactThroughTheRing) {
   VirtualCaller caller;
-  Door d;
+  Context d;
   caller.attach(d);
   std::string text;
   for (int i = 0; i < 100'000; ++i) text += static_cast<char>(i * 7 % 256);

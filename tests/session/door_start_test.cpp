@@ -7,12 +7,12 @@
 #include <unistd.h>
 
 #include "host/door_file.h"
-#include "tests/host/host_harness.h"
+#include "tests/support/sample_door.h"
 
 namespace wn::test {
 namespace {
 
-class DoorStartTest : public HostTest {};
+class DoorStartTest : public SampleDoorTest {};
 
 TEST_F(DoorStartTest, CommandLineWords) {
   struct Case {

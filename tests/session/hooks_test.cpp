@@ -12,15 +12,15 @@
 
 #include "host/host_config.h"
 #include "session/hooks.h"
-#include "tests/host/host_harness.h"
+#include "tests/support/sample_door.h"
 
 namespace wn::test {
 namespace {
 
-class HooksTest : public HostTest {
+class HooksTest : public SampleDoorTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    SampleDoorTest::SetUp();
     read_pcboard_dat(*d);
     d->host.program_name = "WALLNOTE";
     d->host.caller_full_name = "ALICE ARCHER";

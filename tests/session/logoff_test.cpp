@@ -12,7 +12,7 @@
 #include "session/door_start.h"
 #include "session/logoff.h"
 #include "terminal/keys.h"
-#include "tests/host/host_harness.h"
+#include "tests/support/sample_door.h"
 #include "tests/support/virtual_caller.h"
 #include "util/dates.h"
 
@@ -25,10 +25,10 @@ std::string entry(std::string s) {
   return s + "\r\n";
 }
 
-class LogoffTest : public HostTest {
+class LogoffTest : public SampleDoorTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    SampleDoorTest::SetUp();
     check_door_file(*d);
     read_pcboard_dat(*d);
     load_user(*d);

@@ -16,9 +16,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "door/door.h"
-#include "serial/serial_port.h"
-
 extern char** environ;
 
 namespace wn::test {
@@ -82,16 +79,6 @@ std::string VirtualCaller::comdev() const {
 void VirtualCaller::release_door_end() {
   if (door_fd_ >= 0) ::close(door_fd_);
   door_fd_ = -1;
-}
-
-void VirtualCaller::attach(Door& d, bool via_bios) {
-  d.host.serial_via_bios = via_bios;
-  d.host.local_mode = false;
-  d.host.local_connection = false;
-  if (d.host.port_number == 0) d.host.port_number = 1;
-  int err = d.line.open(comdev(), d.host.port_number);
-  ASSERT_EQ(err, 0) << "cannot open " << comdev();
-  open_port(d);
 }
 
 bool VirtualCaller::pump(int wait_ms) {

@@ -26,7 +26,7 @@
 #include <sys/types.h>
 
 namespace wn {
-struct Door;
+struct SerialContext;
 }
 
 namespace wn::test {
@@ -67,8 +67,9 @@ class VirtualCaller {
   const std::string& pty_path() const { return pty_path_; }
 
   // Opens d.line on the door's end and selects port 1 on the ring-buffer
-  // driver (or the polled path when via_bios), as open_port would.
-  void attach(Door& d, bool via_bios = false);
+  // driver (or the polled path when via_bios), as open_port would. Links
+  // with the serial driver (virtual_caller_attach.cpp).
+  void attach(SerialContext& d, bool via_bios = false);
 
   // Reads what the door sends until `text` has arrived or the time-out
   // passed; returns everything read since the last read_until, up to and

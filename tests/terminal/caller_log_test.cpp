@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "host/conference.h"
 #include "host/host_config.h"
 #include "host/work_files.h"
 #include "terminal/caller_log.h"
 #include "terminal/command_file.h"
-#include "tests/host/host_harness.h"
+#include "tests/support/sample_door.h"
+#include "util/text_reader.h"
 
 namespace wn::test {
 namespace {
@@ -18,10 +20,10 @@ std::string pad(std::string s) {
   return s;
 }
 
-class CallerLogTest : public HostTest {
+class CallerLogTest : public SampleDoorTest {
  protected:
   void SetUp() override {
-    HostTest::SetUp();
+    SampleDoorTest::SetUp();
     read_pcboard_dat(*d);
   }
 };
@@ -66,6 +68,31 @@ TEST_F(CallerLogTest, LogLineIndentsSixAndShowsInWhiteOnlyWhenAsked) {
   EXPECT_NE(bbs.caller_log().find("      Time Limit Exceeded!"), std::string::npos);
   bool shown = false;
   for (int r = 1; r <= 25; ++r) shown |= d->screen.row_trimmed(r) == "Time Limit Exceeded!";
+  EXPECT_TRUE(shown);
+}
+
+// Lines the lower layers hand up reach the log and the screen as the log
+// writes them: the host's new conference file (with a star to the caller
+// for each look), and the text reader's open over an open file.
+TEST_F(CallerLogTest, LinesFromTheLowerLayersArriveAsTheLogWritesThem) {
+  bbs.remove("DOOR/CONFINFO");
+  bbs.remove("DOOR/EXTUSER");
+  build_confinfo(*d);
+  EXPECT_NE(d->screen.row_text(1).find("**********"), std::string::npos) << d->screen.row_text(1);
+  EXPECT_NE(bbs.caller_log().find("      New CONFINFO file created by "), std::string::npos)
+      << bbs.caller_log();
+
+  d->host.local_mode = true;
+  d->host.door_file.primary[DoorFile::kDisplay] = '-';  // the sysop watches
+  bbs.write("DOOR/FIRST.TXT", "first\r\n");
+  bbs.write("DOOR/SECOND.TXT", "second\r\n");
+  openfile(*d, "FIRST.TXT");
+  openfile(*d, "SECOND.TXT");
+  closefile(*d);
+  bool shown = false;
+  for (int r = 1; r <= 25; ++r)
+    shown |= d->screen.row_trimmed(r).find("?READBAS: openfile SECOND.TXT during FIRST.TXT!") !=
+             std::string::npos;
   EXPECT_TRUE(shown);
 }
 

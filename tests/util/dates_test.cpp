@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "door/door.h"
+#include "tests/support/layer_contexts.h"
 
 namespace wn {
 namespace {
@@ -17,7 +17,7 @@ TEST(Dates, TwoDigits) {
 }
 
 TEST(Dates, TextsAndCountsFromTheClock) {
-  Door d;
+  test::TestUtilContext d;
   d.clock.set({2000, 1, 3, 13, 5, 9, 47, 1});
   EXPECT_EQ(date_text(d), "01-03-00");
   EXPECT_EQ(date_yymmdd(d), "000103");
@@ -37,7 +37,7 @@ TEST(Dates, YymmddToDateText) {
 }
 
 TEST(Dates, DelayMovesASetClockWithoutSleeping) {
-  Door d;
+  test::TestUtilContext d;
   d.clock.set({2000, 1, 3, 12, 0, 0, 0, 1});
   const auto real_start = std::chrono::steady_clock::now();
   delay_msec(d, 3000);
@@ -48,7 +48,7 @@ TEST(Dates, DelayMovesASetClockWithoutSleeping) {
 }
 
 TEST(Dates, DelayEndsWhenMidnightPasses) {
-  Door d;
+  test::TestUtilContext d;
   d.clock.set({2000, 1, 3, 23, 59, 59, 50, 1});
   delay_msec(d, 60000);
   const auto t = d.clock.now();
@@ -57,7 +57,7 @@ TEST(Dates, DelayEndsWhenMidnightPasses) {
 }
 
 TEST(Dates, DelayOnTheRealClockWaits) {
-  Door d;
+  test::TestUtilContext d;
   const auto start = std::chrono::steady_clock::now();
   delay_msec(d, 120);
   const auto waited = std::chrono::steady_clock::now() - start;

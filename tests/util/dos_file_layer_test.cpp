@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "common/process_exit.h"
-#include "door/door.h"
+#include "tests/support/layer_contexts.h"
 #include "tests/util/scratch_dir.h"
 #include "util/text_file.h"
 
@@ -14,8 +13,9 @@ namespace wn {
 namespace {
 
 using test::count_of;
+using test::fatal_stop_of;
+using test::FatalStop;
 using test::read_file;
-using test::screen_text;
 using test::write_file;
 
 class DosFileLayer : public ::testing::Test {
@@ -23,7 +23,7 @@ class DosFileLayer : public ::testing::Test {
   DosFileLayer() {
     setenv("DOSDRIVE_C", dir.path().c_str(), 1);
     unsetenv("RETRY_COUNT");
-    test::set_test_clock(d);
+    test::set_test_clock(d.clock);
   }
   ~DosFileLayer() override { unsetenv("DOSDRIVE_C"); }
 
@@ -34,37 +34,29 @@ class DosFileLayer : public ::testing::Test {
     return t.hour * 3600000 + t.minute * 60000 + t.second * 1000 + t.hundredths * 10;
   }
 
-  // Runs a fatal stop and returns what it wrote to "$door.err".
-  template <typename F>
-  std::string fatal_record(F f) {
-    try {
-      f();
-    } catch (const ProcessExit& e) {
-      EXPECT_EQ(e.code, 99);
-      return read_file("$door.err");
-    }
-    ADD_FAILURE() << "no fatal stop";
-    return {};
+  // The error reports so far, one a line.
+  std::string reports() const {
+    std::string out;
+    for (const auto& line : d.reports) out += line + "\n";
+    return out;
   }
 
   test::ScratchDir dir;
-  Door d;
+  test::TestUtilContext d;
 };
 
 TEST_F(DosFileLayer, MissingFileIsNotReportedNorRetried) {
   EXPECT_EQ(dos_open(d, "C:\\NOFILE.DAT", 0), -1);
   EXPECT_EQ(d.util.last_dos_error, 2);
-  EXPECT_EQ(count_of(screen_text(d), "DOS error"), 0u);
+  EXPECT_EQ(count_of(reports(), "DOS error"), 0u);
   EXPECT_EQ(paused_ms(), 0);
 }
 
 TEST_F(DosFileLayer, MissingDirectoryIsReportedOnceAndPauses) {
   EXPECT_EQ(dos_open(d, "C:\\NODIR\\FILE.DAT", 0), -1);
-  const std::string screen = screen_text(d);
-  EXPECT_EQ(
-      count_of(screen, " DOS error [DIR NOT FOUND] on file [C:\\NODIR\\FILE.DAT] during [OPEN]"),
-      1u)
-      << screen;
+  EXPECT_EQ(d.reports,
+            std::vector<std::string>{
+                " DOS error [DIR NOT FOUND] on file [C:\\NODIR\\FILE.DAT] during [OPEN]"});
   EXPECT_GE(paused_ms(), 3000);
   EXPECT_LT(paused_ms(), 3100);
 }
@@ -72,7 +64,7 @@ TEST_F(DosFileLayer, MissingDirectoryIsReportedOnceAndPauses) {
 TEST_F(DosFileLayer, UnmappedDriveIsAMissingDirectory) {
   unsetenv("DOSDRIVE_Q");
   EXPECT_EQ(dos_open(d, "Q:\\FILE.DAT", 0), -1);
-  EXPECT_EQ(count_of(screen_text(d), "[DIR NOT FOUND]"), 1u);
+  EXPECT_EQ(count_of(reports(), "[DIR NOT FOUND]"), 1u);
 }
 
 TEST_F(DosFileLayer, AccessDeniedIsRetriedRetryCountTimes) {
@@ -81,8 +73,7 @@ TEST_F(DosFileLayer, AccessDeniedIsRetriedRetryCountTimes) {
   init_file_layer(d);
   EXPECT_EQ(d.util.retry_count, 2);
   EXPECT_EQ(dos_open(d, "SUBDIR", 2), -1);
-  EXPECT_EQ(count_of(screen_text(d), " DOS error [ACCESS DENIED] on file [SUBDIR] during [OPEN]"),
-            2u);
+  EXPECT_EQ(count_of(reports(), " DOS error [ACCESS DENIED] on file [SUBDIR] during [OPEN]"), 2u);
   EXPECT_GE(paused_ms(), 6000);
 }
 
@@ -145,7 +136,7 @@ TEST_F(DosFileLayer, FailedWriteIsReportedAndFlagged) {
   const uint8_t data[] = {1, 2, 3};
   dos_write(d, h, data);
   EXPECT_TRUE(d.util.write_failed);
-  EXPECT_EQ(count_of(screen_text(d), "] on file [RO.DAT] during [WRITE]"), 1u);
+  EXPECT_EQ(count_of(reports(), "] on file [RO.DAT] during [WRITE]"), 1u);
   dos_close(d, h);
 }
 
@@ -170,19 +161,27 @@ TEST_F(DosFileLayer, SeekTextEndFindsTheCtrlZOfTheLastBlock) {
   }
 }
 
+// The stops below show in the error record as the session writes it, their
+// parameters filled in (tests/session/lower_layer_stops_test.cpp).
 TEST_F(DosFileLayer, RecordReadBeyondTheEndStops) {
   write_file("REC.DAT", std::string(30, 'r'));  // 3 records of 10
   uint8_t rec[10];
-  const std::string record = fatal_record([&] { read_record_at(d, "REC.DAT", 5, rec); });
-  EXPECT_NE(record.find("ATTEMPTED READ BEYOND EOF, FN=REC.DAT N=5 EOF=3"), std::string::npos)
-      << record;
+  const FatalStop stop = fatal_stop_of([&] { read_record_at(d, "REC.DAT", 5, rec); });
+  EXPECT_EQ(stop.message, "Error: ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
+  EXPECT_EQ(stop.params.p4, "REC.DAT");
+  EXPECT_EQ(stop.params.p5w, 5);
+  EXPECT_EQ(stop.params.p6w, 3);
 }
 
 TEST_F(DosFileLayer, RecordReadAtTheEndIsAReadFailure) {
   write_file("REC.DAT", std::string(30, 'r'));
   uint8_t rec[10];
-  const std::string record = fatal_record([&] { read_record_at(d, "REC.DAT", 3, rec); });
-  EXPECT_NE(record.find("READ FAILURE, FN=REC.DAT B=10 N=0 P=30"), std::string::npos) << record;
+  const FatalStop stop = fatal_stop_of([&] { read_record_at(d, "REC.DAT", 3, rec); });
+  EXPECT_EQ(stop.message, "Error: READ FAILURE, FN=$4$ B=$5W$ N=$6W$ P=$7L$");
+  EXPECT_EQ(stop.params.p4, "REC.DAT");
+  EXPECT_EQ(stop.params.p5w, 10);
+  EXPECT_EQ(stop.params.p6w, 0);
+  EXPECT_EQ(stop.params.p7l, 30);
 }
 
 TEST_F(DosFileLayer, RecordReadAndWriteInPlace) {
@@ -194,15 +193,20 @@ TEST_F(DosFileLayer, RecordReadAndWriteInPlace) {
   write_record_at(d, "REC.DAT", 1, x);
   write_record_at(d, "REC.DAT", 3, x);  // one past the end: appended
   EXPECT_EQ(read_file("REC.DAT"), "aaaaaxxxxxcccccxxxxx");
-  const std::string record = fatal_record([&] { write_record_at(d, "REC.DAT", 6, x); });
-  EXPECT_NE(record.find("ATTEMPTED WRITE BEYOND EOF, FN=REC.DAT N=6 EOF=4"), std::string::npos)
-      << record;
+  const FatalStop stop = fatal_stop_of([&] { write_record_at(d, "REC.DAT", 6, x); });
+  EXPECT_EQ(stop.message, "Error: ATTEMPTED WRITE BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
+  EXPECT_EQ(stop.params.p4, "REC.DAT");
+  EXPECT_EQ(stop.params.p5w, 6);
+  EXPECT_EQ(stop.params.p6w, 4);
 }
 
 TEST_F(DosFileLayer, MissingRecordFileCannotBeOpened) {
   uint8_t rec[4];
-  const std::string record = fatal_record([&] { read_record_at(d, "NONE.DAT", 0, rec); });
-  EXPECT_NE(record.find("[9,999] Can't open: NONE.DAT"), std::string::npos) << record;
+  const FatalStop stop = fatal_stop_of([&] { read_record_at(d, "NONE.DAT", 0, rec); });
+  EXPECT_EQ(stop.message, "Error: [$5W$] Can't open: $3$");
+  EXPECT_EQ(stop.params.p3, "NONE.DAT");
+  EXPECT_EQ(stop.params.p5w, 9999);
+  EXPECT_EQ(d.local, "\x07\x07\r\n");  // the two bells before the stop
 }
 
 // --- text files ---

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "common/process_exit.h"
-#include "door/door.h"
-#include "tests/util/scratch_dir.h"
+#include "tests/support/layer_contexts.h"
 
 namespace wn {
 namespace {
 
 TEST(MemoryBlocks, ZeroFilledWholeParagraphs) {
-  Door d;
+  test::TestUtilContext d;
   const uint32_t free0 = dos_largest_block(d);
   EXPECT_EQ(free0 % 16, 0u);
   uint8_t* p = nullptr;
@@ -26,7 +25,7 @@ TEST(MemoryBlocks, ZeroFilledWholeParagraphs) {
 }
 
 TEST(MemoryBlocks, ExhaustionShowsTheSizesAndEnds99) {
-  Door d;
+  test::TestUtilContext d;
   d.memory = platform::MemoryArena(100 * 1024);
   uint8_t* a = nullptr;
   dos_getmem(d, a, 65520);
@@ -38,11 +37,13 @@ TEST(MemoryBlocks, ExhaustionShowsTheSizesAndEnds99) {
   } catch (const ProcessExit& e) {
     EXPECT_EQ(e.code, 99);
   }
-  const std::string screen = test::screen_text(d);
-  EXPECT_NE(screen.find("dos_getmem: Can't allocate 65520 bytes."), std::string::npos) << screen;
-  EXPECT_NE(screen.find("Largest available block is " + std::to_string(largest) + " bytes."),
+  // For the sysop's screen only, each on a line of its own.
+  EXPECT_NE(d.local.find("\r\ndos_getmem: Can't allocate 65520 bytes.\r\n"), std::string::npos)
+      << d.local;
+  EXPECT_NE(d.local.find("\nLargest available block is " + std::to_string(largest) + " bytes."),
             std::string::npos)
-      << screen;
+      << d.local;
+  EXPECT_EQ(d.to_caller, "");
 }
 
 }  // namespace

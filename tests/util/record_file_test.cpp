@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "door/door.h"
+#include "tests/support/layer_contexts.h"
 #include "tests/util/scratch_dir.h"
 #include "util/memory_blocks.h"
 
@@ -22,9 +22,9 @@ std::string records(int n, size_t size, size_t stray = 0) {
 
 class RecordFileTest : public ::testing::Test {
  protected:
-  RecordFileTest() { test::set_test_clock(d); }
+  RecordFileTest() { test::set_test_clock(d.clock); }
   test::ScratchDir dir;
-  Door d;
+  test::TestUtilContext d;
 };
 
 TEST_F(RecordFileTest, UserFileWithStrayBytesInBuffersOfTen) {

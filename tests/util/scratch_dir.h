@@ -1,6 +1,6 @@
 #pragma once
-// A scratch directory that is the current directory for one test, files in
-// it, and the local screen as text.
+// A scratch directory that is the current directory for one test, and
+// files in it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "door/door.h"
+#include "platform/clock.h"
 
 namespace wn::test {
 
@@ -50,13 +50,6 @@ inline std::string read_file(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-// Every row of the local screen, trimmed, one line each.
-inline std::string screen_text(const Door& d) {
-  std::string out;
-  for (int r = 1; r <= 25; ++r) out += d.screen.row_trimmed(r) + "\n";
-  return out;
-}
-
 inline size_t count_of(const std::string& haystack, const std::string& needle) {
   size_t n = 0;
   for (size_t at = haystack.find(needle); at != std::string::npos;
@@ -67,6 +60,6 @@ inline size_t count_of(const std::string& haystack, const std::string& needle) {
 
 // A fixed clock, so reports' 3-second pauses and the fatal stop's 15-second
 // pause pass without waiting.
-inline void set_test_clock(Door& d) { d.clock.set({2000, 1, 3, 12, 0, 0, 0, 1}); }
+inline void set_test_clock(platform::Clock& clock) { clock.set({2000, 1, 3, 12, 0, 0, 0, 1}); }
 
 }  // namespace wn::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/door.h"
+#include "tests/support/layer_contexts.h"
 #include "tests/util/scratch_dir.h"
 #include "util/memory_blocks.h"
 
@@ -13,19 +13,14 @@ using test::write_file;
 
 class TextReader : public ::testing::Test {
  protected:
-  TextReader() {
-    test::set_test_clock(d);
-    d.host.local_mode = true;
-    d.host.local_connection = true;
-    d.host.door_file.primary[DoorFile::kDisplay] = '-';  // the sysop watches
-  }
+  TextReader() { test::set_test_clock(d.clock); }
   void open(const std::string& bytes) {
     write_file("READ.TXT", bytes);
     openfile(d, "READ.TXT");
     ASSERT_TRUE(d.reader.openfile_ok);
   }
   test::ScratchDir dir;
-  Door d;
+  test::TestUtilContext d;
 };
 
 TEST_F(TextReader, LinesAsNumbersAndFlags) {
@@ -129,9 +124,10 @@ TEST_F(TextReader, OpeningOverAnOpenFileIsLoggedAndReplacesIt) {
   openfile(d, "FIRST.TXT");
   openfile(d, "SECOND.TXT");
   EXPECT_TRUE(d.reader.openfile_ok);
-  EXPECT_NE(test::screen_text(d).find("?READBAS: openfile SECOND.TXT during FIRST.TXT!"),
-            std::string::npos)
-      << test::screen_text(d);
+  // Logged, and shown as the log shows a line (tests/terminal/caller_log_test.cpp).
+  EXPECT_EQ(
+      d.logs,
+      (std::vector<test::LogLine>{{"?READBAS: openfile SECOND.TXT during FIRST.TXT!", true}}));
   EXPECT_EQ(read_line(d, 255), "second");
   closefile(d);
   EXPECT_EQ(dos_largest_block(d), free0);

@@ -1,0 +1,54 @@
+// A drop file's facts as the call uses them: the call's clock runs from the
+// minutes the file leaves, and a macro for a fact the file lacks shows
+// nothing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "door/door.h"
+#include "host/drop_host.h"
+#include "terminal/call_clock.h"
+#include "terminal/macros.h"
+
+namespace wn {
+namespace {
+
+DropFacts facts(DropKind kind, CommType comm) {
+  DropFacts f;
+  f.kind = kind;
+  f.comm = comm;
+  f.handle = 5;
+  f.com_port = kind == DropKind::door_sys ? 2 : 0;
+  f.baud = "38400";
+  f.real_name = "Ann Other";
+  f.security = 300;
+  f.minutes_left = 45;
+  f.node = 7;
+  f.graphics = 'Y';
+  return f;
+}
+
+TEST(DropFacts, TheTimeLimitRunsFromTheMinutesLeft) {
+  auto d = std::make_unique<Door>();
+  d->clock.set({2026, 1, 15, 23, 50, 0, 0, 4});
+  take_drop_facts(*d, facts(DropKind::door32, CommType::telnet), "");
+  EXPECT_EQ(time_left(*d), 45);
+  d->clock.set({2026, 1, 16, 0, 20, 0, 0, 5});  // across midnight
+  EXPECT_EQ(time_left(*d), 15);
+}
+
+TEST(DropFacts, ScreensShowWhatTheFileGivesAndNothingForWhatItDoesNot) {
+  auto d = std::make_unique<Door>();
+  DropFacts f = facts(DropKind::door_sys, CommType::serial);
+  f.city = "Lewisville, Tx.";
+  f.times_on = 12;
+  take_drop_facts(*d, f, "");
+  std::string text = "@CITY@|@HOMEPHONE@|$NODE$|@NUMCALLS@|@BOARDNAME@|@NUMTIMESON@|$SYSOP$";
+  expand_macros(*d, text);
+  EXPECT_EQ(text, "Lewisville, Tx.||7|||12|");
+}
+
+}  // namespace
+}  // namespace wn
