@@ -58,7 +58,7 @@ std::optional<std::string> find_translation(ConsoleContext& d, const std::string
   while (!text_at_end(d, f)) {
     auto line = parse_translation_line(read_line_cut(d, f));
     if (!line || d.host.security < line->level || line->word != d.in.input_word) continue;
-    if (d.out.capture_on) {
+    if (d.capture.on) {
       write_capture(d, "[xlat: from=" + d.in.input_word + " to=" + line->translation + " " +
                            d.in.command_buffer + "]\r\n");
     }

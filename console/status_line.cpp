@@ -149,7 +149,7 @@ void draw_normal(StatusWriter& w) {
   if (f.caller_alarm()) flags += 'A';
   flags += ')';
   if (h.printer_echo) flags += 'P';
-  if (d.out.capture_on) flags += 'F';
+  if (d.capture.on) flags += 'F';
   w.put(flags);
   w.fill_to(66);
   w.put(std::string(1, static_cast<char>(d.in.current_function)) + " (Home)=Help ");

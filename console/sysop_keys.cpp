@@ -106,7 +106,7 @@ void perform(ConsoleContext& d, uint8_t scan) {
       }
       break;
     case kAltF:
-      if (d.out.capture_on) {
+      if (d.capture.on) {
         close_capture(d);
       } else {
         open_capture(d);

@@ -254,7 +254,7 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
 
   if (d.util.debug_on) {
     open_capture(d);
-    if (d.out.capture_on)
+    if (d.capture.on)
       write_capture(d, date_text(d) + " " + time_text(d) + " (" + h.connect_text + ") " +
                            h.caller_full_name + "\r\n");
   }

@@ -13,28 +13,28 @@ void read_debug_switch(TerminalContext& d) {
 }
 
 void open_capture(TerminalContext& d) {
-  TextFile& f = d.in.capture_file;
+  TextFile& f = d.capture.file;
   if (f.mode != TextMode::closed) return;
   assign_text_file(d, f, d.host.capture_file);
   const bool opened = open_text_append(d, f) == 0;
-  d.out.capture_on = opened;
+  d.capture.on = opened;
   d.util.debug_on = opened;
 }
 
 void close_capture(TerminalContext& d) {
-  if (!d.out.capture_on) return;
-  d.out.capture_on = false;
+  if (!d.capture.on) return;
+  d.capture.on = false;
   d.util.debug_on = false;
-  close_text(d, d.in.capture_file);
+  close_text(d, d.capture.file);
 }
 
 void write_capture(TerminalContext& d, std::string_view text) {
-  if (!d.out.capture_on) return;
+  if (!d.capture.on) return;
   const bool failed_before = d.util.write_failed;
   d.util.write_failed = false;
-  d.in.capture_writing = true;
-  write_text(d, d.in.capture_file, text);
-  d.in.capture_writing = false;
+  d.capture.writing = true;
+  write_text(d, d.capture.file, text);
+  d.capture.writing = false;
   if (d.util.write_failed) {
     // A capture that cannot be written is a run-time write error.
     close_capture(d);

@@ -9,7 +9,7 @@ struct TerminalContext;
 
 // debug_on := the environment variable PRODEBUG reads exactly "ON".
 void read_debug_switch(TerminalContext& d);
-// Opens the capture file (d.host.capture_file) for appending; capture_on
+// Opens the capture file (d.host.capture_file) for appending; capture.on
 // and debug_on tell whether it opened.
 void open_capture(TerminalContext& d);
 // Closes it when open (a failing close is ignored).

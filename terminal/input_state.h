@@ -58,10 +58,6 @@ struct InputState {
   // (local keyboard, key file, stashed macro text).
   bool key_from_caller = false;
 
-  // The debug capture file (util/capture), open while capture_on.
-  TextFile capture_file;
-  bool capture_writing = false;  // a failing capture write reports elsewhere
-
   // Re-entry guards.
   bool in_check_carrier = false;
   bool in_check_time_limit = false;

@@ -442,7 +442,7 @@ void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
   if (s.size() > kMaxText) s.resize(kMaxText);
   if (std::ranges::none_of(s, [](char c) { return c == '$' || c == '@'; })) return;
   // Trace lines go to the capture file as they are.
-  if (d.out.capture_on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
+  if (d.capture.on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
     return;
   if (allowed.contains(kColourCode) && convert_plain_colour_codes(d, s)) return;
   expand_by_table(d, s, allowed);

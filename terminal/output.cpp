@@ -91,7 +91,7 @@ void send_raw(TerminalContext& d, std::string_view text) {
   if (s.empty()) return;
 
   if (!d.host.local_connection) send_remote(d, s);
-  if (d.out.capture_on) write_capture(d, s);
+  if (d.capture.on) write_capture(d, s);
   if (d.host.printer_echo) print_text(d, s);
 
   // With the caller alarm off a bell sent on its own is not sounded here.

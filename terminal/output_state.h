@@ -25,7 +25,6 @@ struct OutputState {
   std::string current_line;    // at most 255
   std::string current_colour;  // at most 30
   std::string key_stash;       // at most 255
-  bool capture_on = false;
   bool cursor_moved = false;
   // The local screen's attribute at the last @X00, for @XFF.
   uint8_t remembered_attribute = 0x07;

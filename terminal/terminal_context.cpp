@@ -9,8 +9,8 @@ namespace wn {
 
 void TerminalContext::report_line(std::string_view text) {
   // While a capture write is failing, its own report goes to the screen.
-  if (out.capture_on && !in.capture_writing) {
-    write_text_line(*this, in.capture_file, text);
+  if (capture.on && !capture.writing) {
+    write_text_line(*this, capture.file, text);
   } else {
     write_local_line(*this, text);
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "serial/serial_context.h"
+#include "terminal/capture_state.h"
 #include "terminal/input_state.h"
 #include "terminal/output_state.h"
 
@@ -17,6 +18,7 @@ namespace wn {
 struct TerminalContext : SerialContext {
   OutputState out;
   InputState in;
+  CaptureState capture;
 
   // The sysop pressed an extended key (0 then its scan code).
   virtual void on_sysop_key(uint8_t scan) = 0;

@@ -59,7 +59,7 @@ TEST_F(FatalTest, RecordsTwoLinesAndEndsWith99) {
   EXPECT_EQ(exit_code_of([&] { fatal_error(d, "Cannot go on with $3$"); }), 99);
   EXPECT_EQ(error_file(), std::string(kHeader) + "\r\n Cannot go on with X.DAT\r\n");
   EXPECT_NE(caller_log().find("      Cannot go on with X.DAT"), std::string::npos);
-  EXPECT_FALSE(d.out.capture_on);
+  EXPECT_FALSE(d.capture.on);
   // The local screen shows the record's header, then the 15-second pause.
   bool header_shown = false;
   for (int row = 1; row <= 25; ++row) header_shown |= d.screen.row_trimmed(row) == kHeader;
@@ -241,12 +241,12 @@ TEST_F(FatalTest, CaptureThatCannotBeWrittenIsARuntimeError) {
   close_capture(d);
   d.host.capture_file = "/dev/full";
   open_capture(d);
-  ASSERT_TRUE(d.out.capture_on);
+  ASSERT_TRUE(d.capture.on);
   EXPECT_EQ(exit_code_of([&] {
               for (int i = 0; i < 10; ++i) send_raw(d, std::string(100, 'x'));
             }),
             99);
-  EXPECT_FALSE(d.out.capture_on);
+  EXPECT_FALSE(d.capture.on);
   EXPECT_NE(error_file().find(" Runtime error: 101"), std::string::npos) << error_file();
 }
 
@@ -303,7 +303,7 @@ TEST_F(FatalTest, ReportsGoToTheCaptureWhileItIsOpen) {
   // A capture file that cannot be opened stays closed.
   d.host.capture_file = (dir_ / "no-such-dir" / "CAP.OUT").string();
   open_capture(d);
-  EXPECT_FALSE(d.out.capture_on);
+  EXPECT_FALSE(d.capture.on);
   EXPECT_FALSE(d.util.debug_on);
 }
 

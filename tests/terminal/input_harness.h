@@ -40,7 +40,7 @@ class InputTest : public ::testing::Test {
     std::ofstream(d.host.pcb.caller_log).flush();
     d.host.capture_file = (dir_ / "CAPTURE.OUT").string();
     open_capture(d);
-    ASSERT_TRUE(d.out.capture_on);
+    ASSERT_TRUE(d.capture.on);
   }
 
   void TearDown() override {

@@ -291,7 +291,7 @@ TEST_F(Macros, LineCountMacrosAreRemovedAndTakeEffect) {
 }
 
 TEST_F(Macros, TraceLinesAreLeftForTheCaptureFile) {
-  d->out.capture_on = true;
+  d->capture.on = true;
   d->host.door_file.set_language("    ");
   EXPECT_EQ(expand("{@USER@}"), "{JOHN DOE}");
   d->host.door_file.set_language("FR  ");

@@ -248,7 +248,7 @@ TEST_F(Output, CopiesGoToTheCaptureFileAndThePrinterBeforeTheBellIsDropped) {
   d->host.door_file.set_printer(true);
   d->host.capture_file = (dir / "CAPTURE.OUT").string();
   open_capture(*d);
-  ASSERT_TRUE(d->out.capture_on);
+  ASSERT_TRUE(d->capture.on);
   d->host.door_file.set_caller_alarm(false);
   send_raw(*d, "\aHi");
   close_capture(*d);
