@@ -10,7 +10,7 @@ struct SerialContext : HostContext {
   PortState port;
 
   // The caller sent Ctrl-K: output and typed-ahead input are to be dropped.
-  // The driver has already emptied its rings; the output layer does the rest.
+  // The layer above empties the driver's rings along with its own.
   virtual void on_caller_abort() = 0;
   // A wait for output spends a slice held by the caller (Ctrl-S). The layer
   // above waits the slice on the call's clock and keeps the call's limits
