@@ -23,7 +23,7 @@ constexpr int32_t kMemoryReserve = 2048;
 bool copy_whole(ConsoleContext& d, const std::string& source, const std::string& destination) {
   std::string from = source.substr(0, kMaxName);
   std::string to = destination.substr(0, kMaxName);
-  int in = dos_open(d, from, 0);
+  int in = dos_open(d, from, DosAccess::read);
   if (in < 0) return false;
   int out = dos_create(d, to);
   if (out < 0) {
@@ -74,11 +74,11 @@ void move_file(ConsoleContext& d, const std::string& source, const std::string& 
     return;
   }
   // Give the moved file the current date: write its first byte back.
-  int f = dos_open(d, destination, 2);
+  int f = dos_open(d, destination, DosAccess::read_write);
   if (f < 0) return;
   std::array<uint8_t, 1> first{};
   if (dos_read(d, f, first) == 1) {
-    dos_seek(d, f, 0, 0);
+    dos_seek(d, f, 0, DosSeek::from_start);
     dos_write(d, f, first);
   }
   dos_close(d, f);

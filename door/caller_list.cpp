@@ -215,7 +215,8 @@ void open_caller_list(Door& d) {
   d.app.callers.loaded = true;
   if (file_exists(d, kCallerListFileName)) {
     int handle = -1;
-    if (int e = platform::file_open(kCallerListFileName, 0, handle)) runtime_error_exit(d, e);
+    if (int e = platform::file_open(kCallerListFileName, platform::DosAccess::read, handle))
+      runtime_error_exit(d, e);
     size_t got = 0;
     int e = platform::file_read(handle, list.bytes(), got);
     platform::file_close(handle);

@@ -33,7 +33,7 @@ void load_wall(Door& d) {
   if (!file_exists(d, kWallFileName)) return;
   const int limit = wall_limit(app.config);
 
-  int handle = dos_open(d, kWallFileName, 0);
+  int handle = dos_open(d, kWallFileName, DosAccess::read);
   if (handle < 0)
     runtime_error_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound);
   // Streamed in large reads: the file may be far longer than the wall.

@@ -49,7 +49,7 @@ void set_file_param(UtilContext& d, int handle) {
 }
 
 int32_t file_size(UtilContext& d, int handle) {
-  dos_seek(d, handle, 0, 2);
+  dos_seek(d, handle, 0, DosSeek::from_end);
   return d.util.file_position;
 }
 
@@ -63,7 +63,7 @@ void init_file_layer(UtilContext& d) {
   if (n && *n != 0 && *n >= -32768 && *n <= 32767) d.util.retry_count = *n;
 }
 
-int dos_open(UtilContext& d, std::string_view name, int access) {
+int dos_open(UtilContext& d, std::string_view name, DosAccess access) {
   if (d.util.retry_count < 1) {
     d.util.last_dos_error = platform::kDosAccessDenied;
     return -1;
@@ -160,7 +160,7 @@ void dos_write(UtilContext& d, int handle, std::span<const uint8_t> data) {
   write_bytes(d, handle, data);
 }
 
-void dos_seek(UtilContext& d, int handle, int32_t offset, int method) {
+void dos_seek(UtilContext& d, int handle, int32_t offset, DosSeek method) {
   uint32_t position = 0;
   int err = platform::file_seek(handle, offset, method, position);
   if (err) {
@@ -172,7 +172,7 @@ void dos_seek(UtilContext& d, int handle, int32_t offset, int method) {
   d.util.file_position = static_cast<int32_t>(position);
 }
 
-void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, int method) {
+void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, DosSeek method) {
   const auto offset = static_cast<int32_t>(static_cast<uint32_t>(n) * size);
   uint32_t position = 0;
   int err = platform::file_seek(handle, offset, method, position);
@@ -203,15 +203,15 @@ void dos_seek_text_end(UtilContext& d, int handle) {
   const int32_t size = file_size(d, handle);
   if (size <= 0) return;
   const int32_t block = (size - 1) / 128 * 128;
-  dos_seek(d, handle, block, 0);
+  dos_seek(d, handle, block, DosSeek::from_start);
   uint8_t buf[128];
   int n = dos_read(d, handle, buf);
   const uint8_t* end = buf + std::max(n, 0);
   const uint8_t* mark = std::find(static_cast<const uint8_t*>(buf), end, uint8_t{26});
   if (mark != end) {
-    dos_seek(d, handle, block + static_cast<int32_t>(mark - buf), 0);
+    dos_seek(d, handle, block + static_cast<int32_t>(mark - buf), DosSeek::from_start);
   } else {
-    dos_seek(d, handle, 0, 2);
+    dos_seek(d, handle, 0, DosSeek::from_end);
   }
 }
 
@@ -250,7 +250,7 @@ std::string handle_file_name(UtilContext& d, int handle) {
   return d.util.current_file_name;
 }
 
-int open_or_fail(UtilContext& d, std::string_view name, int access, uint16_t code) {
+int open_or_fail(UtilContext& d, std::string_view name, DosAccess access, uint16_t code) {
   int h = dos_open(d, name, access);
   if (h == -1) cant_open_error(d, code);
   return h;
@@ -280,7 +280,8 @@ namespace {
 
 // Opens the record file, checks n against its records, and seeks to record n.
 int open_record(UtilContext& d, std::string_view name, uint16_t n, size_t size, bool write) {
-  int h = open_or_fail(d, name, write ? 2 : 0, write ? 9998 : 9999);
+  int h =
+      open_or_fail(d, name, write ? DosAccess::read_write : DosAccess::read, write ? 9998 : 9999);
   const int32_t bytes = file_size(d, h);
   const int32_t records =
       size == 0 || bytes < 0 ? 0 : static_cast<int32_t>(bytes / static_cast<int64_t>(size));
@@ -292,7 +293,7 @@ int open_record(UtilContext& d, std::string_view name, uint16_t n, size_t size, 
     error_exit(d, write ? "ATTEMPTED WRITE BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$"
                         : "ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
   }
-  dos_seek_record(d, h, n, static_cast<uint16_t>(size), 0);
+  dos_seek_record(d, h, n, static_cast<uint16_t>(size), DosSeek::from_start);
   return h;
 }
 

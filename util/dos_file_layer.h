@@ -15,7 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_files.h"
+
 namespace wn {
+
+using platform::DosAccess;
+using platform::DosSeek;
 
 struct UtilContext;
 
@@ -37,10 +42,10 @@ enum DosOperation : int {
 // Called once at program start.
 void init_file_layer(UtilContext& d);
 
-// access: 0 read, 1 write, 2 read/write. A file that does not exist gives -1
+// A file that does not exist gives -1
 // without a report; a missing directory is reported once; other errors are
 // reported and retried up to retry_count times.
-int dos_open(UtilContext& d, std::string_view name, int access);
+int dos_open(UtilContext& d, std::string_view name, DosAccess access);
 int dos_create(UtilContext& d, std::string_view name);
 // Opens a text file for appending (created when missing, never emptied),
 // reported and retried as dos_open; every write goes to the end of the file
@@ -51,9 +56,9 @@ int dos_open_append(UtilContext& d, std::string_view name);
 int dos_read(UtilContext& d, int handle, std::span<uint8_t> buffer);
 // Sets write_failed when fewer bytes than asked were written.
 void dos_write(UtilContext& d, int handle, std::span<const uint8_t> data);
-void dos_seek(UtilContext& d, int handle, int32_t offset, int method);
+void dos_seek(UtilContext& d, int handle, int32_t offset, DosSeek method);
 // Seeks to n * size (a 32-bit product).
-void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, int method);
+void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, DosSeek method);
 int32_t dos_file_position(UtilContext& d);  // the position the last seek returned
 void dos_close(UtilContext& d, int handle);
 void dos_delete(UtilContext& d, std::string_view name);
@@ -81,7 +86,7 @@ void dos_error_report(UtilContext& d, int operation);
 std::string handle_file_name(UtilContext& d, int handle);
 
 // Checked access: a failure is a fatal stop.
-int open_or_fail(UtilContext& d, std::string_view name, int access, uint16_t code);
+int open_or_fail(UtilContext& d, std::string_view name, DosAccess access, uint16_t code);
 void read_checked(UtilContext& d, int handle, std::span<uint8_t> buffer);
 void write_checked(UtilContext& d, int handle, std::span<const uint8_t> data);
 // Record n (from 0) of a file of records of record.size() bytes.
