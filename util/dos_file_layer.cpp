@@ -9,6 +9,7 @@
 #include "util/dates.h"
 #include "util/fatal_error.h"
 #include "util/numbers.h"
+#include "util/runtime_error.h"
 #include "util/strings.h"
 #include "util/util_context.h"
 
@@ -112,7 +113,7 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
   d.util.write_failed = false;
   const std::string& n = prepare_name(d, name);
   platform::ResolvedPath where = platform::resolve_dos_path(n);
-  platform::AtomicFile file;
+  platform::AtomicFile file(d.file_calls);
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   int err = n.empty()     ? platform::kDosPathNotFound
             : where.error ? where.error
@@ -129,6 +130,46 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
     return -1;
   }
   return 0;
+}
+
+namespace {
+
+// A failed step of dos_rewrite_file: the report naming the file, when
+// wanted, then the run-time error stop.
+[[noreturn]] void rewrite_failed(UtilContext& d, std::string_view name, bool report, int dos_error,
+                                 int operation, int runtime_code) {
+  if (report) {
+    d.util.current_file_name = std::string(name.substr(0, 64));
+    d.util.last_dos_error = static_cast<uint16_t>(dos_error);
+    dos_error_report(d, operation);
+  }
+  runtime_error_exit(d, runtime_code);
+}
+
+}  // namespace
+
+long SharedFileReader::read(char* buffer, size_t size) {
+  const long got = file_.read(buffer, size);
+  if (got < 0)
+    rewrite_failed(d_, name_, reports_ == RewriteReports::every_failure, file_.error(), kOpRead,
+                   kRuntimeReadError);
+  return got;
+}
+
+void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
+                      const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite) {
+  platform::ResolvedPath where = platform::resolve_dos_path(name);
+  if (where.error) rewrite_failed(d, name, true, where.error, kOpCreate, where.error);
+  platform::AtomicFile file(d.file_calls);
+  if (int e = file.open(where.path)) rewrite_failed(d, name, true, e, kOpCreate, e);
+
+  SharedFileReader reader(d, file, name, reports);
+  std::optional<std::string> contents = rewrite(reader);
+  if (!contents) return;  // the file is left as it was, and unlocked
+  file.write(*contents);  // an error in the writing is commit()'s
+  if (int e = file.commit())
+    rewrite_failed(d, name, reports == RewriteReports::every_failure, e, kOpWrite,
+                   kRuntimeWriteError);
 }
 
 int dos_create(UtilContext& d, std::string_view name) {

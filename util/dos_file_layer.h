@@ -11,11 +11,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/dos_files.h"
+
+namespace wn::platform {
+class AtomicFile;
+}
 
 namespace wn {
 
@@ -74,6 +80,47 @@ void make_empty_file(UtilContext& d, std::string_view name);
 // is. 0, or -1 after the report: write_failed set when the writing failed,
 // else the file could not be opened or created.
 int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint8_t> data);
+
+// Which failures of dos_rewrite_file are reported before the stop: every
+// one, or only a file that cannot be opened (the whole-record files, the
+// caller list and the bulletin, say nothing of a failed read or write).
+enum class RewriteReports { every_failure, opening_only };
+
+// The current contents of a file that dos_rewrite_file holds locked.
+class SharedFileReader {
+ public:
+  // From the start: bytes read, 0 at the end. A read that fails is the
+  // run-time read error stop.
+  long read(char* buffer, size_t size);
+
+ private:
+  friend void dos_rewrite_file(UtilContext&, std::string_view, RewriteReports,
+                               const std::function<std::optional<std::string>(SharedFileReader&)>&);
+  SharedFileReader(UtilContext& d, platform::AtomicFile& file, std::string_view name,
+                   RewriteReports reports)
+      : d_(d), file_(file), name_(name), reports_(reports) {}
+  UtilContext& d_;
+  platform::AtomicFile& file_;
+  std::string_view name_;
+  RewriteReports reports_;
+};
+
+// Reads a file that other nodes share, then replaces it whole, holding its
+// exclusive lock from the read to the replacement, so that what another
+// node saved meanwhile is read and kept. `rewrite` reads the contents it
+// needs and gives the new ones, or nullopt to leave the file as it is. A
+// missing file is created empty to hold the lock (and removed again if it
+// is left). The replacement is dos_replace_file's: a reader finds the old
+// contents or the new, whole.
+//
+// The name is taken whole, as the plain file operations take it; a report
+// names its first 64 characters. Every failure is the run-time error stop:
+// a file that cannot be opened or locked after a report during CREAT, with
+// its DOS error code; a failed read with 100 and a failed replacement with
+// 101, reported during READ and WRITE when every failure is.
+void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
+                      const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite);
+
 // Renames a file (the operating system's rename; no report). 0 or the DOS
 // error code.
 int dos_rename(UtilContext& d, std::string_view from, std::string_view to);
