@@ -7,7 +7,6 @@
 #include "common/cp437.h"
 #include "door/door.h"
 #include "door/proper_case.h"
-#include "door/wall.h"
 #include "host/conference.h"
 #include "platform/dos_files.h"
 #include "serial/serial_port.h"
@@ -194,7 +193,7 @@ const std::string& bulletin_box(int line) {
 void open_caller_list(Door& d) {
   CallerList& list = d.app.callers.list;
   d.app.callers.loaded = true;
-  if (file_exists(d, kCallerListFileName)) {
+  if (dos_file_opens(d, kCallerListFileName)) {
     int handle = -1;
     if (int e = platform::file_open(kCallerListFileName, platform::DosAccess::read, handle))
       runtime_error_exit(d, e);

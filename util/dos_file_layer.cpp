@@ -240,6 +240,14 @@ bool dos_file_exists(UtilContext& d, std::string_view name) {
   return !n.empty() && platform::find_first(n);
 }
 
+bool dos_file_opens(UtilContext& d, std::string_view name) {
+  if (name.empty()) return false;
+  const int handle = dos_open(d, name, DosAccess::read);
+  if (handle == -1) return false;
+  dos_close(d, handle);
+  return true;
+}
+
 void dos_seek_text_end(UtilContext& d, int handle) {
   const int32_t size = file_size(d, handle);
   if (size <= 0) return;

@@ -68,7 +68,12 @@ void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, DosSe
 int32_t dos_file_position(UtilContext& d);  // the position the last seek returned
 void dos_close(UtilContext& d, int handle);
 void dos_delete(UtilContext& d, std::string_view name);
+// Find-first: anything matches, a directory or a file the door may not
+// read included.
 bool dos_file_exists(UtilContext& d, std::string_view name);
+// The name is not empty and the file opens for reading (opened and closed
+// at once, reported as dos_open): a directory or an unreadable file does not.
+bool dos_file_opens(UtilContext& d, std::string_view name);
 // Positions the file for appending text: at the first Ctrl-Z of its last
 // 128-byte block, or at the end when there is none.
 void dos_seek_text_end(UtilContext& d, int handle);

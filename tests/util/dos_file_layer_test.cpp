@@ -86,6 +86,25 @@ TEST_F(DosFileLayer, AccessDeniedIsRetriedRetryCountTimes) {
   EXPECT_GE(paused_ms(), 6000);
 }
 
+// Find-first sees anything by the name; a file opens only when it is one
+// the door may read.
+TEST_F(DosFileLayer, ExistingIsNotOpening) {
+  write_file("A.DAT", "abc");
+  std::filesystem::create_directory("SUBDIR");
+  struct Case {
+    const char* name;
+    bool exists;
+    bool opens;
+  } cases[] = {
+      {"A.DAT", true, true},   {"a.dat", true, true}, {"NONE.DAT", false, false},
+      {"SUBDIR", true, false}, {"A.*", true, false},  {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos_file_exists(d, c.name), c.exists) << c.name;
+    EXPECT_EQ(dos_file_opens(d, c.name), c.opens) << c.name;
+  }
+}
+
 TEST_F(DosFileLayer, RetryCountFromTheEnvironment) {
   struct Case {
     const char* value;
