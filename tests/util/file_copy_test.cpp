@@ -5,8 +5,8 @@
 #include <chrono>
 #include <filesystem>
 
-#include "console/file_copy.h"
 #include "tests/host/host_harness.h"
+#include "util/file_copy.h"
 
 namespace wn::test {
 namespace {
