@@ -48,9 +48,9 @@ enum DosOperation : int {
 // Called once at program start.
 void init_file_layer(UtilContext& d);
 
-// A file that does not exist gives -1
-// without a report; a missing directory is reported once; other errors are
-// reported and retried up to retry_count times.
+// A file that does not exist gives -1 without a report; a missing directory
+// is reported once; other errors are reported and retried up to retry_count
+// times.
 int dos_open(UtilContext& d, std::string_view name, DosAccess access);
 int dos_create(UtilContext& d, std::string_view name);
 // Opens a text file for appending (created when missing, never emptied),
