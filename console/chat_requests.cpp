@@ -29,7 +29,7 @@ void watch_chat_requests(ConsoleContext& d) {
 
   RecordFile file;
   record_file_open(d, file, d.host.pcb.node_status_file, node_record::kPerBuffer,
-                   node_record::kSize, 0);
+                   node_record::kSize, DosAccess::read);
   if (d.util.record_file_eof) return;
   const int16_t mine = text_to_int(d.host.pcb.node_text);
   std::array<uint8_t, node_record::kSize> record{};

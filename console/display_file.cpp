@@ -97,7 +97,7 @@ struct Showing {
   bool restart = false;  // read the file again from its start
 
   void rewind() {
-    dos_seek(d, handle, 0, 0);
+    dos_seek(d, handle, 0, DosSeek::from_start);
     fill = pos = 0;
   }
 
@@ -265,7 +265,7 @@ void display_file(ConsoleContext& d, const std::string& name, int mode) {
   // The caller stopped the listing, the time is up, or a full page asks
   // the More question before the file's first line.
   if (more_check(d)) return;
-  int handle = dos_open(d, found, 0);
+  int handle = dos_open(d, found, DosAccess::read);
   if (handle < 0) return;
   const OutputBatch batch(d);  // large writes on the polled path too
   send_default_colour(d);

@@ -46,7 +46,7 @@ std::string_view node_list_text(char status) {
 void node_list(ConsoleContext& d) {
   RecordFile file;
   record_file_open(d, file, d.host.pcb.node_status_file, node_record::kPerBuffer,
-                   node_record::kSize, 0);
+                   node_record::kSize, DosAccess::read);
   if (d.util.record_file_eof) return;
   new_line(d);
   display_line(d, "Node          Status                     Caller");

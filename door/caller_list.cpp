@@ -1,16 +1,14 @@
 #include "door/caller_list.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/cp437.h"
 #include "door/door.h"
 #include "door/proper_case.h"
-#include "door/wall.h"
 #include "host/conference.h"
-#include "platform/atomic_file.h"
 #include "platform/dos_files.h"
-#include "platform/dos_path.h"
 #include "serial/serial_port.h"
 #include "session/hooks.h"
 #include "terminal/output.h"
@@ -20,23 +18,6 @@ namespace wn {
 namespace {
 
 constexpr char kArrow = '\x1d';  // a left-right arrow on the PC screen
-
-// A file of the list that cannot be had: the DOS error report naming it,
-// so the sysop sees which, then the run-time error stop.
-[[noreturn]] void list_file_failed(Door& d, std::string_view name, int dos_error,
-                                   int runtime_code) {
-  d.util.current_file_name = std::string(name.substr(0, 64));
-  d.util.last_dos_error = static_cast<uint16_t>(dos_error);
-  dos_error_report(d, kOpCreate);
-  runtime_error_exit(d, runtime_code);
-}
-
-// Locks the DOS-named file for its replacement; a failure is the stop above.
-void open_for_replace(Door& d, platform::AtomicFile& file, std::string_view name) {
-  platform::ResolvedPath where = platform::resolve_dos_path(name);
-  if (where.error) list_file_failed(d, name, where.error, where.error);
-  if (int e = file.open(where.path)) list_file_failed(d, name, e, e);
-}
 
 // The list as the door builds it when there is none: one seeded caller,
 // numbered so that the caller of this call differs from it.
@@ -59,14 +40,13 @@ void seed_list(Door& d, CallerList& list) {
   }
 }
 
-// Reads the whole of an open AtomicFile's contents, at most `limit` bytes
-// kept; the count read in all is returned (-1 on a read failure).
-long read_all(platform::AtomicFile& f, std::span<uint8_t> into) {
+// Reads the whole of a locked file's contents, at most into.size() bytes
+// kept; the count read in all is returned.
+long read_all(SharedFileReader& f, std::span<uint8_t> into) {
   long total = 0;
   char buffer[4096];
   for (;;) {
     long got = f.read(buffer, sizeof buffer);
-    if (got < 0) return -1;
     if (got == 0) return total;
     for (long i = 0; i < got; ++i) {
       size_t at = static_cast<size_t>(total + i);
@@ -74,6 +54,11 @@ long read_all(platform::AtomicFile& f, std::span<uint8_t> into) {
     }
     total += got;
   }
+}
+
+std::string list_text(const CallerList& list) {
+  auto bytes = list.bytes();
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // The entry's speed as shown: of its first five characters, those before
@@ -163,40 +148,35 @@ void enter_caller(Door& d, CallerList& list, int32_t call_number) {
 // caller another node entered meanwhile is kept and seen by the test.
 void save_caller_list(Door& d) {
   CallerList& list = d.app.callers.list;
+  dos_rewrite_file(d, kCallerListFileName, RewriteReports::opening_only,
+                   [&](SharedFileReader& file) -> std::optional<std::string> {
+                     CallerList current;
+                     long size = read_all(file, current.bytes());
+                     // An empty file is one that no run has saved yet: the list in memory
+                     // stands.
+                     if (size >= static_cast<long>(CallerList::kSize))
+                       list = current;
+                     else if (size > 0)
+                       runtime_error_exit(d, kRuntimeReadError);
 
-  platform::AtomicFile file;
-  open_for_replace(d, file, kCallerListFileName);
-  CallerList current;
-  long size = read_all(file, current.bytes());
-  if (size < 0) runtime_error_exit(d, kRuntimeReadError);
-  // An empty file is one that no run has saved yet: the list in memory stands.
-  if (size >= static_cast<long>(CallerList::kSize))
-    list = current;
-  else if (size > 0)
-    runtime_error_exit(d, kRuntimeReadError);
-
-  const int32_t call_number = call_number_for(d, list);
-  bool enter = !(is_local_call(d) && !d.app.config.show_local_callers()) &&
-               !already_entered(d, list, call_number);
-  int count = end_of_list(list) - 1;
-  if (enter) {
-    enter_caller(d, list, call_number);
-    count = std::min(count + 1, CallerList::kEntries);
-  }
-  int limit = shown_limit(d.app.config);
-  if (count > limit) list.entry(limit + 1).set_call_number(end_mark);
-
-  auto bytes = list.bytes();
-  file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  if (file.commit()) runtime_error_exit(d, kRuntimeWriteError);
+                     const int32_t call_number = call_number_for(d, list);
+                     bool enter = !(is_local_call(d) && !d.app.config.show_local_callers()) &&
+                                  !already_entered(d, list, call_number);
+                     int count = end_of_list(list) - 1;
+                     if (enter) {
+                       enter_caller(d, list, call_number);
+                       count = std::min(count + 1, CallerList::kEntries);
+                     }
+                     int limit = shown_limit(d.app.config);
+                     if (count > limit) list.entry(limit + 1).set_call_number(end_mark);
+                     return list_text(list);
+                   });
 }
 
 // Replaces the bulletin file whole; a failure is the run-time error stop.
 void write_bulletin(Door& d, std::string_view text) {
-  platform::AtomicFile file;
-  open_for_replace(d, file, d.app.config.bulletin_file());
-  file.write(text);
-  if (file.commit()) runtime_error_exit(d, kRuntimeWriteError);
+  dos_rewrite_file(d, d.app.config.bulletin_file(), RewriteReports::opening_only,
+                   [&](SharedFileReader&) { return std::optional<std::string>(text); });
 }
 
 const std::string& bulletin_box(int line) {
@@ -213,9 +193,10 @@ const std::string& bulletin_box(int line) {
 void open_caller_list(Door& d) {
   CallerList& list = d.app.callers.list;
   d.app.callers.loaded = true;
-  if (file_exists(d, kCallerListFileName)) {
+  if (dos_file_opens(d, kCallerListFileName)) {
     int handle = -1;
-    if (int e = platform::file_open(kCallerListFileName, 0, handle)) runtime_error_exit(d, e);
+    if (int e = platform::file_open(kCallerListFileName, platform::DosAccess::read, handle))
+      runtime_error_exit(d, e);
     size_t got = 0;
     int e = platform::file_read(handle, list.bytes(), got);
     platform::file_close(handle);
@@ -228,15 +209,16 @@ void open_caller_list(Door& d) {
     return;
   }
   // Created empty under the lock, unless another node made it meanwhile.
-  platform::AtomicFile file;
-  open_for_replace(d, file, kCallerListFileName);
-  long size = read_all(file, list.bytes());
-  if (size < 0) runtime_error_exit(d, kRuntimeReadError);
-  if (size >= static_cast<long>(CallerList::kSize)) return;  // abandoned: the file stays
-  if (size > 0) runtime_error_exit(d, kRuntimeReadError);
-  list = CallerList{};
-  seed_list(d, list);
-  if (file.commit()) runtime_error_exit(d, kRuntimeWriteError);
+  dos_rewrite_file(d, kCallerListFileName, RewriteReports::opening_only,
+                   [&](SharedFileReader& file) -> std::optional<std::string> {
+                     long size = read_all(file, list.bytes());
+                     if (size >= static_cast<long>(CallerList::kSize))
+                       return std::nullopt;  // left: the file stays
+                     if (size > 0) runtime_error_exit(d, kRuntimeReadError);
+                     list = CallerList{};
+                     seed_list(d, list);
+                     return std::string();
+                   });
 }
 
 void show_last_callers(Door& d) {

@@ -16,7 +16,8 @@ namespace {
 // The record with the plain file operations: one read of the whole record.
 void read_config_record(Door& d) {
   int handle = -1;
-  if (int e = platform::file_open(kConfigFileName, 0, handle)) runtime_error_exit(d, e);
+  if (int e = platform::file_open(kConfigFileName, platform::DosAccess::read, handle))
+    runtime_error_exit(d, e);
   auto bytes = d.app.config.bytes();
   size_t got = 0;
   int e = platform::file_read(handle, bytes, got);

@@ -419,7 +419,7 @@ void SetupCheck::door_files() {
   if (readable("configuration", config_name, Verdict::fault, false)) {
     int handle = -1;
     size_t got = 0;
-    if (platform::file_open(config_name, 0, handle) == 0) {
+    if (platform::file_open(config_name, platform::DosAccess::read, handle) == 0) {
       platform::file_read(handle, config_.bytes(), got);
       platform::file_close(handle);
     }

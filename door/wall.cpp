@@ -11,29 +11,19 @@
 #include "session/hooks.h"
 #include "terminal/output.h"
 #include "util/dos_file_layer.h"
-#include "util/text_file.h"
 
 namespace wn {
 int wall_limit(const DoorConfig& config) {
   return std::clamp<int>(config.wall_size(), 0, AppState::kWallSlots - 1);
 }
 
-bool file_exists(Door& d, std::string_view name) {
-  if (name.empty()) return false;
-  TextFile f;
-  assign_text_file(d, f, name);
-  if (open_text_read(d, f) != 0) return false;
-  close_text(d, f);
-  return true;
-}
-
 void load_wall(Door& d) {
   AppState& app = d.app;
   app.wall_count = 0;
-  if (!file_exists(d, kWallFileName)) return;
+  if (!dos_file_opens(d, kWallFileName)) return;
   const int limit = wall_limit(app.config);
 
-  int handle = dos_open(d, kWallFileName, 0);
+  int handle = dos_open(d, kWallFileName, DosAccess::read);
   if (handle < 0)
     runtime_error_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound);
   // Streamed in large reads: the file may be far longer than the wall.

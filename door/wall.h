@@ -21,11 +21,6 @@ inline constexpr size_t kWallLineMax = 255;
 // (one slot must stay free for a new wallnote).
 int wall_limit(const DoorConfig& config);
 
-// True when the name is not empty and the file opens for reading through
-// the shared-file layer (opened and closed at once; a missing file is not
-// reported).
-bool file_exists(Door& d, std::string_view name);
-
 // Reads the newest wall_limit lines of WALLNOTE.DAT into the wall, oldest
 // first, and sets wall_count. A missing file is an empty wall; a failure to
 // open or read it is the run-time I/O error stop.

@@ -1,14 +1,13 @@
 #include "door/wall_entry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/cp437.h"
 #include "door/door.h"
 #include "door/wall.h"
-#include "platform/atomic_file.h"
-#include "platform/dos_path.h"
 #include "session/hooks.h"
 #include "terminal/call_clock.h"
 #include "terminal/caller_log.h"
@@ -47,15 +46,6 @@ const std::vector<std::string>& colour_legend() {
       "\x1b[5C\x1b[37m@X0F - Bright White\x1b[0m",
   };
   return lines;
-}
-
-// A failed DOS call on the wall file: the layer's one-line report, then the
-// run-time I/O error stop.
-[[noreturn]] void wall_file_failed(Door& d, int dos_error, int operation, int runtime_code) {
-  d.util.current_file_name = std::string(kWallFileName);
-  d.util.last_dos_error = static_cast<uint16_t>(dos_error);
-  dos_error_report(d, operation);
-  runtime_error_exit(d, runtime_code);
 }
 
 }  // namespace
@@ -109,26 +99,22 @@ void enter_wallnote(Door& d) {
 }
 
 void save_wall(Door& d) {
-  platform::ResolvedPath where = platform::resolve_dos_path(kWallFileName);
-  if (where.error) wall_file_failed(d, where.error, kOpCreate, where.error);
-
-  platform::AtomicFile file;
-  if (int e = file.open(where.path)) wall_file_failed(d, e, kOpCreate, e);
-
-  // Under the lock: the newest lines of the file as it is now, which may
-  // hold wallnotes other nodes added since this caller's wall was read.
-  const int limit = wall_limit(d.app.config);
-  std::vector<std::string> newest = read_newest_wall_lines(limit, [&](char* buffer, size_t size) {
-    long got = file.read(buffer, size);
-    if (got < 0) wall_file_failed(d, file.error(), kOpRead, kRuntimeReadError);
-    return got;
-  });
-  for (const std::string& line : newest) {
-    if (!line.empty()) file.write(line + "\r\n");
-  }
-  const std::string& added = d.app.wall[static_cast<size_t>(d.app.wall_count)];
-  if (!added.empty()) file.write(added + "\r\n");
-  if (int e = file.commit()) wall_file_failed(d, e, kOpWrite, kRuntimeWriteError);
+  dos_rewrite_file(d, kWallFileName, RewriteReports::every_failure,
+                   [&](SharedFileReader& file) -> std::optional<std::string> {
+                     // Under the lock: the newest lines of the file as it is now, which
+                     // may hold wallnotes other nodes added since this caller's wall was
+                     // read.
+                     const int limit = wall_limit(d.app.config);
+                     std::vector<std::string> newest = read_newest_wall_lines(
+                         limit, [&](char* buffer, size_t size) { return file.read(buffer, size); });
+                     std::string contents;
+                     for (const std::string& line : newest) {
+                       if (!line.empty()) contents += line + "\r\n";
+                     }
+                     const std::string& added = d.app.wall[static_cast<size_t>(d.app.wall_count)];
+                     if (!added.empty()) contents += added + "\r\n";
+                     return contents;
+                   });
 }
 
 }  // namespace wn

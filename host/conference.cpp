@@ -62,7 +62,7 @@ std::string program_path() {
 void open_or_create_ext_user(HostContext& d) {
   HostState& h = d.host;
   if (dos_file_exists(d, h.ext_user_name)) {
-    int f = open_or_fail(d, h.ext_user_name, 2, kExtUserOpenCode);
+    int f = open_or_fail(d, h.ext_user_name, DosAccess::read_write, kExtUserOpenCode);
     std::array<uint8_t, 2> header{};
     read_checked(d, f, header);
     dos_close(d, f);
@@ -161,8 +161,8 @@ void build_confinfo(HostContext& d) {
   for (;;) {
     for (int look = 0; look < kLooks; ++look) {
       if (dos_file_exists(d, h.confinfo_name)) {
-        int f = open_or_fail(d, h.confinfo_name, 0, kConfinfoOpenCode);
-        dos_seek(d, f, 0, 2);
+        int f = open_or_fail(d, h.confinfo_name, DosAccess::read, kConfinfoOpenCode);
+        dos_seek(d, f, 0, DosSeek::from_end);
         int32_t size = dos_file_position(d);
         dos_close(d, f);
         h.highest_conference =

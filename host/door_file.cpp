@@ -37,7 +37,7 @@ bool names_no_caller(const DoorFile& f) {
 void read_door_file(HostContext& d) {
   DoorFile& f = d.host.door_file;
   std::fill(f.primary.begin(), f.primary.end(), uint8_t{0});
-  int h = open_or_fail(d, d.host.door_sys_name, 0, kDoorFileOpenCode);
+  int h = open_or_fail(d, d.host.door_sys_name, DosAccess::read, kDoorFileOpenCode);
   int n = dos_read(d, h, f.primary);
   f.door_file_count = n > 0 ? static_cast<size_t>(n) : 0;
   n = dos_read(d, h, f.extension);

@@ -44,7 +44,7 @@ std::string line_of(const DropFacts& f) {
 
 void read_drop_file(HostContext& d) {
   HostState& h = d.host;
-  int handle = open_or_fail(d, h.drop_file_name, 0, kDropFileOpenCode);
+  int handle = open_or_fail(d, h.drop_file_name, DosAccess::read, kDropFileOpenCode);
   std::string bytes;
   std::array<uint8_t, 4096> chunk{};
   while (bytes.size() < kDropFileMaxBytes) {

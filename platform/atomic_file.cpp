@@ -89,11 +89,11 @@ void remove_stale_temps(const std::string& path) {
 }
 
 // All of `bytes` at `offset`; false with errno set on a failure.
-bool write_all_at(int fd, std::string_view bytes, off_t offset) {
+bool write_all_at(const FileCalls& calls, int fd, std::string_view bytes, off_t offset) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t put = ::pwrite(fd, p, left, offset);
+    long put = calls.write_at(fd, p, left, offset);
     if (put < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -129,6 +129,19 @@ bool writable_directory(const std::string& dir) {
 }
 
 }  // namespace
+
+FileCalls FileCalls::os() {
+  return {
+      .write = [](int fd, const char* bytes, size_t n) -> long { return ::write(fd, bytes, n); },
+      .write_at = [](int fd, const char* bytes, size_t n, long long offset) -> long {
+        return ::pwrite(fd, bytes, n, static_cast<off_t>(offset));
+      },
+      .truncate = [](int fd,
+                     long long length) { return ::ftruncate(fd, static_cast<off_t>(length)); },
+      .flush = [](int fd) { return ::fsync(fd); },
+      .rename = [](const char* from, const char* to) { return ::rename(from, to); },
+  };
+}
 
 ReplaceWay replace_way(const std::string& path) {
   std::string file;
@@ -292,7 +305,7 @@ int AtomicFile::write(std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
-    ssize_t put = ::write(temp_fd_, p, left);
+    long put = calls_.write(temp_fd_, p, left);
     if (put < 0) {
       if (errno == EINTR) continue;
       return error_ = dos_code(errno);
@@ -313,10 +326,10 @@ int AtomicFile::commit() {
   }
   if (in_place_) {
     if (fd_ < 0 && !error_) error_ = kDosInvalidHandle;
-    if (!error_ && !write_all_at(fd_, pending_, 0)) error_ = dos_code(errno);
-    if (!error_ && ::ftruncate(fd_, static_cast<off_t>(pending_.size())) < 0)
+    if (!error_ && !write_all_at(calls_, fd_, pending_, 0)) error_ = dos_code(errno);
+    if (!error_ && calls_.truncate(fd_, static_cast<long long>(pending_.size())) < 0)
       error_ = dos_code(errno);
-    if (!error_ && ::fsync(fd_) < 0) error_ = dos_code(errno);
+    if (!error_ && calls_.flush(fd_) < 0) error_ = dos_code(errno);
     pending_.clear();
     if (error_) {
       int e = error_;
@@ -328,13 +341,13 @@ int AtomicFile::commit() {
     return 0;
   }
   if (temp_fd_ < 0 && !error_) error_ = kDosInvalidHandle;
-  if (!error_ && ::fsync(temp_fd_) < 0) error_ = dos_code(errno);
+  if (!error_ && calls_.flush(temp_fd_) < 0) error_ = dos_code(errno);
   if (!error_) {
     int fd = temp_fd_;
     temp_fd_ = -1;
     if (::close(fd) < 0) error_ = dos_code(errno);
   }
-  if (!error_ && ::rename(temp_path_.c_str(), path_.c_str()) < 0) error_ = dos_code(errno);
+  if (!error_ && calls_.rename(temp_path_.c_str(), path_.c_str()) < 0) error_ = dos_code(errno);
   if (error_) {
     int e = error_;
     abandon();

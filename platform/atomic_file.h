@@ -50,6 +50,20 @@
 
 namespace wn::platform {
 
+// The operating system calls by which a replacement writes, flushes and
+// renames: the real ones by default, failing ones in tests (a full disk, a
+// flush or a rename that fails). Each returns as the system call does, with
+// errno set on a failure.
+struct FileCalls {
+  long (*write)(int fd, const char* bytes, size_t n);
+  long (*write_at)(int fd, const char* bytes, size_t n, long long offset);
+  int (*truncate)(int fd, long long length);
+  int (*flush)(int fd);
+  int (*rename)(const char* from, const char* to);
+
+  static FileCalls os();
+};
+
 // How a replacement of `path` would go, found without writing or locking
 // anything (the same rules as AtomicFile's).
 enum class ReplaceWay {
@@ -64,7 +78,8 @@ ReplaceWay replace_way(const std::string& path);
 
 class AtomicFile {
  public:
-  AtomicFile() = default;
+  AtomicFile() : calls_(FileCalls::os()) {}
+  explicit AtomicFile(const FileCalls& calls) : calls_(calls) {}
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
   ~AtomicFile() { abandon(); }
@@ -107,6 +122,7 @@ class AtomicFile {
   static constexpr long kStaleSeconds = 300;
 
  private:
+  FileCalls calls_;
   std::string path_;  // the file itself, links followed
   std::string temp_path_;
   int fd_ = -1;       // the locked file

@@ -77,11 +77,14 @@ int dos_error_from_errno(int err) {
   }
 }
 
-int file_open(std::string_view dos_name, int access, int& handle) {
+int file_open(std::string_view dos_name, DosAccess access, int& handle) {
   handle = -1;
   ResolvedPath r = resolve_dos_path(dos_name);
   if (r.error) return r.error;
-  int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : access == 2 ? O_RDWR : -1;
+  int flags = access == DosAccess::read         ? O_RDONLY
+              : access == DosAccess::write      ? O_WRONLY
+              : access == DosAccess::read_write ? O_RDWR
+                                                : -1;
   if (flags < 0) return 12;  // invalid access code
   int fd = open(r.path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return dos_error_from_errno(errno);
@@ -170,8 +173,11 @@ int file_write(int handle, std::span<const uint8_t> data, size_t& count) {
   return 0;
 }
 
-int file_seek(int handle, int32_t offset, int method, uint32_t& position) {
-  int whence = method == 0 ? SEEK_SET : method == 1 ? SEEK_CUR : method == 2 ? SEEK_END : -1;
+int file_seek(int handle, int32_t offset, DosSeek method, uint32_t& position) {
+  int whence = method == DosSeek::from_start     ? SEEK_SET
+               : method == DosSeek::from_current ? SEEK_CUR
+               : method == DosSeek::from_end     ? SEEK_END
+                                                 : -1;
   if (whence < 0) return 1;
   off_t r = lseek(handle, offset, whence);
   if (r < 0) return errno == EINVAL ? 25 : dos_error_from_errno(errno);  // 25: seek error

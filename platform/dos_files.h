@@ -19,8 +19,13 @@ inline constexpr int kDosTooManyFiles = 4;
 inline constexpr int kDosAccessDenied = 5;
 inline constexpr int kDosInvalidHandle = 6;
 
-// access: 0 read, 1 write, 2 read and write. A directory cannot be opened (5).
-int file_open(std::string_view dos_name, int access, int& handle);
+// How a file is opened (the DOS open function's access code).
+enum class DosAccess : int { read = 0, write = 1, read_write = 2 };
+// Where a seek counts from (the DOS seek function's method).
+enum class DosSeek : int { from_start = 0, from_current = 1, from_end = 2 };
+
+// A directory cannot be opened (5).
+int file_open(std::string_view dos_name, DosAccess access, int& handle);
 // Creates the file, or empties an existing one; open for reading and writing.
 int file_create(std::string_view dos_name, int& handle);
 // Opens the file for appending text, creating it when missing (never
@@ -33,8 +38,7 @@ int file_open_append(std::string_view dos_name, int& handle);
 int file_read(int handle, std::span<uint8_t> buffer, size_t& count);
 // count: the bytes written; a full disk writes fewer without an error, as DOS does.
 int file_write(int handle, std::span<const uint8_t> data, size_t& count);
-// method: 0 from the start, 1 from the current position, 2 from the end.
-int file_seek(int handle, int32_t offset, int method, uint32_t& position);
+int file_seek(int handle, int32_t offset, DosSeek method, uint32_t& position);
 int file_close(int handle);
 int file_delete(std::string_view dos_name);
 int file_rename(std::string_view from_dos_name, std::string_view to_dos_name);

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/display_file.h"
-#include "console/file_copy.h"
 #include "platform/environment.h"
 #include "platform/hangup_signals.h"
 #include "serial/serial_port.h"
@@ -14,6 +13,7 @@
 #include "terminal/output.h"
 #include "util/dates.h"
 #include "util/dos_file_layer.h"
+#include "util/file_copy.h"
 #include "util/paths.h"
 
 namespace wn {

@@ -9,6 +9,7 @@
 #include "util/dates.h"
 #include "util/fatal_error.h"
 #include "util/numbers.h"
+#include "util/runtime_error.h"
 #include "util/strings.h"
 #include "util/util_context.h"
 
@@ -49,7 +50,7 @@ void set_file_param(UtilContext& d, int handle) {
 }
 
 int32_t file_size(UtilContext& d, int handle) {
-  dos_seek(d, handle, 0, 2);
+  dos_seek(d, handle, 0, DosSeek::from_end);
   return d.util.file_position;
 }
 
@@ -63,7 +64,7 @@ void init_file_layer(UtilContext& d) {
   if (n && *n != 0 && *n >= -32768 && *n <= 32767) d.util.retry_count = *n;
 }
 
-int dos_open(UtilContext& d, std::string_view name, int access) {
+int dos_open(UtilContext& d, std::string_view name, DosAccess access) {
   if (d.util.retry_count < 1) {
     d.util.last_dos_error = platform::kDosAccessDenied;
     return -1;
@@ -112,7 +113,7 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
   d.util.write_failed = false;
   const std::string& n = prepare_name(d, name);
   platform::ResolvedPath where = platform::resolve_dos_path(n);
-  platform::AtomicFile file;
+  platform::AtomicFile file(d.file_calls);
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   int err = n.empty()     ? platform::kDosPathNotFound
             : where.error ? where.error
@@ -129,6 +130,46 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
     return -1;
   }
   return 0;
+}
+
+namespace {
+
+// A failed step of dos_rewrite_file: the report naming the file, when
+// wanted, then the run-time error stop.
+[[noreturn]] void rewrite_failed(UtilContext& d, std::string_view name, bool report, int dos_error,
+                                 int operation, int runtime_code) {
+  if (report) {
+    d.util.current_file_name = std::string(name.substr(0, 64));
+    d.util.last_dos_error = static_cast<uint16_t>(dos_error);
+    dos_error_report(d, operation);
+  }
+  runtime_error_exit(d, runtime_code);
+}
+
+}  // namespace
+
+long SharedFileReader::read(char* buffer, size_t size) {
+  const long got = file_.read(buffer, size);
+  if (got < 0)
+    rewrite_failed(d_, name_, reports_ == RewriteReports::every_failure, file_.error(), kOpRead,
+                   kRuntimeReadError);
+  return got;
+}
+
+void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
+                      const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite) {
+  platform::ResolvedPath where = platform::resolve_dos_path(name);
+  if (where.error) rewrite_failed(d, name, true, where.error, kOpCreate, where.error);
+  platform::AtomicFile file(d.file_calls);
+  if (int e = file.open(where.path)) rewrite_failed(d, name, true, e, kOpCreate, e);
+
+  SharedFileReader reader(d, file, name, reports);
+  std::optional<std::string> contents = rewrite(reader);
+  if (!contents) return;  // the file is left as it was, and unlocked
+  file.write(*contents);  // an error in the writing is commit()'s
+  if (int e = file.commit())
+    rewrite_failed(d, name, reports == RewriteReports::every_failure, e, kOpWrite,
+                   kRuntimeWriteError);
 }
 
 int dos_create(UtilContext& d, std::string_view name) {
@@ -160,7 +201,7 @@ void dos_write(UtilContext& d, int handle, std::span<const uint8_t> data) {
   write_bytes(d, handle, data);
 }
 
-void dos_seek(UtilContext& d, int handle, int32_t offset, int method) {
+void dos_seek(UtilContext& d, int handle, int32_t offset, DosSeek method) {
   uint32_t position = 0;
   int err = platform::file_seek(handle, offset, method, position);
   if (err) {
@@ -172,7 +213,7 @@ void dos_seek(UtilContext& d, int handle, int32_t offset, int method) {
   d.util.file_position = static_cast<int32_t>(position);
 }
 
-void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, int method) {
+void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, DosSeek method) {
   const auto offset = static_cast<int32_t>(static_cast<uint32_t>(n) * size);
   uint32_t position = 0;
   int err = platform::file_seek(handle, offset, method, position);
@@ -199,19 +240,27 @@ bool dos_file_exists(UtilContext& d, std::string_view name) {
   return !n.empty() && platform::find_first(n);
 }
 
+bool dos_file_opens(UtilContext& d, std::string_view name) {
+  if (name.empty()) return false;
+  const int handle = dos_open(d, name, DosAccess::read);
+  if (handle == -1) return false;
+  dos_close(d, handle);
+  return true;
+}
+
 void dos_seek_text_end(UtilContext& d, int handle) {
   const int32_t size = file_size(d, handle);
   if (size <= 0) return;
   const int32_t block = (size - 1) / 128 * 128;
-  dos_seek(d, handle, block, 0);
+  dos_seek(d, handle, block, DosSeek::from_start);
   uint8_t buf[128];
   int n = dos_read(d, handle, buf);
   const uint8_t* end = buf + std::max(n, 0);
   const uint8_t* mark = std::find(static_cast<const uint8_t*>(buf), end, uint8_t{26});
   if (mark != end) {
-    dos_seek(d, handle, block + static_cast<int32_t>(mark - buf), 0);
+    dos_seek(d, handle, block + static_cast<int32_t>(mark - buf), DosSeek::from_start);
   } else {
-    dos_seek(d, handle, 0, 2);
+    dos_seek(d, handle, 0, DosSeek::from_end);
   }
 }
 
@@ -250,7 +299,7 @@ std::string handle_file_name(UtilContext& d, int handle) {
   return d.util.current_file_name;
 }
 
-int open_or_fail(UtilContext& d, std::string_view name, int access, uint16_t code) {
+int open_or_fail(UtilContext& d, std::string_view name, DosAccess access, uint16_t code) {
   int h = dos_open(d, name, access);
   if (h == -1) cant_open_error(d, code);
   return h;
@@ -280,7 +329,8 @@ namespace {
 
 // Opens the record file, checks n against its records, and seeks to record n.
 int open_record(UtilContext& d, std::string_view name, uint16_t n, size_t size, bool write) {
-  int h = open_or_fail(d, name, write ? 2 : 0, write ? 9998 : 9999);
+  int h =
+      open_or_fail(d, name, write ? DosAccess::read_write : DosAccess::read, write ? 9998 : 9999);
   const int32_t bytes = file_size(d, h);
   const int32_t records =
       size == 0 || bytes < 0 ? 0 : static_cast<int32_t>(bytes / static_cast<int64_t>(size));
@@ -292,7 +342,7 @@ int open_record(UtilContext& d, std::string_view name, uint16_t n, size_t size, 
     error_exit(d, write ? "ATTEMPTED WRITE BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$"
                         : "ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
   }
-  dos_seek_record(d, h, n, static_cast<uint16_t>(size), 0);
+  dos_seek_record(d, h, n, static_cast<uint16_t>(size), DosSeek::from_start);
   return h;
 }
 

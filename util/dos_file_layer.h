@@ -11,11 +11,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/dos_files.h"
+
+namespace wn::platform {
+class AtomicFile;
+}
+
 namespace wn {
+
+using platform::DosAccess;
+using platform::DosSeek;
 
 struct UtilContext;
 
@@ -37,10 +48,10 @@ enum DosOperation : int {
 // Called once at program start.
 void init_file_layer(UtilContext& d);
 
-// access: 0 read, 1 write, 2 read/write. A file that does not exist gives -1
-// without a report; a missing directory is reported once; other errors are
-// reported and retried up to retry_count times.
-int dos_open(UtilContext& d, std::string_view name, int access);
+// A file that does not exist gives -1 without a report; a missing directory
+// is reported once; other errors are reported and retried up to retry_count
+// times.
+int dos_open(UtilContext& d, std::string_view name, DosAccess access);
 int dos_create(UtilContext& d, std::string_view name);
 // Opens a text file for appending (created when missing, never emptied),
 // reported and retried as dos_open; every write goes to the end of the file
@@ -51,13 +62,18 @@ int dos_open_append(UtilContext& d, std::string_view name);
 int dos_read(UtilContext& d, int handle, std::span<uint8_t> buffer);
 // Sets write_failed when fewer bytes than asked were written.
 void dos_write(UtilContext& d, int handle, std::span<const uint8_t> data);
-void dos_seek(UtilContext& d, int handle, int32_t offset, int method);
+void dos_seek(UtilContext& d, int handle, int32_t offset, DosSeek method);
 // Seeks to n * size (a 32-bit product).
-void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, int method);
+void dos_seek_record(UtilContext& d, int handle, int32_t n, uint16_t size, DosSeek method);
 int32_t dos_file_position(UtilContext& d);  // the position the last seek returned
 void dos_close(UtilContext& d, int handle);
 void dos_delete(UtilContext& d, std::string_view name);
+// Find-first: anything matches, a directory or a file the door may not
+// read included.
 bool dos_file_exists(UtilContext& d, std::string_view name);
+// The name is not empty and the file opens for reading (opened and closed
+// at once, reported as dos_open): a directory or an unreadable file does not.
+bool dos_file_opens(UtilContext& d, std::string_view name);
 // Positions the file for appending text: at the first Ctrl-Z of its last
 // 128-byte block, or at the end when there is none.
 void dos_seek_text_end(UtilContext& d, int handle);
@@ -69,6 +85,47 @@ void make_empty_file(UtilContext& d, std::string_view name);
 // is. 0, or -1 after the report: write_failed set when the writing failed,
 // else the file could not be opened or created.
 int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint8_t> data);
+
+// Which failures of dos_rewrite_file are reported before the stop: every
+// one, or only a file that cannot be opened (the whole-record files, the
+// caller list and the bulletin, say nothing of a failed read or write).
+enum class RewriteReports { every_failure, opening_only };
+
+// The current contents of a file that dos_rewrite_file holds locked.
+class SharedFileReader {
+ public:
+  // From the start: bytes read, 0 at the end. A read that fails is the
+  // run-time read error stop.
+  long read(char* buffer, size_t size);
+
+ private:
+  friend void dos_rewrite_file(UtilContext&, std::string_view, RewriteReports,
+                               const std::function<std::optional<std::string>(SharedFileReader&)>&);
+  SharedFileReader(UtilContext& d, platform::AtomicFile& file, std::string_view name,
+                   RewriteReports reports)
+      : d_(d), file_(file), name_(name), reports_(reports) {}
+  UtilContext& d_;
+  platform::AtomicFile& file_;
+  std::string_view name_;
+  RewriteReports reports_;
+};
+
+// Reads a file that other nodes share, then replaces it whole, holding its
+// exclusive lock from the read to the replacement, so that what another
+// node saved meanwhile is read and kept. `rewrite` reads the contents it
+// needs and gives the new ones, or nullopt to leave the file as it is. A
+// missing file is created empty to hold the lock (and removed again if it
+// is left). The replacement is dos_replace_file's: a reader finds the old
+// contents or the new, whole.
+//
+// The name is taken whole, as the plain file operations take it; a report
+// names its first 64 characters. Every failure is the run-time error stop:
+// a file that cannot be opened or locked after a report during CREAT, with
+// its DOS error code; a failed read with 100 and a failed replacement with
+// 101, reported during READ and WRITE when every failure is.
+void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
+                      const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite);
+
 // Renames a file (the operating system's rename; no report). 0 or the DOS
 // error code.
 int dos_rename(UtilContext& d, std::string_view from, std::string_view to);
@@ -81,7 +138,7 @@ void dos_error_report(UtilContext& d, int operation);
 std::string handle_file_name(UtilContext& d, int handle);
 
 // Checked access: a failure is a fatal stop.
-int open_or_fail(UtilContext& d, std::string_view name, int access, uint16_t code);
+int open_or_fail(UtilContext& d, std::string_view name, DosAccess access, uint16_t code);
 void read_checked(UtilContext& d, int handle, std::span<uint8_t> buffer);
 void write_checked(UtilContext& d, int handle, std::span<const uint8_t> data);
 // Record n (from 0) of a file of records of record.size() bytes.

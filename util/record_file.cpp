@@ -39,7 +39,7 @@ size_t fill_buffer(UtilContext& d, RecordFile& f) {
 }  // namespace
 
 void record_file_open(UtilContext& d, RecordFile& f, std::string_view name,
-                      uint16_t records_per_buffer, uint16_t record_size, int mode) {
+                      uint16_t records_per_buffer, uint16_t record_size, DosAccess mode) {
   f.name = std::string(name.substr(0, 64));
   f.handle = dos_open(d, f.name, mode);
   f.record_size = record_size;
@@ -90,7 +90,7 @@ void record_file_close(UtilContext& d, RecordFile& f) {
   if (!f.buffer) return;
   if (f.handle != -1) {
     const uint32_t offset = static_cast<uint32_t>(record_file_position(f)) * f.record_size;
-    dos_seek(d, f.handle, static_cast<int32_t>(offset), 0);
+    dos_seek(d, f.handle, static_cast<int32_t>(offset), DosSeek::from_start);
     dos_close(d, f.handle);
     f.handle = -1;
   }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "util/dos_file_layer.h"
+
 namespace wn {
 
 struct UtilContext;
@@ -33,10 +35,10 @@ struct RecordFile {
   bool file_done = false;  // a read gave nothing (end of file or failure)
 };
 
-// mode 0 reads only, 2 reads and writes. Records per buffer are capped at
-// 65024 / record size.
+// Records per buffer are capped at 65024 / record size.
 void record_file_open(UtilContext& d, RecordFile& f, std::string_view name,
-                      uint16_t records_per_buffer, uint16_t record_size, int mode = 2);
+                      uint16_t records_per_buffer, uint16_t record_size,
+                      DosAccess mode = DosAccess::read_write);
 // Copies the next record to dest (at least record_size bytes); at the end
 // leaves dest alone. A partial record at the end of the file is never given.
 void record_file_next(UtilContext& d, RecordFile& f, std::span<uint8_t> dest);

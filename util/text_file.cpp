@@ -63,7 +63,7 @@ void set_text_buffer(TextFile& f, uint8_t* buffer, size_t size) {
 }
 
 int open_text_read(UtilContext& d, TextFile& f) {
-  f.handle = dos_open(d, open_name(f), 0);
+  f.handle = dos_open(d, open_name(f), DosAccess::read);
   f.mode = TextMode::input;
   return open_result(d, f);
 }

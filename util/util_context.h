@@ -10,6 +10,7 @@
 
 #include <string_view>
 
+#include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dos_memory.h"
 #include "platform/keyboard.h"
@@ -28,6 +29,8 @@ struct UtilContext {
   platform::Line line;
   platform::Printer printer;
   platform::MemoryArena memory;
+  // The system calls under a shared file's replacement (tests fail them).
+  platform::FileCalls file_calls = platform::FileCalls::os();
 
   UtilState util;
   TextReaderState reader;

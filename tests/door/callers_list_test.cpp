@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -212,6 +213,35 @@ TEST_F(CallerListTest, AnUnwritableBulletinStopsTheDoor) {
   EXPECT_EQ(exit_code_of([&] { show_last_callers(door()); }), 99);
   EXPECT_EQ(saved_callers(), (std::vector<std::string>{"990 CALLER 1", "989 CALLER 2"}));
 }
+
+int rename_denied(const char*, const char*) {
+  errno = EACCES;
+  return -1;
+}
+
+// A list or bulletin that cannot be replaced stops the door with no DOS
+// error report (only the write error in the stop's record), and the list on
+// disk stays as it was, with no temporary beside it.
+class FailedReplacement : public CallerListTest {
+ protected:
+  void run_with_rename_denied(bool bulletin) {
+    write_list(list_of(2, 990));
+    door().app.config.set_make_bulletin(bulletin);
+    door().app.config.set_bulletin_file("BLT15");
+    open_caller_list(door());
+    door().file_calls.rename = rename_denied;
+    EXPECT_EQ(exit_code_of([&] { show_last_callers(door()); }), 99);
+    EXPECT_EQ(local_text().find("DOS error"), std::string::npos) << local_text();
+    EXPECT_NE(read_file("$door.err").find(" Runtime error: 101 "), std::string::npos);
+    EXPECT_EQ(saved_callers(), (std::vector<std::string>{"990 CALLER 1", "989 CALLER 2"}));
+    EXPECT_FALSE(std::filesystem::exists("BLT15"));
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+};
+
+TEST_F(FailedReplacement, OfTheList) { run_with_rename_denied(false); }
+TEST_F(FailedReplacement, OfTheBulletin) { run_with_rename_denied(true); }
 
 TEST_F(CallerListTest, FilesOfOtherSizes) {
   // An empty one (made by a run that stopped before saving) is a fresh list.

@@ -10,6 +10,7 @@
 #include "door/door.h"
 #include "door/wall.h"
 #include "tests/door/wall_test_support.h"
+#include "util/dos_file_layer.h"
 
 namespace wn {
 namespace {
@@ -64,8 +65,8 @@ TEST(LoadWall, NoFileIsAnEmptyWall) {
   d.app.wall_count = 5;
   load_wall(d);
   EXPECT_EQ(d.app.wall_count, 0);
-  EXPECT_FALSE(file_exists(d, "WALLNOTE.DAT"));
-  EXPECT_FALSE(file_exists(d, ""));
+  EXPECT_FALSE(dos_file_opens(d, "WALLNOTE.DAT"));
+  EXPECT_FALSE(dos_file_opens(d, ""));
 }
 
 TEST(LoadWall, FindsTheFileWhateverItsCase) {

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -123,6 +124,55 @@ TEST_F(SaveWall, AFullDiskLeavesTheOldWallWhole) {
   for (const auto& entry : std::filesystem::directory_iterator("."))
     EXPECT_EQ(entry.path().filename().string().find(".WALLNOTE.DAT"), std::string::npos)
         << entry.path();
+}
+
+int flush_fails(int) {
+  errno = EIO;
+  return -1;
+}
+int rename_denied(const char*, const char*) {
+  errno = EACCES;
+  return -1;
+}
+
+// A flush or a rename that fails is reported as the write, then the door
+// stops with the write error; the old wall stays and no temporary is left.
+TEST_F(SaveWall, AFailedFlushOrRenameLeavesTheOldWallWhole) {
+  struct Case {
+    void (*fail)(platform::FileCalls&);
+    const char* report;
+  } cases[] = {
+      {[](platform::FileCalls& c) { c.flush = flush_fails; },
+       " DOS error [31] on file [WALLNOTE.DAT] during [WRITE]"},
+      {[](platform::FileCalls& c) { c.rename = rename_denied; },
+       " DOS error [ACCESS DENIED] on file [WALLNOTE.DAT] during [WRITE]"},
+  };
+  const std::string old = numbered_lines(1, 16);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.report);
+    write_file("WALLNOTE.DAT", old);
+    std::filesystem::remove("$door.err");
+    Door door;
+    door.clock.set({.year = 2026, .month = 12, .day = 16, .hour = 10});
+    door.app.config.set_wall_size(16);
+    load_wall(door);
+    door.app.wall[static_cast<size_t>(door.app.wall_count)] = "new";
+    c.fail(door.file_calls);
+    int code = -1;
+    try {
+      save_wall(door);
+    } catch (const ProcessExit& e) {
+      code = e.code;
+    }
+    EXPECT_EQ(code, 99);
+    const std::string screen = test::screen_text(door);
+    EXPECT_NE(screen.find(c.report), std::string::npos) << screen;
+    EXPECT_NE(read_file("$door.err").find(" Runtime error: 101 "), std::string::npos);
+    EXPECT_EQ(read_file("WALLNOTE.DAT"), old);
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(entry.path().filename().string().find(".WALLNOTE.DAT"), std::string::npos)
+          << entry.path();
+  }
 }
 
 TEST(AtomicFile, AbandonedReplacementLeavesNoTrace) {

@@ -1,6 +1,7 @@
 // Replacing a shared file: links are followed, a closed directory falls back
 // to a rewrite in place, a read-only file is left alone, and what killed
-// saves left behind is cleared.
+// saves left behind is cleared; a full disk, a failed flush or rename
+// leaves the old file whole.
 
 #include "platform/atomic_file.h"
 
@@ -9,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -168,6 +171,75 @@ TEST_F(AtomicReplace, TheSameContentsLeaveTheFileUntouched) {
   EXPECT_EQ(fs::last_write_time(at("WALL.DAT")), long_ago);
   EXPECT_EQ(as_nobody([&] { return replace_whole(at("WALL.DAT"), "WALL\r\n"); }), 0);
   EXPECT_EQ(read_file(at("WALL.DAT")), "WALL\r\n");
+}
+
+// Stand-ins for the system calls under a replacement, failing as a disk,
+// a flush or a rename can.
+constexpr long kRoomOnDisk = 8;  // bytes a filling disk still takes
+
+long fill_disk(int fd, const char* bytes, size_t n) {
+  const off_t at = lseek(fd, 0, SEEK_CUR);
+  if (at >= kRoomOnDisk) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return write(fd, bytes, std::min(n, static_cast<size_t>(kRoomOnDisk - at)));
+}
+long too_large(int, const char*, size_t) {
+  errno = EFBIG;
+  return -1;
+}
+int flush_fails(int) {
+  errno = EIO;
+  return -1;
+}
+int flush_finds_disk_full(int) {
+  errno = ENOSPC;
+  return -1;
+}
+int rename_denied(const char*, const char*) {
+  errno = EACCES;
+  return -1;
+}
+
+// A replacement that fails at any step leaves the old file whole, no
+// temporary beside it and the lock free; the error is the DOS code of the
+// failure (39 a full disk).
+TEST_F(AtomicReplace, AFailingStepLeavesTheOldFileWhole) {
+  struct Case {
+    const char* what;
+    void (*fail)(FileCalls&);
+    int error;
+  } cases[] = {
+      {"disk full while writing", [](FileCalls& c) { c.write = fill_disk; }, 39},
+      {"file too large", [](FileCalls& c) { c.write = too_large; }, 39},
+      {"flush fails", [](FileCalls& c) { c.flush = flush_fails; }, 31},
+      {"flush finds the disk full", [](FileCalls& c) { c.flush = flush_finds_disk_full; }, 39},
+      {"rename denied", [](FileCalls& c) { c.rename = rename_denied; }, 5},
+  };
+  const std::string old = "the old wall, whole\r\n";
+  const std::string file = at("WALL.DAT");
+  for (const Case& c : cases) {
+    for (bool whole_at_start : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (whole_at_start ? ", open_for" : ", open"));
+      write_file(file, old);
+      FileCalls calls = FileCalls::os();
+      c.fail(calls);
+      {
+        AtomicFile f(calls);
+        const std::string now = "a new wall, longer than the room left on the disk\r\n";
+        ASSERT_EQ(whole_at_start ? f.open_for(file, now) : f.open(file), 0);
+        if (!whole_at_start) f.write(now);
+        EXPECT_EQ(f.commit(), c.error);
+        EXPECT_FALSE(f.is_open());
+      }
+      EXPECT_EQ(read_file(file), old);
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+      // Unlocked: the next replacement goes through.
+      EXPECT_EQ(replace(file, "next\r\n"), 0);
+      EXPECT_EQ(read_file(file), "next\r\n");
+    }
+  }
 }
 
 // A door that may write the file but not its directory (files 0666 in a

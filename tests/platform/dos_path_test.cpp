@@ -54,7 +54,7 @@ TEST_F(DosPath, UnmappedDriveIsPathNotFound) {
   setenv("DOSDRIVE_D", "", 1);  // empty: not mapped either
   EXPECT_EQ(resolve_dos_path("D:X").error, 3);
   int h = -1;
-  EXPECT_EQ(file_open("Q:\\X", 0, h), kDosPathNotFound);
+  EXPECT_EQ(file_open("Q:\\X", DosAccess::read, h), kDosPathNotFound);
   EXPECT_EQ(h, -1);
 }
 
@@ -112,7 +112,7 @@ TEST_F(DosPath, NewFilesKeepTheirCaseAndMissingDirectoriesFail) {
   file_close(h);
   EXPECT_TRUE(fs::exists(root() + "/PCB/Main/Wall.Dat"));
   EXPECT_EQ(file_create("C:\\PCB\\NOPE\\X", h), kDosPathNotFound);
-  EXPECT_EQ(file_open("C:\\PCB\\MAIN\\NONE", 0, h), kDosFileNotFound);
+  EXPECT_EQ(file_open("C:\\PCB\\MAIN\\NONE", DosAccess::read, h), kDosFileNotFound);
 }
 
 TEST_F(DosPath, RelativeRootedAndCurrentDirectory) {
@@ -146,7 +146,7 @@ TEST_F(DosPath, TrailingDotsOfAComponentAreDropped) {
   EXPECT_EQ(resolved("C:\\PCB.\\GEN..\\blt15."), root() + "/PCB/GEN/BLT15");
   EXPECT_EQ(resolved("C:\\PCB\\GEN\\NEW."), root() + "/PCB/GEN/NEW");  // a new file too
   int h = -1;
-  ASSERT_EQ(file_open("C:\\PCB\\GEN\\BLT15.", 0, h), 0);
+  ASSERT_EQ(file_open("C:\\PCB\\GEN\\BLT15.", DosAccess::read, h), 0);
   file_close(h);
 }
 

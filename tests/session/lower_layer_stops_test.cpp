@@ -182,7 +182,7 @@ TEST_F(LowerLayerStops, ErrorRecordNamesTheLineThatCannotBeOpened) {
 }
 
 TEST_F(LowerLayerStops, ReportsAndTheSysopsTextReachTheLocalScreen) {
-  EXPECT_EQ(dos_open(*d, "C:\\NODIR\\FILE.DAT", 0), -1);
+  EXPECT_EQ(dos_open(*d, "C:\\NODIR\\FILE.DAT", DosAccess::read), -1);
   d->memory = platform::MemoryArena(100 * 1024);
   uint8_t* a = nullptr;
   dos_getmem(*d, a, 65520);

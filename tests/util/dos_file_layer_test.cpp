@@ -46,14 +46,14 @@ class DosFileLayer : public ::testing::Test {
 };
 
 TEST_F(DosFileLayer, MissingFileIsNotReportedNorRetried) {
-  EXPECT_EQ(dos_open(d, "C:\\NOFILE.DAT", 0), -1);
+  EXPECT_EQ(dos_open(d, "C:\\NOFILE.DAT", DosAccess::read), -1);
   EXPECT_EQ(d.util.last_dos_error, 2);
   EXPECT_EQ(count_of(reports(), "DOS error"), 0u);
   EXPECT_EQ(paused_ms(), 0);
 }
 
 TEST_F(DosFileLayer, MissingDirectoryIsReportedOnceAndPauses) {
-  EXPECT_EQ(dos_open(d, "C:\\NODIR\\FILE.DAT", 0), -1);
+  EXPECT_EQ(dos_open(d, "C:\\NODIR\\FILE.DAT", DosAccess::read), -1);
   EXPECT_EQ(d.reports,
             std::vector<std::string>{
                 " DOS error [DIR NOT FOUND] on file [C:\\NODIR\\FILE.DAT] during [OPEN]"});
@@ -63,7 +63,7 @@ TEST_F(DosFileLayer, MissingDirectoryIsReportedOnceAndPauses) {
 
 TEST_F(DosFileLayer, UnmappedDriveIsAMissingDirectory) {
   unsetenv("DOSDRIVE_Q");
-  EXPECT_EQ(dos_open(d, "Q:\\FILE.DAT", 0), -1);
+  EXPECT_EQ(dos_open(d, "Q:\\FILE.DAT", DosAccess::read), -1);
   EXPECT_EQ(count_of(reports(), "[DIR NOT FOUND]"), 1u);
 }
 
@@ -72,9 +72,28 @@ TEST_F(DosFileLayer, AccessDeniedIsRetriedRetryCountTimes) {
   setenv("RETRY_COUNT", "2", 1);
   init_file_layer(d);
   EXPECT_EQ(d.util.retry_count, 2);
-  EXPECT_EQ(dos_open(d, "SUBDIR", 2), -1);
+  EXPECT_EQ(dos_open(d, "SUBDIR", DosAccess::read_write), -1);
   EXPECT_EQ(count_of(reports(), " DOS error [ACCESS DENIED] on file [SUBDIR] during [OPEN]"), 2u);
   EXPECT_GE(paused_ms(), 6000);
+}
+
+// Find-first sees anything by the name; a file opens only when it is one
+// the door may read.
+TEST_F(DosFileLayer, ExistingIsNotOpening) {
+  write_file("A.DAT", "abc");
+  std::filesystem::create_directory("SUBDIR");
+  struct Case {
+    const char* name;
+    bool exists;
+    bool opens;
+  } cases[] = {
+      {"A.DAT", true, true},   {"a.dat", true, true}, {"NONE.DAT", false, false},
+      {"SUBDIR", true, false}, {"A.*", true, false},  {"", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos_file_exists(d, c.name), c.exists) << c.name;
+    EXPECT_EQ(dos_file_opens(d, c.name), c.opens) << c.name;
+  }
 }
 
 TEST_F(DosFileLayer, RetryCountFromTheEnvironment) {
@@ -89,12 +108,12 @@ TEST_F(DosFileLayer, RetryCountFromTheEnvironment) {
   }
   // Below 1: opens fail at once.
   write_file("A.DAT", "abc");
-  EXPECT_EQ(dos_open(d, "A.DAT", 0), -1);
+  EXPECT_EQ(dos_open(d, "A.DAT", DosAccess::read), -1);
 }
 
 TEST_F(DosFileLayer, NamesAreCutTrimmedAndRememberedByHandle) {
   write_file("USERS", "x");
-  const int h = dos_open(d, "users  \r", 0);
+  const int h = dos_open(d, "users  \r", DosAccess::read);
   ASSERT_NE(h, -1);
   EXPECT_EQ(d.util.current_file_name, "users");
   EXPECT_FALSE(dos_file_exists(d, "OTHER"));
@@ -104,9 +123,9 @@ TEST_F(DosFileLayer, NamesAreCutTrimmedAndRememberedByHandle) {
   }
   dos_close(d, h);
 
-  EXPECT_EQ(dos_open(d, std::string(300, 'N'), 0), -1);
+  EXPECT_EQ(dos_open(d, std::string(300, 'N'), DosAccess::read), -1);
   EXPECT_EQ(d.util.current_file_name.size(), 64u);
-  EXPECT_EQ(dos_open(d, "   ", 0), -1);
+  EXPECT_EQ(dos_open(d, "   ", DosAccess::read), -1);
 }
 
 TEST_F(DosFileLayer, CreateWriteSeekRead) {
@@ -115,12 +134,12 @@ TEST_F(DosFileLayer, CreateWriteSeekRead) {
   const uint8_t data[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'};
   dos_write(d, h, data);
   EXPECT_FALSE(d.util.write_failed);
-  dos_seek_record(d, h, 2, 3, 0);
+  dos_seek_record(d, h, 2, 3, DosSeek::from_start);
   EXPECT_EQ(dos_file_position(d), 6);
   uint8_t buf[8] = {};
   EXPECT_EQ(dos_read(d, h, buf), 4);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "6789");
-  dos_seek(d, h, -3, 2);
+  dos_seek(d, h, -3, DosSeek::from_end);
   EXPECT_EQ(dos_file_position(d), 7);
   dos_close(d, h);
   EXPECT_EQ(read_file("NEW.DAT"), "0123456789");
@@ -131,7 +150,7 @@ TEST_F(DosFileLayer, CreateWriteSeekRead) {
 
 TEST_F(DosFileLayer, FailedWriteIsReportedAndFlagged) {
   write_file("RO.DAT", "x");
-  const int h = dos_open(d, "RO.DAT", 0);
+  const int h = dos_open(d, "RO.DAT", DosAccess::read);
   ASSERT_NE(h, -1);
   const uint8_t data[] = {1, 2, 3};
   dos_write(d, h, data);
@@ -153,7 +172,7 @@ TEST_F(DosFileLayer, SeekTextEndFindsTheCtrlZOfTheLastBlock) {
   };
   for (const auto& c : cases) {
     write_file("T.TXT", c.bytes);
-    const int h = dos_open(d, "T.TXT", 2);
+    const int h = dos_open(d, "T.TXT", DosAccess::read_write);
     ASSERT_NE(h, -1);
     dos_seek_text_end(d, h);
     EXPECT_EQ(dos_file_position(d), c.position) << c.bytes.size();

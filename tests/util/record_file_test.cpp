@@ -58,7 +58,7 @@ TEST_F(RecordFileTest, UserFileWithStrayBytesInBuffersOfTen) {
 TEST_F(RecordFileTest, BufferIsCappedAt65024Bytes) {
   write_file("USERS", records(1, 400));
   RecordFile f;
-  record_file_open(d, f, "USERS", 200, 400, 0);
+  record_file_open(d, f, "USERS", 200, 400, DosAccess::read);
   EXPECT_EQ(f.records_per_buffer, 162);
   EXPECT_EQ(f.buffer_size, 64800);
   record_file_close(d, f);
@@ -114,7 +114,7 @@ TEST_F(RecordFileTest, RecordsAcrossLargeReadsArriveWhole) {
   for (const Case c : {Case{250, 400, 10}, Case{2600, 53, 20}, Case{200, 400, 162}}) {
     write_file("BIG", records(c.records, c.size, 7));
     RecordFile f;
-    record_file_open(d, f, "BIG", c.per_buffer, c.size, 0);
+    record_file_open(d, f, "BIG", c.per_buffer, c.size, DosAccess::read);
     std::vector<uint8_t> rec(c.size);
     int count = 0;
     bool whole = true;

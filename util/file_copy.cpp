@@ -6,11 +6,10 @@
 #include <array>
 #include <string>
 
-#include "console/console_context.h"
-#include "console/file_copy.h"
-#include "terminal/caller_log.h"
 #include "util/dos_file_layer.h"
+#include "util/file_copy.h"
 #include "util/memory_blocks.h"
+#include "util/util_context.h"
 
 namespace wn {
 namespace {
@@ -20,10 +19,10 @@ constexpr int32_t kMaxBuffer = 32768;
 constexpr int32_t kMemoryReserve = 2048;
 
 // The copy itself; true when every byte reached the destination.
-bool copy_whole(ConsoleContext& d, const std::string& source, const std::string& destination) {
+bool copy_whole(UtilContext& d, const std::string& source, const std::string& destination) {
   std::string from = source.substr(0, kMaxName);
   std::string to = destination.substr(0, kMaxName);
-  int in = dos_open(d, from, 0);
+  int in = dos_open(d, from, DosAccess::read);
   if (in < 0) return false;
   int out = dos_create(d, to);
   if (out < 0) {
@@ -33,7 +32,7 @@ bool copy_whole(ConsoleContext& d, const std::string& source, const std::string&
   int32_t size =
       std::min<int32_t>(kMaxBuffer, static_cast<int32_t>(dos_largest_block(d)) - kMemoryReserve);
   if (size <= 0) {
-    log_line(d, "Can't allocate COPY_FILE buffer!", true);
+    d.log("Can't allocate COPY_FILE buffer!", true);
     dos_close(d, in);
     dos_close(d, out);
     return false;
@@ -55,18 +54,18 @@ bool copy_whole(ConsoleContext& d, const std::string& source, const std::string&
   if (short_write) {
     // The disk is full: a cut-short copy is worse than none.
     dos_delete(d, to);
-    log_line(d, "Sorry, no disk space for " + to, true);
+    d.log("Sorry, no disk space for " + to, true);
   }
   return !short_write;
 }
 
 }  // namespace
 
-void copy_file(ConsoleContext& d, const std::string& source, const std::string& destination) {
+void copy_file(UtilContext& d, const std::string& source, const std::string& destination) {
   copy_whole(d, source, destination);
 }
 
-void move_file(ConsoleContext& d, const std::string& source, const std::string& destination) {
+void move_file(UtilContext& d, const std::string& source, const std::string& destination) {
   if (dos_rename(d, source, destination) != 0) {
     // The source goes only once its copy is whole: a full disk must not
     // lose the file.
@@ -74,11 +73,11 @@ void move_file(ConsoleContext& d, const std::string& source, const std::string& 
     return;
   }
   // Give the moved file the current date: write its first byte back.
-  int f = dos_open(d, destination, 2);
+  int f = dos_open(d, destination, DosAccess::read_write);
   if (f < 0) return;
   std::array<uint8_t, 1> first{};
   if (dos_read(d, f, first) == 1) {
-    dos_seek(d, f, 0, 0);
+    dos_seek(d, f, 0, DosSeek::from_start);
     dos_write(d, f, first);
   }
   dos_close(d, f);
