@@ -22,7 +22,7 @@ constexpr int32_t kSecondsPerDay = 86400;
 void watch_chat_requests(ConsoleContext& d) {
   auto& c = d.console;
   if (!d.host.pcb.multi_node || !c.chat_watch) return;
-  int32_t now = seconds_since_midnight(d);
+  int32_t now = seconds_since_midnight(d.clock);
   if (now < c.last_request_check) now += kSecondsPerDay;
   if (now < c.last_request_check + d.host.pcb.chat_check_seconds) return;
   c.last_request_check = now % kSecondsPerDay;

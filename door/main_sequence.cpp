@@ -68,7 +68,7 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
 
 void greet_caller(Door& d) {
   new_line(d);
-  int16_t minutes = minutes_since_midnight(d);
+  int16_t minutes = minutes_since_midnight(d.clock);
   display_text(d, "@X04");
   if (minutes < 720)
     display_text(d, "Good morning, ");

@@ -88,18 +88,17 @@ void release_door_file(HostContext& d) {
   save_door_file(d);
 }
 
-void make_local_door_file(HostContext& d) {
-  HostState& h = d.host;
+void make_local_door_file(const platform::Clock& clock, HostState& h) {
   DoorFile& f = h.door_file;
   h.door_mode = 'K';
   h.connect_text = "Local";
   h.caller_full_name = "SYSOP";
   h.caller_first_name = "SYSOP";
-  f.set_logon_time(time_text(d));
+  f.set_logon_time(time_text(clock));
   f.set_caller_alarm(true);
   f.set_user_record_number(1);
   h.graphics_on = false;
-  f.set_logon_minute(minutes_since_midnight(d));
+  f.set_logon_minute(minutes_since_midnight(clock));
   f.set_minutes_allowed(120);
   f.set_conference_minutes(0);
   f.set_credit_minutes(0);

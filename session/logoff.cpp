@@ -42,7 +42,7 @@ void log_off_caller(SessionContext& d) {
   bool automatic =
       (!d.in.command_buffer.empty() && d.in.command_buffer[0] == 'Q') || h.door_mode == 'G';
 
-  std::string today = date_yymmdd(d);
+  std::string today = date_yymmdd(d.clock);
   if (u.last_date_on() != today) {
     u.set_last_date_on(today);
     u.set_minutes_today(0);
@@ -50,7 +50,7 @@ void log_off_caller(SessionContext& d) {
   u.set_last_time_on(f.logon_time());
 
   int start = f.logon_minute();
-  int now = minutes_since_midnight(d);
+  int now = minutes_since_midnight(d.clock);
   int used = now - start + 1;
   if (now < start) {  // the call passed midnight: only today's minutes count for today
     start = 0;
@@ -109,7 +109,7 @@ void drop_carrier(SessionContext& d) {
 
 std::string read_modem_response(SessionContext& d) {
   drain_output(d);
-  int32_t start = seconds_since_midnight(d);
+  int32_t start = seconds_since_midnight(d.clock);
   std::string line;
   std::string response;
   for (;;) {
@@ -123,13 +123,13 @@ std::string read_modem_response(SessionContext& d) {
       }
       continue;
     }
-    int32_t now = seconds_since_midnight(d);
+    int32_t now = seconds_since_midnight(d.clock);
     if (now >= start + kResponseSeconds || now < start) {
       response.assign(1, '?');  // the time-out marker
       break;
     }
     // Asleep until the modem says something or the time is up.
-    wait_for_input(d, (start + kResponseSeconds) * 1000 - msec_since_midnight(d) + 10);
+    wait_for_input(d, (start + kResponseSeconds) * 1000 - msec_since_midnight(d.clock) + 10);
   }
   std::string echoed = response;
   echoed += ' ';

@@ -172,9 +172,9 @@ void clear_screen(TerminalContext& d) {
 
 void clear_to_eol(TerminalContext& d) { send_raw(d, "\x1b[K"); }
 
-void place_local_cursor(TerminalContext& d, int column, int row) {
-  d.screen.move_cursor(column, row);
-  d.screen.paint();
+void place_local_cursor(platform::Screen& screen, int column, int row) {
+  screen.move_cursor(column, row);
+  screen.paint();
 }
 
 void translate_text(TerminalContext& d, std::string& text) {
@@ -186,7 +186,7 @@ void translate_text(TerminalContext& d, std::string& text) {
 }
 
 void abort_output(TerminalContext& d) {
-  clear_rings(d);
+  clear_rings(d.port);
   d.out.line_count = kLineAbortPending;
   d.out.key_stash.clear();
   d.in.command_buffer.clear();

@@ -10,6 +10,9 @@
 #include <string_view>
 
 namespace wn {
+namespace platform {
+class Screen;
+}
 struct TerminalContext;
 
 // translate_text, expand_macros, send_raw.
@@ -46,7 +49,7 @@ void clear_screen(TerminalContext& d);
 void clear_to_eol(TerminalContext& d);
 // Moves only the local console's cursor; nothing reaches the caller and
 // cursor_moved stays as it is.
-void place_local_cursor(TerminalContext& d, int column, int row);
+void place_local_cursor(platform::Screen& screen, int column, int row);
 // Traces longer strings when PROTRNS is on; changes no text.
 void translate_text(TerminalContext& d, std::string& text);
 // Ctrl-K: discards queued output and typed-ahead keys; line_count := 9000.

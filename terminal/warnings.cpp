@@ -10,7 +10,7 @@
 namespace wn {
 
 void auto_disconnect_warning(TerminalContext& d) {
-  const int16_t minutes = time_left(d);
+  const int16_t minutes = update_time_left(d.clock, d.host.door_file);
   if (minutes == d.in.last_warned_minutes || d.host.door_mode != '-') return;
   d.in.last_warned_minutes = minutes;
   if (minutes >= 5) return;
@@ -49,6 +49,6 @@ void check_command_length(TerminalContext& d, std::string& command) {
   command.clear();
 }
 
-bool caller_is_expert(TerminalContext& d) { return d.host.user.expert() == 'Y'; }
+bool caller_is_expert(const UserRecord& u) { return u.expert() == 'Y'; }
 
 }  // namespace wn

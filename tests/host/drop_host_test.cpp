@@ -53,7 +53,7 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto d = std::make_unique<Door>();
-    take_drop_facts(*d, facts(c.kind, c.comm), c.comdev);
+    take_drop_facts(d->clock, d->host, facts(c.kind, c.comm), c.comdev);
     EXPECT_EQ(d->host.line_choice, c.line_choice);
     EXPECT_EQ(d->host.port_number, c.port);
     EXPECT_EQ(d->host.local_connection, c.local);
@@ -64,10 +64,10 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
 TEST(DropHost, TheTimeLimitRunsFromTheMinutesLeft) {
   auto d = std::make_unique<Door>();
   d->clock.set({2026, 1, 15, 23, 50, 0, 0, 4});
-  take_drop_facts(*d, facts(DropKind::door32, CommType::telnet), "");
-  EXPECT_EQ(time_left(*d), 45);
+  take_drop_facts(d->clock, d->host, facts(DropKind::door32, CommType::telnet), "");
+  EXPECT_EQ(update_time_left(d->clock, d->host.door_file), 45);
   d->clock.set({2026, 1, 16, 0, 20, 0, 0, 5});  // across midnight
-  EXPECT_EQ(time_left(*d), 15);
+  EXPECT_EQ(update_time_left(d->clock, d->host.door_file), 15);
   EXPECT_EQ(d->host.security, 300);
   EXPECT_EQ(d->host.user.security_level(), 255);  // the record's byte holds no more
 }
@@ -77,7 +77,7 @@ TEST(DropHost, FactsTheFileLacksAreMarkedAndTheRestAreNot) {
   DropFacts f = facts(DropKind::door_sys, CommType::serial);
   f.city = "Lewisville, Tx.";
   f.times_on = 12;
-  take_drop_facts(*d, f, "");
+  take_drop_facts(d->clock, d->host, f, "");
   EXPECT_FALSE(d->host.lacks(Fact::city));
   EXPECT_FALSE(d->host.lacks(Fact::times_on));
   EXPECT_TRUE(d->host.lacks(Fact::home_phone));
