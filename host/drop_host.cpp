@@ -56,9 +56,9 @@ void read_drop_file(HostContext& d) {
 
   DropParse parse = parse_drop_file(h.drop_kind, bytes);
   if (!parse.ok()) {
-    d.util.params.p3 = h.drop_file_name.substr(0, 128);
-    d.util.params.p5w = static_cast<uint16_t>(parse.error_line);
-    fatal_error(d, "Drop file $3$, line $5W$ " + parse.error);
+    fatal_error(
+        d, "Drop file $3$, line $5W$ " + parse.error,
+        {.p3 = h.drop_file_name.substr(0, 128), .p5w = static_cast<uint16_t>(parse.error_line)});
   }
   take_drop_facts(d.clock, d.host, parse.facts, platform::get_env("COMDEV").value_or(""));
 }

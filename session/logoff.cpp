@@ -75,8 +75,7 @@ void log_off_caller(SessionContext& d) {
 
 void logoff_message(SessionContext& d, int16_t used) {
   new_line(d);
-  d.util.params.p5w = static_cast<uint16_t>(used);
-  log_line(d, "Minutes Used: $5W$", true);
+  log_line(d, "Minutes Used: $5W$", true, {.p5w = static_cast<uint16_t>(used)});
   new_line(d);
   send_default_colour(d);
   std::string line = "@SYSDATE@ (@SYSTIME@) ";

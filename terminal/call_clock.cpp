@@ -53,10 +53,10 @@ bool apply_event_limit(TerminalContext& d, int mode) {
   const int16_t event_left = event_minutes_left(d.clock, d.host);
   if (!d.host.pcb.event_no_shorten && event_left < update_time_left(d.clock, d.host.door_file)) {
     if (d.in.event_notice_pending) {
-      d.util.params.p5w = static_cast<uint16_t>(event_left);
       display_line(
           d,
-          "$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.");
+          "$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.",
+          {.p5w = static_cast<uint16_t>(event_left)});
       d.in.event_notice_pending = false;
     }
     // So that the next update_time_left equals the minutes to the event.

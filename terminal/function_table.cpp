@@ -23,8 +23,8 @@ bool security_allows(TerminalContext& d, uint8_t function_code) {
     return true;
   }
   new_line(d);
-  d.util.params.p3 = d.in.input_word.substr(0, 128);
-  log_line(d, "Sorry, ($3$) is not available at your security level.", true);
+  log_line(d, "Sorry, ($3$) is not available at your security level.", true,
+           {.p3 = d.in.input_word.substr(0, 128)});
   d.in.input_word.clear();
   d.in.command_buffer.clear();
   return false;

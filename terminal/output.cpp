@@ -56,6 +56,11 @@ void display_text(TerminalContext& d, std::string_view text) {
   send_raw(d, s);
 }
 
+void display_text(TerminalContext& d, std::string_view text, const MessageArgs& args) {
+  take_message_args(d.util.params, args);
+  display_text(d, text);
+}
+
 void display_caller_text(TerminalContext& d, std::string_view text) {
   std::string s(text.substr(0, kMaxText));
   translate_text(d, s);
@@ -65,6 +70,11 @@ void display_caller_text(TerminalContext& d, std::string_view text) {
 
 void display_line(TerminalContext& d, std::string_view text) {
   display_text(d, text);
+  new_line(d);
+}
+
+void display_line(TerminalContext& d, std::string_view text, const MessageArgs& args) {
+  display_text(d, text, args);
   new_line(d);
 }
 

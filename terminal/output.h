@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/message_params.h"
+
 namespace wn {
 namespace platform {
 class Screen;
@@ -17,12 +19,15 @@ struct TerminalContext;
 
 // translate_text, expand_macros, send_raw.
 void display_text(TerminalContext& d, std::string_view text);
+// display_text of a message with parameters ($2$ .. $7L$).
+void display_text(TerminalContext& d, std::string_view text, const MessageArgs& args);
 // display_text for text that a caller wrote (a wallnote): its colour codes
 // take effect, but macros that act or tell the board's internals are shown
 // as typed (expand_caller_macros).
 void display_caller_text(TerminalContext& d, std::string_view text);
 // display_text, then new_line.
 void display_line(TerminalContext& d, std::string_view text);
+void display_line(TerminalContext& d, std::string_view text, const MessageArgs& args);
 // translate_text, then send_raw; macros and colour codes pass unchanged.
 void send_text(TerminalContext& d, std::string_view text);
 // send_text, then new_line.

@@ -16,8 +16,8 @@ void auto_disconnect_warning(TerminalContext& d) {
   if (minutes >= 5) return;
 
   erase_input_line(d, 0);
-  d.util.params.p5w = static_cast<uint16_t>(minutes < 0 ? 0 : minutes);
-  display_text(d, "$RED$Warning: Automatic disconnect in ($5W$) minute");
+  display_text(d, "$RED$Warning: Automatic disconnect in ($5W$) minute",
+               {.p5w = static_cast<uint16_t>(minutes < 0 ? 0 : minutes)});
   send_line(d, minutes == 1 ? "! " : "s! ");
   beep(d);
   // The waiting prompt is shown again.
