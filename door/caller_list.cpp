@@ -239,7 +239,7 @@ void open_caller_list(Door& d) {
   if (file.commit()) runtime_error_exit(d, kRuntimeWriteError);
 }
 
-void show_last_callers(Door& d) {
+void show_and_update_last_callers(Door& d) {
   const OutputBatch batch(d);  // large writes on the polled path too
   if (!d.app.callers.loaded) open_caller_list(d);
   const CallerList& list = d.app.callers.list;

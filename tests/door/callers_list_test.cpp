@@ -47,7 +47,7 @@ class CallerListTest : public ScreensTest {
   // One door run's part: the list read at start-up, then shown.
   std::string run() {
     open_caller_list(door());
-    show_last_callers(door());
+    show_and_update_last_callers(door());
     return received();
   }
   // The entry lines the caller saw.
@@ -209,7 +209,7 @@ TEST_F(CallerListTest, AnUnwritableBulletinStopsTheDoor) {
   door().app.config.set_make_bulletin(true);
   door().app.config.set_bulletin_file("NODIR\\BLT15");
   open_caller_list(door());
-  EXPECT_EQ(exit_code_of([&] { show_last_callers(door()); }), 99);
+  EXPECT_EQ(exit_code_of([&] { show_and_update_last_callers(door()); }), 99);
   EXPECT_EQ(saved_callers(), (std::vector<std::string>{"990 CALLER 1", "989 CALLER 2"}));
 }
 
@@ -257,7 +257,7 @@ TEST_F(CallerListTest, ACallerAnotherNodeEnteredMeanwhileIsKept) {
   for (int k = 3; k >= 1; --k) other.copy_entry(k, k + 1);
   put_entry(other, 1, {1001, "OTHER NODE"});
   write_list(other);
-  show_last_callers(door());
+  show_and_update_last_callers(door());
   EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "1001 OTHER NODE",
                                                        "990 CALLER 1", "989 CALLER 2"}));
 
@@ -268,7 +268,7 @@ TEST_F(CallerListTest, ACallerAnotherNodeEnteredMeanwhileIsKept) {
   for (int k = 3; k >= 1; --k) again.copy_entry(k, k + 1);
   put_entry(again, 1, {1000, "JOHN Q. PUBLIC"});
   write_list(again);
-  show_last_callers(door());
+  show_and_update_last_callers(door());
   EXPECT_EQ(saved_callers(),
             (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "990 CALLER 1", "989 CALLER 2"}));
 }
