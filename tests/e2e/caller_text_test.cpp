@@ -101,6 +101,8 @@ DoorProcess::Options door_options(const SampleBbs& bbs, std::vector<std::string>
   std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
   o.env.emplace_back("ASAN_OPTIONS", asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0");
   o.cwd = bbs.door_dir();
+  // An evening's call, whenever the test runs: the greeting is the evening's.
+  o.faketime = "@2026-01-15 20:00:00";
   return o;
 }
 
@@ -137,7 +139,7 @@ TEST(CallerText, ADropFilesNameAndCityAreShownAndLoggedAsText) {
 }
 
 TEST(CallerText, AUserRecordsNameAndCityAreShownAndLoggedAsText) {
-  SampleBbs bbs({"--drive", "C", "--screens", "off"});
+  SampleBbs bbs({"--drive", "C", "--screens", "off", "--logon", "19:55"});
   every_screen_on(bbs);
   const std::string name = "EVIL @X1F\x1b[2J\a @WAIT@";  // the 25 characters of the field
   const std::string city = "@CLS@\x0c$DISP-x @BEEP@";
