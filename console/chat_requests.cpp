@@ -22,7 +22,7 @@ constexpr int32_t kSecondsPerDay = 86400;
 void watch_chat_requests(ConsoleContext& d) {
   auto& c = d.console;
   if (!d.host.pcb.multi_node || !c.chat_watch) return;
-  int32_t now = seconds_since_midnight(d);
+  int32_t now = seconds_since_midnight(d.clock);
   if (now < c.last_request_check) now += kSecondsPerDay;
   if (now < c.last_request_check + d.host.pcb.chat_check_seconds) return;
   c.last_request_check = now % kSecondsPerDay;
@@ -40,10 +40,9 @@ void watch_chat_requests(ConsoleContext& d) {
     if (text_to_int(node_record::field(record, node_record::kStatus, 2)) != mine) continue;
     std::string name = node_record::field(record, node_record::kName, node_record::kNameWidth);
     trim_right(name);
-    d.util.params.p3 = name;
-    d.util.params.p5w = record_file_position(file);
+    const uint16_t node = record_file_position(file);
     erase_input_line(d, 0);
-    display_text(d, "$RED$($3$) on node ($5W$) wants to CHAT with you!");
+    display_text(d, "$RED$($3$) on node ($5W$) wants to CHAT with you!", {.p3 = name, .p5w = node});
     beep(d);
     new_line(d);
     show_named_file(d, "PROREQ");

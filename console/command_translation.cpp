@@ -118,7 +118,7 @@ void translate_command(ConsoleContext& d, const std::string& file_name) {
       }
     }
   }
-  push_back_word(d);
+  push_back_word(d.in);
 }
 
 }  // namespace wn

@@ -60,22 +60,19 @@ bool download_allowed(ConsoleContext& d, const std::string& path, const std::str
 bool password_gate(ConsoleContext& d, const std::string& name, int16_t level,
                    const std::string& password, std::string_view refusal) {
   if (d.host.security < level) {
-    d.util.params.p3 = name;
-    log_line(d, std::string(refusal) + " ($3$)", true);
+    log_line(d, std::string(refusal) + " ($3$)", true, {.p3 = name});
     pause_after_listing(d);
     return false;
   }
   if (password.empty() || password == "FREE" || password == "NOTIME") return true;
-  d.util.params.p3 = name;
-  display_text(d, "$YELLOW$Enter password for ($3$) access: ");
+  display_text(d, "$YELLOW$Enter password for ($3$) access: ", {.p3 = name});
   std::string answer;
   input_line(d, answer, kPasswordLength, false, false);
   new_line(d);
   if (answer.empty() || d.host.call_ending) return false;
   upper_case(answer);
   if (answer == password) return true;
-  d.util.params.p3 = name;
-  log_line(d, "Incorrect password given for ($3$)", true);
+  log_line(d, "Incorrect password given for ($3$)", true, {.p3 = name});
   pause_after_listing(d);
   return false;
 }

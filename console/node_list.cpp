@@ -56,15 +56,14 @@ void node_list(ConsoleContext& d) {
     record_file_next(d, file, record);
     if (d.util.record_file_eof) break;
     if (!node_record::in_use(record) || more_check(d)) continue;
-    d.util.params.p2 = node_record::field(record, node_record::kNodeNumber, 2);
-    display_text(d, "$RED$ $2$    ");
+    display_text(d, "$RED$ $2$    ",
+                 {.p2 = node_record::field(record, node_record::kNodeNumber, 2)});
     display_text(
         d,
         "$GREEN$" + pad_field(node_list_text(static_cast<char>(record[node_record::kStatus])), 21));
     std::string name = node_record::field(record, node_record::kName, node_record::kNameWidth);
     trim_right(name);
-    d.util.params.p3 = name;
-    display_text(d, "   $CYAN$$3$");
+    display_text(d, "   $CYAN$$3$", {.p3 = name});
     std::string city = node_record::field(record, node_record::kCity, node_record::kCityWidth);
     trim_right(city);
     if (!city.empty() && city[0] != ' ') send_text(d, " - " + city);

@@ -130,11 +130,12 @@ void draw_normal(StatusWriter& w) {
   w.put("(" + h.connect_text + (f.error_corrected() ? "E" : "") + ") " + h.caller_full_name +
         " - " + city.substr(0, 24));
   // The caller's minutes left, so the sysop sees the arrow keys act.
-  const std::string left = " Left=" + int_to_text(time_left(d)) + " ";
+  const std::string left =
+      " Left=" + int_to_text(update_time_left(d.clock, d.host.door_file)) + " ";
   w.fill_to(67 - static_cast<int>(h.program_name.size() + left.size()));
   w.put(left + h.program_name + " " + f.logon_time());
   w.put(std::string(1, f.sysop_next()), kStatusColours | 0x80);
-  w.put(time_text(d) + " ");
+  w.put(time_text(d.clock) + " ");
   w.next_row();
   if (h.security > 0) {
     w.put(" (" + yymmdd_to_date_text(u.last_date_on()) + ")  #On=" + int_to_text(u.times_on()) +

@@ -90,7 +90,9 @@ void perform(ConsoleContext& d, uint8_t scan) {
     // The caller's time, whatever the door is doing: a key meant to give
     // time never answers the caller's question (the status line shows it).
     case kUp: add_time_credit(d, 300); break;
-    case kDown: add_time_credit(d, time_left(d) < 5 ? -60 : -300); break;
+    case kDown:
+      add_time_credit(d, update_time_left(d.clock, d.host.door_file) < 5 ? -60 : -300);
+      break;
     case kAltI:
       if (d.in.key_file.mode != TextMode::closed) {
         close_text(d, d.in.key_file);

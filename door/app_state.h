@@ -19,7 +19,7 @@ struct AppState {
   std::array<std::string, kWallSlots> wall;  // each at most 255
   int wall_count = 0;
 
-  // The last-callers list (open_caller_list, show_last_callers).
+  // The last-callers list (open_caller_list, show_and_update_last_callers).
   CallerListState callers;
 };
 

@@ -221,7 +221,7 @@ void open_caller_list(Door& d) {
                    });
 }
 
-void show_last_callers(Door& d) {
+void show_and_update_last_callers(Door& d) {
   const OutputBatch batch(d);  // large writes on the polled path too
   if (!d.app.callers.loaded) open_caller_list(d);
   const CallerList& list = d.app.callers.list;

@@ -14,6 +14,6 @@ inline constexpr std::string_view kCallerListFileName = "WALLNOTE.CLL";
 void open_caller_list(Door& d);
 // Shows the list (and writes it as the bulletin when asked), then enters
 // this caller at its top and saves it.
-void show_last_callers(Door& d);
+void show_and_update_last_callers(Door& d);
 
 }  // namespace wn

@@ -51,7 +51,7 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
   }
 
   greet_caller(d);
-  if (config.show_callers()) show_last_callers(d);
+  if (config.show_callers()) show_and_update_last_callers(d);
   // A drop-file host has no user file unless the sysop names one.
   const bool has_user_file = !d.host.from_drop_file() || !d.host.pcb.user_file.empty();
   const bool has_node_file = !d.host.from_drop_file() || !d.host.pcb.node_status_file.empty();
@@ -68,7 +68,7 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
 
 void greet_caller(Door& d) {
   new_line(d);
-  int16_t minutes = minutes_since_midnight(d);
+  int16_t minutes = minutes_since_midnight(d.clock);
   display_text(d, "@X04");
   if (minutes < 720)
     display_text(d, "Good morning, ");

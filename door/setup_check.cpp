@@ -302,7 +302,7 @@ void SetupCheck::host_tree() {
       rewritable("PCBOARD.SYS", h.door_sys_name);
     }
   } else {
-    make_local_door_file(*d_);
+    make_local_door_file(d_->clock, d_->host);
   }
 
   const std::string dat = path_join(h.system_dir, "PCBOARD.DAT");

@@ -43,15 +43,15 @@ void show_artwork(Door& d, const std::vector<std::string>& art) {
 void place_values(Door& d, const StatDesign& design) {
   if (design.opening_blank) {
     position_cursor(d, 4, 3);
-    place_local_cursor(d, 54, 4);
+    place_local_cursor(d.screen, 54, 4);
     send_remote(d, " ");
   }
   for (const StatField& f : design.fields) {
     position_remote_cursor(d, f.row, f.column);
-    place_local_cursor(d, f.column, f.local_row());
+    place_local_cursor(d.screen, f.column, f.local_row());
     display_text(d, f.text);
   }
-  place_local_cursor(d, 1, 22);
+  place_local_cursor(d.screen, 1, 22);
   position_remote_cursor(d, 23, 1);
 }
 

@@ -26,7 +26,7 @@ namespace {
 void check_facts(const wn::DropFacts& f, const std::string& comdev) {
   auto d = std::make_unique<wn::Door>();
   d->clock.set({2026, 1, 15, 12, 0, 0, 0, 4});
-  wn::take_drop_facts(*d, f, comdev);
+  wn::take_drop_facts(d->clock, d->host, f, comdev);
   const wn::HostState& h = d->host;
   if (h.port_number < 0 || h.port_number > 8) std::abort();
   if (h.caller_full_name.size() > 30 || h.caller_first_name.size() > 20) std::abort();

@@ -52,8 +52,8 @@ void check_door_file(HostContext& d) {
   if (names_no_caller(f)) {
     if (h.door_mode == '-' || h.door_mode == 'N' || h.door_mode == 'R')
       dos_delete(d, h.door_bat_name);
-    d.util.params.p6w = get_u16(f.primary, DoorFile::kUserRecordNumber);
-    fatal_error(d, "Not Logged In or Invalid User Number in PCBOARD.SYS! U=$6W$");
+    fatal_error(d, "Not Logged In or Invalid User Number in PCBOARD.SYS! U=$6W$",
+                {.p6w = get_u16(f.primary, DoorFile::kUserRecordNumber)});
   }
   h.local_connection = f.primary[DoorFile::kConnectSpeed] == 'L';
   h.connect_text = working_text(f.connect_speed(), 8);
@@ -75,10 +75,10 @@ void save_door_file(HostContext& d) {
                f.extension.begin() + static_cast<std::ptrdiff_t>(f.door_file_ext_count));
   if (dos_replace_file(d, d.host.door_sys_name, bytes) == 0) return;
   if (!d.util.write_failed) cant_open_error(d, kDoorFileCreateCode);
-  d.util.params.p4 = d.util.current_file_name.substr(0, 128);
-  d.util.params.p5w = 0;
-  d.util.params.p6w = static_cast<uint16_t>(bytes.size());
-  error_exit(d, "WRITE FAILURE, FN=$4$ AX=$5W$ CX=$6W$");
+  error_exit(d, "WRITE FAILURE, FN=$4$ AX=$5W$ CX=$6W$",
+             {.p4 = d.util.current_file_name.substr(0, 128),
+              .p5w = 0,
+              .p6w = static_cast<uint16_t>(bytes.size())});
 }
 
 void release_door_file(HostContext& d) {
@@ -88,18 +88,17 @@ void release_door_file(HostContext& d) {
   save_door_file(d);
 }
 
-void make_local_door_file(HostContext& d) {
-  HostState& h = d.host;
+void make_local_door_file(const platform::Clock& clock, HostState& h) {
   DoorFile& f = h.door_file;
   h.door_mode = 'K';
   h.connect_text = "Local";
   h.caller_full_name = "SYSOP";
   h.caller_first_name = "SYSOP";
-  f.set_logon_time(time_text(d));
+  f.set_logon_time(time_text(clock));
   f.set_caller_alarm(true);
   f.set_user_record_number(1);
   h.graphics_on = false;
-  f.set_logon_minute(minutes_since_midnight(d));
+  f.set_logon_minute(minutes_since_midnight(clock));
   f.set_minutes_allowed(120);
   f.set_conference_minutes(0);
   f.set_credit_minutes(0);

@@ -15,9 +15,11 @@
 #include <string_view>
 
 #include "common/byte_fields.h"
+#include "platform/clock.h"
 
 namespace wn {
 struct HostContext;
+struct HostState;
 
 struct DoorFile {
   static constexpr size_t kPrimarySize = 144;
@@ -139,7 +141,8 @@ void check_door_file(HostContext& d);
 void save_door_file(HostContext& d);
 // Blanks bytes 9..127 so the host finds no caller, then save_door_file.
 void release_door_file(HostContext& d);
-// The local-mode image: caller "SYSOP", user record 1, 120 minutes.
-void make_local_door_file(HostContext& d);
+// The local-mode image: caller "SYSOP", user record 1, 120 minutes, logged
+// on at the clock's time.
+void make_local_door_file(const platform::Clock& clock, HostState& h);
 
 }  // namespace wn

@@ -56,15 +56,15 @@ void read_drop_file(HostContext& d) {
 
   DropParse parse = parse_drop_file(h.drop_kind, bytes);
   if (!parse.ok()) {
-    d.util.params.p3 = h.drop_file_name.substr(0, 128);
-    d.util.params.p5w = static_cast<uint16_t>(parse.error_line);
-    fatal_error(d, "Drop file $3$, line $5W$ " + parse.error);
+    fatal_error(
+        d, "Drop file $3$, line $5W$ " + parse.error,
+        {.p3 = h.drop_file_name.substr(0, 128), .p5w = static_cast<uint16_t>(parse.error_line)});
   }
-  take_drop_facts(d, parse.facts, platform::get_env("COMDEV").value_or(""));
+  take_drop_facts(d.clock, d.host, parse.facts, platform::get_env("COMDEV").value_or(""));
 }
 
-void take_drop_facts(HostContext& d, const DropFacts& f, const std::string& comdev) {
-  HostState& h = d.host;
+void take_drop_facts(const platform::Clock& clock, HostState& h, const DropFacts& f,
+                     const std::string& comdev) {
   h.drop_kind = f.kind;
   DoorFile& df = h.door_file;
   UserRecord& u = h.user;
@@ -89,8 +89,8 @@ void take_drop_facts(HostContext& d, const DropFacts& f, const std::string& comd
   df.set_user_record_number(1);
   df.set_first_name(first_word(f.real_name));
   df.set_full_name(f.real_name);
-  df.set_logon_time(time_text(d));
-  df.set_logon_minute(minutes_since_midnight(d));
+  df.set_logon_time(time_text(clock));
+  df.set_logon_minute(minutes_since_midnight(clock));
   df.set_prior_minutes(0);
   df.set_minutes_allowed(to_i16(f.minutes_left));
   df.set_conference_minutes(0);

@@ -8,9 +8,11 @@
 #include <string>
 
 #include "host/drop_file.h"
+#include "platform/clock.h"
 
 namespace wn {
 struct HostContext;
+struct HostState;
 
 // Reads the drop file named by drop_file_name (fatal 9990 when it cannot
 // be opened; a missing or unusable line is the fatal stop naming the file
@@ -18,6 +20,8 @@ struct HostContext;
 void read_drop_file(HostContext& d);
 // The facts of a parsed drop file as the call's host facts. The caller's
 // line comes from COMDEV when set (`comdev`), else from the file.
-void take_drop_facts(HostContext& d, const DropFacts& f, const std::string& comdev);
+// The logon time is the clock's.
+void take_drop_facts(const platform::Clock& clock, HostState& h, const DropFacts& f,
+                     const std::string& comdev);
 
 }  // namespace wn

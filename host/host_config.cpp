@@ -117,14 +117,13 @@ void read_pcboard_dat(HostContext& d) {
   h.highest_conference = 0;
 }
 
-int16_t event_minutes_left(HostContext& d) {
-  const HostState& h = d.host;
+int16_t event_minutes_left(const platform::Clock& clock, const HostState& h) {
   if (!h.pcb.event_set) return kNoEvent;
   const std::string& t = h.pcb.event_time;
   int event = text_to_int(t.substr(0, 2)) * 60 + text_to_int(t.size() > 3 ? t.substr(3, 2) : "");
   int logon = h.door_file.logon_minute();
   if (event < logon) event += 1440;
-  int now = minutes_since_midnight(d);
+  int now = minutes_since_midnight(clock);
   if (now < logon) now += 1440;
   return static_cast<int16_t>(event - (now + h.pcb.event_before));
 }

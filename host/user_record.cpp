@@ -25,7 +25,7 @@ void load_user(HostContext& d) {
   read_record_at(d, h.pcb.user_file, record_index(d), u.bytes);
 
   std::string expiry = u.expiry_date();
-  bool expired = h.pcb.subscription_check && expiry[0] != '0' && expiry < date_yymmdd(d);
+  bool expired = h.pcb.subscription_check && expiry[0] != '0' && expiry < date_yymmdd(d.clock);
   h.security = expired ? u.expired_security() : u.security_level();
 
   uint8_t last = u.last_conference();
@@ -40,13 +40,12 @@ void write_user_record(HostContext& d) {
   write_record_at(d, d.host.pcb.user_file, record_index(d), d.host.user.bytes);
 }
 
-int32_t k_bytes_left(HostContext& d) {
-  const HostState& h = d.host;
-  int16_t k_allowed = h.door_file.k_allowed();
-  auto day_mbf = h.user.day_bytes();
+int32_t k_bytes_left(const DoorFile& f, const UserRecord& u) {
+  int16_t k_allowed = f.k_allowed();
+  auto day_mbf = u.day_bytes();
   int32_t day = k_allowed == 32767 ? 0 : mbf_double_to_long(day_mbf);
   // 32-bit arithmetic as the figure was always formed: wraps, never traps.
-  uint32_t total = (static_cast<uint32_t>(int32_t{k_allowed}) + h.user.earned_k()) * 1024u;
+  uint32_t total = (static_cast<uint32_t>(int32_t{k_allowed}) + u.earned_k()) * 1024u;
   int32_t left = static_cast<int32_t>(total - static_cast<uint32_t>(day)) / 1024;
   if (left < 0) return 0;
   if (left >= 65535) return 65535;

@@ -14,6 +14,7 @@
 #include "common/byte_fields.h"
 
 namespace wn {
+struct DoorFile;
 struct HostContext;
 
 struct UserRecord {
@@ -136,7 +137,8 @@ struct UserRecord {
 void load_user(HostContext& d);
 // Writes the whole record back in place (save_user settles the time first).
 void write_user_record(HostContext& d);
-// The @BYTESLEFT@ figure in kilobytes, 0..65535.
-int32_t k_bytes_left(HostContext& d);
+// The @BYTESLEFT@ figure in kilobytes, 0..65535, from the door file's
+// allowance and the user record's earned and day's bytes.
+int32_t k_bytes_left(const DoorFile& f, const UserRecord& u);
 
 }  // namespace wn

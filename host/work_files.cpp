@@ -11,8 +11,7 @@
 
 namespace wn {
 
-void make_file_names(HostContext& d) {
-  HostState& h = d.host;
+void make_file_names(HostState& h) {
   h.file_number_text = word_to_text(h.user.file_number());
   h.scratch_name = h.file_number_text + h.pcb.compressed_ext;
   upper_case(h.scratch_name);

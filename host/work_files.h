@@ -5,8 +5,10 @@
 // capture file and $DOOR.CMD.
 
 namespace wn {
-struct HostContext;
+struct HostState;
 
-void make_file_names(HostContext& d);
+// From the user record's file number, the host configuration, CAPFILE and
+// the system directory.
+void make_file_names(HostState& h);
 
 }  // namespace wn

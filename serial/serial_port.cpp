@@ -256,7 +256,7 @@ void select_port(SerialContext& d) {
   } else {
     d.host.port_number = 0;  // outside the tables: no port
   }
-  clear_rings(d);
+  clear_rings(d.port);
   raise_dtr(d);
 }
 
@@ -358,8 +358,8 @@ std::string peek_received(SerialContext& d, size_t n) {
   return ahead;
 }
 
-void skip_received(SerialContext& d, size_t n) {
-  for (; n > 0 && d.port.receive.count > 0; --n) take(d.port.receive);
+void skip_received(PortState& port, size_t n) {
+  for (; n > 0 && port.receive.count > 0; --n) take(port.receive);
 }
 
 bool carrier_present(SerialContext& d) {
@@ -411,9 +411,9 @@ void bios_poll(SerialContext& d) {
   if (d.line.read(&b, 1) == 1) store(d.port.receive, b);
 }
 
-void clear_rings(SerialContext& d) {
-  empty_ring(d.port.receive);
-  empty_ring(d.port.transmit);
+void clear_rings(PortState& port) {
+  empty_ring(port.receive);
+  empty_ring(port.transmit);
 }
 
 }  // namespace wn

@@ -18,6 +18,7 @@
 #include <string_view>
 
 namespace wn {
+struct PortState;
 struct SerialContext;
 
 // The default base address and IRQ line of ports 1..8 (0 = none).
@@ -49,7 +50,7 @@ uint8_t receive_byte(SerialContext& d);
 // receive_byte would give them, without taking them.
 std::string peek_received(SerialContext& d, size_t n);
 // Takes the n oldest received bytes (at most those waiting) and drops them.
-void skip_received(SerialContext& d, size_t n);
+void skip_received(PortState& port, size_t n);
 // False once the host has signalled a hang-up (platform/hangup_signals). Else
 // NOCD set: always true. Otherwise false without a port, else the line's carrier.
 bool carrier_present(SerialContext& d);
@@ -89,6 +90,6 @@ class OutputBatch {
 };
 
 // Empties both rings (indices 1, counts 0): abort_output's ring reset.
-void clear_rings(SerialContext& d);
+void clear_rings(PortState& port);
 
 }  // namespace wn

@@ -126,7 +126,7 @@ void start_local(SessionContext& d) {
   HostState& h = d.host;
   h.door_mode = 'K';
   h.home_dir = cut(platform::dos_current_directory(), kMaxName);
-  make_local_door_file(d);
+  make_local_door_file(d.clock, d.host);
   read_pcboard_dat(d);
   load_user(d);
   if (h.pcb.local_graphics) {
@@ -198,7 +198,7 @@ void door_init(SessionContext& d, const std::vector<std::string>& args) {
   h.door_file.set_dte_speed("19200");
   d.out.line_count = 0;
 
-  h.start_seconds = seconds_since_midnight(d);
+  h.start_seconds = seconds_since_midnight(d.clock);
   init_file_layer(d);
   read_debug_switch(d);
 
@@ -249,14 +249,14 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
   open_port(d);
   if (!h.local_mode) check_carrier(d);
   open_status_line(d);
-  make_file_names(d);
+  make_file_names(d.host);
   note_fault_context(d);
 
   if (d.util.debug_on) {
     open_capture(d);
     if (d.capture.on)
-      write_capture(d, date_text(d) + " " + time_text(d) + " (" + h.connect_text + ") " +
-                           h.caller_full_name + "\r\n");
+      write_capture(d, date_text(d.clock) + " " + time_text(d.clock) + " (" + h.connect_text +
+                           ") " + h.caller_full_name + "\r\n");
   }
 
   d.in.command_buffer.clear();
@@ -270,7 +270,7 @@ void door_exit(SessionContext& d) {
   if (h.from_drop_file()) {
     // Such a host keeps its own records: nothing goes back to it.
     if (!h.local_mode && h.call_ending) {
-      logoff_message(d, static_cast<int16_t>(minutes_used(d) + 1));
+      logoff_message(d, static_cast<int16_t>(minutes_used(d.clock, d.host.door_file) + 1));
       drop_carrier(d);
     }
     if (h.local_mode) close_status_line(d);

@@ -42,7 +42,7 @@ void log_off_caller(SessionContext& d) {
   bool automatic =
       (!d.in.command_buffer.empty() && d.in.command_buffer[0] == 'Q') || h.door_mode == 'G';
 
-  std::string today = date_yymmdd(d);
+  std::string today = date_yymmdd(d.clock);
   if (u.last_date_on() != today) {
     u.set_last_date_on(today);
     u.set_minutes_today(0);
@@ -50,7 +50,7 @@ void log_off_caller(SessionContext& d) {
   u.set_last_time_on(f.logon_time());
 
   int start = f.logon_minute();
-  int now = minutes_since_midnight(d);
+  int now = minutes_since_midnight(d.clock);
   int used = now - start + 1;
   if (now < start) {  // the call passed midnight: only today's minutes count for today
     start = 0;
@@ -75,8 +75,7 @@ void log_off_caller(SessionContext& d) {
 
 void logoff_message(SessionContext& d, int16_t used) {
   new_line(d);
-  d.util.params.p5w = static_cast<uint16_t>(used);
-  log_line(d, "Minutes Used: $5W$", true);
+  log_line(d, "Minutes Used: $5W$", true, {.p5w = static_cast<uint16_t>(used)});
   new_line(d);
   send_default_colour(d);
   std::string line = "@SYSDATE@ (@SYSTIME@) ";
@@ -109,7 +108,7 @@ void drop_carrier(SessionContext& d) {
 
 std::string read_modem_response(SessionContext& d) {
   drain_output(d);
-  int32_t start = seconds_since_midnight(d);
+  int32_t start = seconds_since_midnight(d.clock);
   std::string line;
   std::string response;
   for (;;) {
@@ -123,13 +122,13 @@ std::string read_modem_response(SessionContext& d) {
       }
       continue;
     }
-    int32_t now = seconds_since_midnight(d);
+    int32_t now = seconds_since_midnight(d.clock);
     if (now >= start + kResponseSeconds || now < start) {
       response.assign(1, '?');  // the time-out marker
       break;
     }
     // Asleep until the modem says something or the time is up.
-    wait_for_input(d, (start + kResponseSeconds) * 1000 - msec_since_midnight(d) + 10);
+    wait_for_input(d, (start + kResponseSeconds) * 1000 - msec_since_midnight(d.clock) + 10);
   }
   std::string echoed = response;
   echoed += ' ';

@@ -24,54 +24,53 @@ int16_t saturate(int32_t minutes) {
 }
 
 // The minute of the call: the minute of the day, counted on past midnight.
-int32_t call_minute(TerminalContext& d) {
-  int32_t now = minutes_since_midnight(d);
-  if (now < d.host.door_file.logon_minute()) now += kMinutesPerDay;
+int32_t call_minute(const platform::Clock& clock, const DoorFile& f) {
+  int32_t now = minutes_since_midnight(clock);
+  if (now < f.logon_minute()) now += kMinutesPerDay;
   return now;
 }
 
 // The minutes left before they are held in 16 bits.
-int32_t unbounded_time_left(TerminalContext& d) {
-  const DoorFile& f = d.host.door_file;
+int32_t unbounded_time_left(const platform::Clock& clock, const DoorFile& f) {
   return int32_t{f.minutes_allowed()} + f.conference_minutes() + f.credit_minutes() +
-         f.prior_minutes() - minutes_used(d);
+         f.prior_minutes() - minutes_used(clock, f);
 }
 
 }  // namespace
 
-int16_t minutes_used(TerminalContext& d) {
-  return static_cast<int16_t>(call_minute(d) - d.host.door_file.logon_minute());
+int16_t minutes_used(const platform::Clock& clock, const DoorFile& f) {
+  return static_cast<int16_t>(call_minute(clock, f) - f.logon_minute());
 }
 
-int16_t time_left(TerminalContext& d) {
-  int16_t left = saturate(unbounded_time_left(d));
-  d.host.door_file.set_minutes_left(left);
+int16_t update_time_left(const platform::Clock& clock, DoorFile& f) {
+  int16_t left = saturate(unbounded_time_left(clock, f));
+  f.set_minutes_left(left);
   return left;
 }
 
 bool apply_event_limit(TerminalContext& d, int mode) {
   if (!d.host.pcb.event_set) return false;
-  const int16_t event_left = event_minutes_left(d);
-  if (!d.host.pcb.event_no_shorten && event_left < time_left(d)) {
+  const int16_t event_left = event_minutes_left(d.clock, d.host);
+  if (!d.host.pcb.event_no_shorten && event_left < update_time_left(d.clock, d.host.door_file)) {
     if (d.in.event_notice_pending) {
-      d.util.params.p5w = static_cast<uint16_t>(event_left);
       display_line(
           d,
-          "$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.");
+          "$WHITE$Time limit reduced from ($TIME$) because an event is scheduled in $5W$ minutes.",
+          {.p5w = static_cast<uint16_t>(event_left)});
       d.in.event_notice_pending = false;
     }
-    // So that the next time_left equals the minutes to the event.
+    // So that the next update_time_left equals the minutes to the event.
     DoorFile& f = d.host.door_file;
     f.set_conference_minutes(
-        saturate(f.conference_minutes() + event_left - unbounded_time_left(d)));
+        saturate(f.conference_minutes() + event_left - unbounded_time_left(d.clock, f)));
   }
-  if (mode == 1) return time_left(d) >= event_left;
+  if (mode == 1) return update_time_left(d.clock, d.host.door_file) >= event_left;
   return event_left + d.host.pcb.event_before < 1;
 }
 
 bool time_limit_reached(TerminalContext& d) {
   return (d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.in.chat_active &&
-         time_left(d) <= 0 && !d.host.call_ending;
+         update_time_left(d.clock, d.host.door_file) <= 0 && !d.host.call_ending;
 }
 
 void check_time_limit(TerminalContext& d) {
@@ -94,7 +93,7 @@ void add_time_credit(TerminalContext& d, int32_t seconds) {
   f.set_credit_minutes(saturate(int32_t{f.credit_minutes()} + minutes));
   // No more time than 16 bits of minutes left hold, so that the time left
   // and the event cut below stay exact.
-  if (const int32_t over = unbounded_time_left(d) - INT16_MAX; minutes > 0 && over > 0)
+  if (const int32_t over = unbounded_time_left(d.clock, f) - INT16_MAX; minutes > 0 && over > 0)
     f.set_credit_minutes(saturate(f.credit_minutes() - over));
   // A credit never carries the caller past a scheduled event.
   if (minutes > 0) apply_event_limit(d, 1);
@@ -109,7 +108,7 @@ void settle_time_charge(TerminalContext& d) {
   // Minutes spent in the current function are charged at its rate: a rate
   // below 1.0 gives part of them back as credit, one above takes more.
   // The door runs every function at 1.0, so this charges nothing.
-  const int32_t now = call_minute(d);
+  const int32_t now = call_minute(d.clock, d.host.door_file);
   if (d.in.function_start_minute >= 0) {
     const int32_t spent = now - d.in.function_start_minute;
     const double rate = d.in.current_entry.rate1;

@@ -5,19 +5,25 @@
 
 #include <cstdint>
 
+#include "platform/clock.h"
+
 namespace wn {
+struct DoorFile;
 struct TerminalContext;
 
-// Minutes since logon (a call that passed midnight counts on).
-int16_t minutes_used(TerminalContext& d);
-// Minutes left; also stored in the door file's minutes_left.
-int16_t time_left(TerminalContext& d);
+// Minutes since the door file's logon minute (a call that passed midnight
+// counts on).
+int16_t minutes_used(const platform::Clock& clock, const DoorFile& f);
+// Minutes left from the door file's allowances, stored in its
+// minutes_left (which $TIME$ and the saved door file show) and returned.
+int16_t update_time_left(const platform::Clock& clock, DoorFile& f);
 // Shortens the call for the host's event (the notice once a call). Mode 1:
 // true when the event now bounds the call; mode 0: true when the event time
 // has come.
 bool apply_event_limit(TerminalContext& d, int mode);
 // No time is left and the call is not yet ending (never locally nor during
-// a chat): what check_time_limit acts on.
+// a chat): what check_time_limit acts on. The door file's minutes_left is
+// brought up to date on the way (update_time_left).
 bool time_limit_reached(TerminalContext& d);
 // Ends the call when no time is left (never locally nor during a chat).
 void check_time_limit(TerminalContext& d);

@@ -48,7 +48,7 @@ CallerSequence scan_caller_sequence(std::string_view bytes) {
 
 uint8_t caller_escape_key(TerminalContext& d) {
   using Kind = CallerSequence::Kind;
-  const int32_t start = msec_since_midnight(d);
+  const int32_t start = msec_since_midnight(d.clock);
   for (;;) {
     // What the line holds now goes into the ring (the polled path takes
     // one byte a look).
@@ -60,11 +60,11 @@ uint8_t caller_escape_key(TerminalContext& d) {
         std::string(1, static_cast<char>(kEsc)) + peek_received(d, kLongestSequence - 1);
     const CallerSequence seq = scan_caller_sequence(ahead);
     if (seq.kind == Kind::complete) {
-      skip_received(d, seq.length - 1);
+      skip_received(d.port, seq.length - 1);
       return kKeyNone;
     }
     if (seq.kind == Kind::lone) return kEsc;
-    const int32_t now = msec_since_midnight(d);
+    const int32_t now = msec_since_midnight(d.clock);
     if (now < start || now >= start + kCallerEscapeHoldMs || !carrier_present(d)) return kEsc;
     wait_for_input(d, start + kCallerEscapeHoldMs - now);
   }

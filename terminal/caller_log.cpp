@@ -55,6 +55,11 @@ void log_line(TerminalContext& d, std::string_view text, bool show) {
   write_log(d, "      " + t);
 }
 
+void log_line(TerminalContext& d, std::string_view text, bool show, const MessageArgs& args) {
+  take_message_args(d.util.params, args);
+  log_line(d, text, show);
+}
+
 void print_text(TerminalContext& d, std::string_view text) {
   int number = d.host.pcb.printer_number;
   if (number == 0) return;

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+#include "util/message_params.h"
+
 namespace wn {
 struct TerminalContext;
 
@@ -15,6 +17,8 @@ void write_log(TerminalContext& d, std::string_view text);
 // With `show`, first sends "$WHITE$" + text as a line to caller and sysop;
 // then write_log of six spaces + text (text at most 128).
 void log_line(TerminalContext& d, std::string_view text, bool show);
+// log_line of a message with parameters ($2$ .. $7L$).
+void log_line(TerminalContext& d, std::string_view text, bool show, const MessageArgs& args);
 // A line of a caller's own words (at most 128) for the log: six spaces and
 // the text as typed, never expanded, its control characters replaced by
 // '?', printed and appended as write_log does. Not shown.

@@ -8,22 +8,23 @@
 
 namespace wn {
 
-FunctionEntry* function_entry(TerminalContext& d, uint8_t function_code) {
+FunctionEntry* function_entry(std::array<FunctionEntry, kFunctionCount>& table,
+                              uint8_t function_code) {
   if (function_code < kFirstFunction || function_code >= kFirstFunction + kFunctionCount)
     return nullptr;
-  return &d.in.function_table[function_code - kFirstFunction];
+  return &table[function_code - kFirstFunction];
 }
 
 bool security_allows(TerminalContext& d, uint8_t function_code) {
-  const FunctionEntry* entry = function_entry(d, function_code);
+  const FunctionEntry* entry = function_entry(d.in.function_table, function_code);
   // A code outside the table has no entry: nobody may use it.
   if (entry != nullptr && d.host.security >= entry->min_security) {
     select_function(d, function_code);
     return true;
   }
   new_line(d);
-  d.util.params.p3 = d.in.input_word.substr(0, 128);
-  log_line(d, "Sorry, ($3$) is not available at your security level.", true);
+  log_line(d, "Sorry, ($3$) is not available at your security level.", true,
+           {.p3 = d.in.input_word.substr(0, 128)});
   d.in.input_word.clear();
   d.in.command_buffer.clear();
   return false;
@@ -31,7 +32,7 @@ bool security_allows(TerminalContext& d, uint8_t function_code) {
 
 void select_function(TerminalContext& d, uint8_t function_code) {
   if (function_code == d.in.current_function) return;
-  const FunctionEntry* entry = function_entry(d, function_code);
+  const FunctionEntry* entry = function_entry(d.in.function_table, function_code);
   if (entry == nullptr) return;
   settle_time_charge(d);
   d.in.current_function = function_code;

@@ -3,6 +3,7 @@
 // and its time rates. The door starts every one at security 0, rates 1.0,
 // and never changes them.
 
+#include <array>
 #include <cstdint>
 
 #include "terminal/input_state.h"
@@ -10,8 +11,10 @@
 namespace wn {
 struct TerminalContext;
 
-// The entry for a function code, or null outside '0'..'['.
-FunctionEntry* function_entry(TerminalContext& d, uint8_t function_code);
+// The entry of the table (d.in.function_table) for a function code, or null
+// outside '0'..'['.
+FunctionEntry* function_entry(std::array<FunctionEntry, kFunctionCount>& table,
+                              uint8_t function_code);
 
 // Whether the caller's security reaches the function's. Selects it, or
 // refuses with "Sorry, (<input_word>) is not available at your security

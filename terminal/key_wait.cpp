@@ -38,7 +38,7 @@ void sleep_between_keys(UtilContext& d, int32_t start, int32_t last_seen, int32_
     release_time_slice(d);
     return;
   }
-  const int32_t now_ms = msec_since_midnight(d);
+  const int32_t now_ms = msec_since_midnight(d.clock);
   const int32_t now_s = now_ms / 1000;
   // The next minute of the day: the time limit, and midnight's restart.
   int32_t target = (now_s / 60 + 1) * 60;

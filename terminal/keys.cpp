@@ -40,7 +40,7 @@ uint8_t wait_for_key(TerminalContext& d) {
   drain_output(d);
   d.port.hold_char = kHoldNothing;
 
-  int32_t start = seconds_since_midnight(d);
+  int32_t start = seconds_since_midnight(d.clock);
   int32_t last_seen = 0;
   const int32_t limit = 60 * static_cast<int32_t>(d.host.pcb.keyboard_timeout);
 
@@ -80,7 +80,7 @@ uint8_t wait_for_key(TerminalContext& d) {
       if (d.line.hung_up() && !carrier_present(d)) continue;
     }
 
-    int32_t now = seconds_since_midnight(d);
+    int32_t now = seconds_since_midnight(d.clock);
     int32_t elapsed = now - start;
     if (elapsed < 0 || elapsed > kRestartSeconds) {
       elapsed = 0;
@@ -141,10 +141,10 @@ uint8_t get_key(TerminalContext& d) {
 }
 
 uint8_t get_key_within(TerminalContext& d, int16_t ms) {
-  const int32_t start = msec_since_midnight(d);
+  const int32_t start = msec_since_midnight(d.clock);
   while (!key_waiting(d)) {
-    wait_for_input(d, start + ms - msec_since_midnight(d) + 10);
-    int32_t now = msec_since_midnight(d);
+    wait_for_input(d, start + ms - msec_since_midnight(d.clock) + 10);
+    int32_t now = msec_since_midnight(d.clock);
     if (now > start + ms || now < start) return kKeyNone;
   }
   return get_key(d);
@@ -176,7 +176,7 @@ void wait_while_held(TerminalContext& d) {
     return;
   }
   release_time_slice(d);
-  const int32_t now = seconds_since_midnight(d);
+  const int32_t now = seconds_since_midnight(d.clock);
   if (d.in.hold_seen != d.port.hold_count) {
     d.in.hold_seen = d.port.hold_count;
     d.in.hold_start = now;

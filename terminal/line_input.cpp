@@ -33,7 +33,7 @@ void redisplay_prompt(TerminalContext& d, const std::string& prompt) {
 // afterwards ('.' without echo, Enter when auto-enter fills the field).
 uint8_t add_char(TerminalContext& d, std::string& s, size_t max, uint8_t c, bool echo,
                  bool auto_enter) {
-  if (!filter_input_char(d, c)) return c;
+  if (!filter_input_char(c, d.host.pcb.keep_all_input)) return c;
   if (s.size() >= max) {
     send_text(d, std::string_view("\x07\x18\x08 \x08", 5));
     return c;
@@ -52,8 +52,8 @@ void rub_out(TerminalContext& d, size_t count) {
 
 }  // namespace
 
-bool filter_input_char(TerminalContext& d, uint8_t c) {
-  if (d.host.pcb.keep_all_input) return true;
+bool filter_input_char(uint8_t c, bool keep_all_input) {
+  if (keep_all_input) return true;
   if (c <= 7 || (c >= 10 && c <= 12) || (c >= 14 && c <= 26) || c == 30) return false;
   if ((c >= 128 && c <= 168) || (c >= 224 && c <= 246) || c >= 251) return false;
   return true;
@@ -170,12 +170,12 @@ void next_input_word(TerminalContext& d) {
   d.in.input_value = text_to_int(d.in.input_word);
 }
 
-void push_back_word(TerminalContext& d) {
-  if (d.in.input_word.empty()) return;
-  std::string line = d.in.input_word + " " + d.in.command_buffer;
+void push_back_word(InputState& in) {
+  if (in.input_word.empty()) return;
+  std::string line = in.input_word + " " + in.command_buffer;
   trim_right(line);
   if (line.size() > kMaxLine) line.resize(kMaxLine);
-  d.in.command_buffer = line;
+  in.command_buffer = line;
 }
 
 }  // namespace wn

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace wn {
+struct InputState;
 struct TerminalContext;
 
 // Edits s (its prior contents are shown and kept) up to `max` characters
@@ -22,9 +23,9 @@ void input_command(TerminalContext& d, int16_t erase);
 // Takes the first word of command_buffer into input_word and input_value.
 void next_input_word(TerminalContext& d);
 // Puts input_word back in front of command_buffer.
-void push_back_word(TerminalContext& d);
-// Whether a typed character may enter an answer (host configuration line 71
-// lets everything in).
-bool filter_input_char(TerminalContext& d, uint8_t c);
+void push_back_word(InputState& in);
+// Whether a typed character may enter an answer; `keep_all_input` (host
+// configuration line 71) lets everything in.
+bool filter_input_char(uint8_t c, bool keep_all_input);
 
 }  // namespace wn

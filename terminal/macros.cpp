@@ -139,7 +139,7 @@ std::optional<std::string> value_of(TerminalContext& d, int entry) {
       return insert_commas(long_to_text(df.k_allowed()) + "k");
     case kBytesLeft:
       if (df.k_allowed() == 32767) return "Unlimited";
-      return insert_commas(word_to_text(static_cast<uint16_t>(k_bytes_left(d))) + "k");
+      return insert_commas(word_to_text(static_cast<uint16_t>(k_bytes_left(df, u))) + "k");
     case kCity: return trimmed(u.city());
     case kDataPhone: return trimmed(u.data_phone());
     case kDayBytes: return kilobytes(u.day_bytes());
@@ -154,11 +154,11 @@ std::optional<std::string> value_of(TerminalContext& d, int entry) {
     case kNumCalls: return long_number(total_calls(d));
     case kNumTimesOn: return number(u.times_on());
     case kSecurity: return number(d.host.security);
-    case kSysDate: return date_text(d);
-    case kSysTime: return time_text(d);
+    case kSysDate: return date_text(d.clock);
+    case kSysTime: return time_text(d.clock);
     case kTimeLeft: return number(df.minutes_left());
     case kTimeLimit: return number(df.minutes_allowed());
-    case kTimeUsed: return number(minutes_used(d));
+    case kTimeUsed: return number(minutes_used(d.clock, d.host.door_file));
     case kUpBytes: return kilobytes(u.total_ul_bytes());
     case kUpFiles: return number(u.uploads());
     case kUser: return d.host.caller_full_name;

@@ -56,6 +56,11 @@ void display_text(TerminalContext& d, std::string_view text) {
   send_raw(d, s);
 }
 
+void display_text(TerminalContext& d, std::string_view text, const MessageArgs& args) {
+  take_message_args(d.util.params, args);
+  display_text(d, text);
+}
+
 void display_caller_text(TerminalContext& d, std::string_view text) {
   std::string s(text.substr(0, kMaxText));
   translate_text(d, s);
@@ -65,6 +70,11 @@ void display_caller_text(TerminalContext& d, std::string_view text) {
 
 void display_line(TerminalContext& d, std::string_view text) {
   display_text(d, text);
+  new_line(d);
+}
+
+void display_line(TerminalContext& d, std::string_view text, const MessageArgs& args) {
+  display_text(d, text, args);
   new_line(d);
 }
 
@@ -172,9 +182,9 @@ void clear_screen(TerminalContext& d) {
 
 void clear_to_eol(TerminalContext& d) { send_raw(d, "\x1b[K"); }
 
-void place_local_cursor(TerminalContext& d, int column, int row) {
-  d.screen.move_cursor(column, row);
-  d.screen.paint();
+void place_local_cursor(platform::Screen& screen, int column, int row) {
+  screen.move_cursor(column, row);
+  screen.paint();
 }
 
 void translate_text(TerminalContext& d, std::string& text) {
@@ -186,7 +196,7 @@ void translate_text(TerminalContext& d, std::string& text) {
 }
 
 void abort_output(TerminalContext& d) {
-  clear_rings(d);
+  clear_rings(d.port);
   d.out.line_count = kLineAbortPending;
   d.out.key_stash.clear();
   d.in.command_buffer.clear();

@@ -9,17 +9,25 @@
 #include <string>
 #include <string_view>
 
+#include "util/message_params.h"
+
 namespace wn {
+namespace platform {
+class Screen;
+}
 struct TerminalContext;
 
 // translate_text, expand_macros, send_raw.
 void display_text(TerminalContext& d, std::string_view text);
+// display_text of a message with parameters ($2$ .. $7L$).
+void display_text(TerminalContext& d, std::string_view text, const MessageArgs& args);
 // display_text for text that a caller wrote (a wallnote): its colour codes
 // take effect, but macros that act or tell the board's internals are shown
 // as typed (expand_caller_macros).
 void display_caller_text(TerminalContext& d, std::string_view text);
 // display_text, then new_line.
 void display_line(TerminalContext& d, std::string_view text);
+void display_line(TerminalContext& d, std::string_view text, const MessageArgs& args);
 // translate_text, then send_raw; macros and colour codes pass unchanged.
 void send_text(TerminalContext& d, std::string_view text);
 // send_text, then new_line.
@@ -46,7 +54,7 @@ void clear_screen(TerminalContext& d);
 void clear_to_eol(TerminalContext& d);
 // Moves only the local console's cursor; nothing reaches the caller and
 // cursor_moved stays as it is.
-void place_local_cursor(TerminalContext& d, int column, int row);
+void place_local_cursor(platform::Screen& screen, int column, int row);
 // Traces longer strings when PROTRNS is on; changes no text.
 void translate_text(TerminalContext& d, std::string& text);
 // Ctrl-K: discards queued output and typed-ahead keys; line_count := 9000.

@@ -45,7 +45,7 @@ void press_enter(TerminalContext& d) {
 }
 
 void pause_after_listing(TerminalContext& d) {
-  if (!caller_is_expert(d) && d.out.line_count >= 2 && d.out.line_count < kLineStopped &&
+  if (!caller_is_expert(d.host.user) && d.out.line_count >= 2 && d.out.line_count < kLineStopped &&
       !d.host.no_pause) {
     press_enter(d);
   }
@@ -92,7 +92,7 @@ bool more_check(TerminalContext& d) {
     if (first == '\0' || first == 'Y') break;
     if (first != 'N' && first != 'F' && first != '?') {
       // Any other word stops the listing and is kept as the next command.
-      push_back_word(d);
+      push_back_word(d.in);
       answer = "NO";
       first = 'N';
     }

@@ -10,14 +10,14 @@
 namespace wn {
 
 void auto_disconnect_warning(TerminalContext& d) {
-  const int16_t minutes = time_left(d);
+  const int16_t minutes = update_time_left(d.clock, d.host.door_file);
   if (minutes == d.in.last_warned_minutes || d.host.door_mode != '-') return;
   d.in.last_warned_minutes = minutes;
   if (minutes >= 5) return;
 
   erase_input_line(d, 0);
-  d.util.params.p5w = static_cast<uint16_t>(minutes < 0 ? 0 : minutes);
-  display_text(d, "$RED$Warning: Automatic disconnect in ($5W$) minute");
+  display_text(d, "$RED$Warning: Automatic disconnect in ($5W$) minute",
+               {.p5w = static_cast<uint16_t>(minutes < 0 ? 0 : minutes)});
   send_line(d, minutes == 1 ? "! " : "s! ");
   beep(d);
   // The waiting prompt is shown again.
@@ -49,6 +49,6 @@ void check_command_length(TerminalContext& d, std::string& command) {
   command.clear();
 }
 
-bool caller_is_expert(TerminalContext& d) { return d.host.user.expert() == 'Y'; }
+bool caller_is_expert(const UserRecord& u) { return u.expert() == 'Y'; }
 
 }  // namespace wn

@@ -7,6 +7,7 @@
 
 namespace wn {
 struct TerminalContext;
+struct UserRecord;
 
 // While the caller types: a red warning once for each minute value from 4
 // minutes left down (ordinary callers in door mode '-' only).
@@ -17,6 +18,6 @@ void count_input_error(TerminalContext& d, int16_t limit);
 // A command of 126 characters or more is logged and emptied, so nothing runs.
 void check_command_length(TerminalContext& d, std::string& command);
 // The caller's expert field is "Y".
-bool caller_is_expert(TerminalContext& d);
+bool caller_is_expert(const UserRecord& u);
 
 }  // namespace wn

@@ -13,13 +13,13 @@ std::string two_digits(int n) {
   return {static_cast<char>('0' + n / 10 % 10), static_cast<char>('0' + n % 10)};
 }
 
-std::string date_text(UtilContext& d) {
-  auto t = d.clock.now();
+std::string date_text(const platform::Clock& clock) {
+  auto t = clock.now();
   return two_digits(t.month) + "-" + two_digits(t.day) + "-" + two_digits(t.year - 1900);
 }
 
-std::string date_yymmdd(UtilContext& d) {
-  auto t = d.clock.now();
+std::string date_yymmdd(const platform::Clock& clock) {
+  auto t = clock.now();
   return two_digits(t.year - 1900) + two_digits(t.month) + two_digits(t.day);
 }
 
@@ -29,23 +29,23 @@ std::string yymmdd_to_date_text(std::string_view yymmdd) {
   return s.substr(2, 2) + "-" + s.substr(4, 2) + "-" + s.substr(0, 2);
 }
 
-std::string time_text(UtilContext& d) {
-  auto t = d.clock.now();
+std::string time_text(const platform::Clock& clock) {
+  auto t = clock.now();
   return two_digits(t.hour) + ":" + two_digits(t.minute);
 }
 
-int32_t seconds_since_midnight(UtilContext& d) {
-  auto t = d.clock.now();
+int32_t seconds_since_midnight(const platform::Clock& clock) {
+  auto t = clock.now();
   return t.hour * 3600 + t.minute * 60 + t.second;
 }
 
-int32_t msec_since_midnight(UtilContext& d) {
-  auto t = d.clock.now();
+int32_t msec_since_midnight(const platform::Clock& clock) {
+  auto t = clock.now();
   return t.hour * 3600000 + t.minute * 60000 + t.second * 1000 + t.hundredths * 10;
 }
 
-int16_t minutes_since_midnight(UtilContext& d) {
-  auto t = d.clock.now();
+int16_t minutes_since_midnight(const platform::Clock& clock) {
+  auto t = clock.now();
   return static_cast<int16_t>(t.hour * 60 + t.minute);
 }
 
@@ -54,13 +54,13 @@ constexpr int64_t kMsecPerDay = 86'400'000;
 }  // namespace
 
 void delay_msec(UtilContext& d, int32_t n) {
-  const int64_t start = msec_since_midnight(d);
+  const int64_t start = msec_since_midnight(d.clock);
   for (;;) {
     // The clock counts in hundredths: sleep to just past the end, or past
     // midnight when that comes first. Nothing is read during a delay, so
     // input does not end the sleep: a line that stays readable (a caller
     // gone, a modem's answer nobody takes) would cut it into slices.
-    const int64_t before = msec_since_midnight(d);
+    const int64_t before = msec_since_midnight(d.clock);
     const int64_t left = std::min(start + n, kMsecPerDay) - before + 10;
     if (d.clock.is_set()) {
       release_time_slice(d);
@@ -68,7 +68,7 @@ void delay_msec(UtilContext& d, int32_t n) {
       d.before_wait();
       platform::wait_readable({}, static_cast<int>(left));
     }
-    const int64_t now = msec_since_midnight(d);
+    const int64_t now = msec_since_midnight(d.clock);
     if (now > start + n || now < start) return;
   }
 }

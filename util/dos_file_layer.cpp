@@ -1,6 +1,8 @@
 #include "util/dos_file_layer.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "platform/atomic_file.h"
 #include "platform/dos_files.h"
@@ -45,8 +47,9 @@ size_t write_bytes(UtilContext& d, int handle, std::span<const uint8_t> data) {
   return written;
 }
 
-void set_file_param(UtilContext& d, int handle) {
-  d.util.params.p4 = handle_file_name(d, handle).substr(0, 128);
+// The file's name as a message parameter.
+std::string file_param(UtilContext& d, int handle) {
+  return handle_file_name(d, handle).substr(0, 128);
 }
 
 int32_t file_size(UtilContext& d, int handle) {
@@ -309,20 +312,20 @@ void read_checked(UtilContext& d, int handle, std::span<uint8_t> buffer) {
   const int32_t position = d.util.file_position;
   int n = dos_read(d, handle, buffer);
   if (n == static_cast<int>(buffer.size())) return;
-  set_file_param(d, handle);
-  d.util.params.p5w = static_cast<uint16_t>(buffer.size());
-  d.util.params.p6w = static_cast<uint16_t>(n);
-  d.util.params.p7l = position;
-  error_exit(d, "READ FAILURE, FN=$4$ B=$5W$ N=$6W$ P=$7L$");
+  error_exit(d, "READ FAILURE, FN=$4$ B=$5W$ N=$6W$ P=$7L$",
+             {.p4 = file_param(d, handle),
+              .p5w = static_cast<uint16_t>(buffer.size()),
+              .p6w = static_cast<uint16_t>(n),
+              .p7l = position});
 }
 
 void write_checked(UtilContext& d, int handle, std::span<const uint8_t> data) {
   size_t written = write_bytes(d, handle, data);
   if (!d.util.write_failed) return;
-  set_file_param(d, handle);
-  d.util.params.p5w = static_cast<uint16_t>(written);
-  d.util.params.p6w = static_cast<uint16_t>(data.size());
-  error_exit(d, "WRITE FAILURE, FN=$4$ AX=$5W$ CX=$6W$");
+  error_exit(d, "WRITE FAILURE, FN=$4$ AX=$5W$ CX=$6W$",
+             {.p4 = file_param(d, handle),
+              .p5w = static_cast<uint16_t>(written),
+              .p6w = static_cast<uint16_t>(data.size())});
 }
 
 namespace {
@@ -335,12 +338,12 @@ int open_record(UtilContext& d, std::string_view name, uint16_t n, size_t size, 
   const int32_t records =
       size == 0 || bytes < 0 ? 0 : static_cast<int32_t>(bytes / static_cast<int64_t>(size));
   if (n > records) {
-    set_file_param(d, h);
+    std::string file = file_param(d, h);
     dos_close(d, h);
-    d.util.params.p5w = n;
-    d.util.params.p6w = static_cast<uint16_t>(records);
-    error_exit(d, write ? "ATTEMPTED WRITE BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$"
-                        : "ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$");
+    error_exit(d,
+               write ? "ATTEMPTED WRITE BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$"
+                     : "ATTEMPTED READ BEYOND EOF, FN=$4$ N=$5W$ EOF=$6W$",
+               {.p4 = std::move(file), .p5w = n, .p6w = static_cast<uint16_t>(records)});
   }
   dos_seek_record(d, h, n, static_cast<uint16_t>(size), DosSeek::from_start);
   return h;

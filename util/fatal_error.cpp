@@ -12,9 +12,19 @@ void fatal_error(UtilContext& d, std::string_view message) {
   std::abort();  // the stop never returns
 }
 
+void fatal_error(UtilContext& d, std::string_view message, const MessageArgs& args) {
+  take_message_args(d.util.params, args);
+  fatal_error(d, message);
+}
+
 void error_exit(UtilContext& d, std::string_view message) {
   d.local_text("\x07\x07\r\n");
   fatal_error(d, "Error: " + std::string(message));
+}
+
+void error_exit(UtilContext& d, std::string_view message, const MessageArgs& args) {
+  take_message_args(d.util.params, args);
+  error_exit(d, message);
 }
 
 void cant_open_error(UtilContext& d, uint16_t code) {
@@ -25,9 +35,8 @@ void cant_open_error(UtilContext& d, uint16_t code) {
 void cant_open_error(UtilContext& d, uint16_t code, std::string_view hint, bool setting) {
   d.util.stop_hint = hint;
   d.util.stop_hint_setting = setting;
-  d.util.params.p3 = d.util.current_file_name.substr(0, 128);
-  d.util.params.p5w = code;
-  error_exit(d, "[$5W$] Can't open: $3$");
+  error_exit(d, "[$5W$] Can't open: $3$",
+             {.p3 = d.util.current_file_name.substr(0, 128), .p5w = code});
 }
 
 void report_output(UtilContext& d, std::string_view line) { d.report_line(line); }

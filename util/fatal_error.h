@@ -6,17 +6,23 @@
 #include <cstdint>
 #include <string_view>
 
+#include "util/message_params.h"
 #include "util/util_context.h"
 
 namespace wn {
 
 // The fatal stop: never returns (exit code 99 through ProcessExit).
 [[noreturn]] void fatal_error(UtilContext& d, std::string_view message);
+// The same with the message's parameters.
+[[noreturn]] void fatal_error(UtilContext& d, std::string_view message, const MessageArgs& args);
 
 // Two BELs and a line end on the local screen, then fatal_error("Error: " + message).
 [[noreturn]] void error_exit(UtilContext& d, std::string_view message);
+// The same with the message's parameters.
+[[noreturn]] void error_exit(UtilContext& d, std::string_view message, const MessageArgs& args);
 
-// "[code] Can't open: <current_file_name>" through error_exit; sets $3$ and $5W$.
+// "[$5W$] Can't open: $3$" through error_exit, with the code and
+// current_file_name.
 // The stop's hint says why the name leads to no readable file (an unmapped
 // drive names its DOSDRIVE_X setting).
 [[noreturn]] void cant_open_error(UtilContext& d, uint16_t code);

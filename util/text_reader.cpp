@@ -52,13 +52,13 @@ std::string read_line(UtilContext& d, size_t size) {
 
 std::string read_line_nocomment(UtilContext& d, size_t size) {
   std::string line = read_line(d, size);
-  if (line != kEndMark) strip_comment(d, line);
+  if (line != kEndMark) strip_comment(line, d.reader.comment_char);
   return line;
 }
 
-void strip_comment(UtilContext& d, std::string& text) {
+void strip_comment(std::string& text, char comment_char) {
   trim_left(text);
-  size_t at = text.find(d.reader.comment_char);
+  size_t at = text.find(comment_char);
   if (at == std::string::npos) return;
   text.resize(at);
   trim_right(text);

@@ -24,7 +24,7 @@ bool at_end(UtilContext& d);
 std::string read_line(UtilContext& d, size_t size);
 std::string read_line_nocomment(UtilContext& d, size_t size);
 // trim_left; cut at the first comment_char and trim_right when there is one.
-void strip_comment(UtilContext& d, std::string& text);
+void strip_comment(std::string& text, char comment_char);
 // A signed decimal number (blanks and a sign allowed, "$" for hex) from the
 // first 9 characters; a line that is not a number, or out of range, gives 0.
 int16_t read_int_line(UtilContext& d);

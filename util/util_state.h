@@ -5,17 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "util/message_params.h"
+
 namespace wn {
 
-// The message parameters $2$ .. $8S$ of the macro table.
-struct MessageParams {
-  std::string p2, p3, p4;     // text, at most 128
-  uint16_t p5w = 0, p6w = 0;  // shown unsigned
-  int32_t p7l = 0;
-  std::array<uint8_t, 4> p8s{};  // MBF single
-};
-
 struct UtilState {
+  // Those of the last message shown with parameters (util/message_params.h).
   MessageParams params;
   bool write_failed = false;
   std::string current_file_name;

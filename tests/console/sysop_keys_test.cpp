@@ -74,11 +74,11 @@ TEST_F(SysopKeysTest, ArrowsChangeTheCallersTimeEvenWhileTheCallerTypes) {
   // Under 5 minutes left, Down takes one minute.
   d.host.door_file.set_minutes_allowed(3);
   sysop_key(d, kDown);
-  EXPECT_EQ(time_left(d), 2);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 2);
   EXPECT_EQ(left_field(), "  Left=2 Wallnote") << row(24);
   d.host.door_file.set_minutes_allowed(10);
   sysop_key(d, kDown);
-  EXPECT_EQ(time_left(d), 4);  // 10 - 1 already taken - 5
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 4);  // 10 - 1 already taken - 5
 }
 
 TEST_F(SysopKeysTest, SysopNextMarks) {

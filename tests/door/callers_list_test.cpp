@@ -48,7 +48,7 @@ class CallerListTest : public ScreensTest {
   // One door run's part: the list read at start-up, then shown.
   std::string run() {
     open_caller_list(door());
-    show_last_callers(door());
+    show_and_update_last_callers(door());
     return received();
   }
   // The entry lines the caller saw.
@@ -210,7 +210,7 @@ TEST_F(CallerListTest, AnUnwritableBulletinStopsTheDoor) {
   door().app.config.set_make_bulletin(true);
   door().app.config.set_bulletin_file("NODIR\\BLT15");
   open_caller_list(door());
-  EXPECT_EQ(exit_code_of([&] { show_last_callers(door()); }), 99);
+  EXPECT_EQ(exit_code_of([&] { show_and_update_last_callers(door()); }), 99);
   EXPECT_EQ(saved_callers(), (std::vector<std::string>{"990 CALLER 1", "989 CALLER 2"}));
 }
 
@@ -230,7 +230,7 @@ class FailedReplacement : public CallerListTest {
     door().app.config.set_bulletin_file("BLT15");
     open_caller_list(door());
     door().file_calls.rename = rename_denied;
-    EXPECT_EQ(exit_code_of([&] { show_last_callers(door()); }), 99);
+    EXPECT_EQ(exit_code_of([&] { show_and_update_last_callers(door()); }), 99);
     EXPECT_EQ(local_text().find("DOS error"), std::string::npos) << local_text();
     EXPECT_NE(read_file("$door.err").find(" Runtime error: 101 "), std::string::npos);
     EXPECT_EQ(saved_callers(), (std::vector<std::string>{"990 CALLER 1", "989 CALLER 2"}));
@@ -287,7 +287,7 @@ TEST_F(CallerListTest, ACallerAnotherNodeEnteredMeanwhileIsKept) {
   for (int k = 3; k >= 1; --k) other.copy_entry(k, k + 1);
   put_entry(other, 1, {1001, "OTHER NODE"});
   write_list(other);
-  show_last_callers(door());
+  show_and_update_last_callers(door());
   EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "1001 OTHER NODE",
                                                        "990 CALLER 1", "989 CALLER 2"}));
 
@@ -298,7 +298,7 @@ TEST_F(CallerListTest, ACallerAnotherNodeEnteredMeanwhileIsKept) {
   for (int k = 3; k >= 1; --k) again.copy_entry(k, k + 1);
   put_entry(again, 1, {1000, "JOHN Q. PUBLIC"});
   write_list(again);
-  show_last_callers(door());
+  show_and_update_last_callers(door());
   EXPECT_EQ(saved_callers(),
             (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "990 CALLER 1", "989 CALLER 2"}));
 }

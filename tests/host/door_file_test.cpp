@@ -140,7 +140,7 @@ TEST_F(DoorFileTest, ReleaseBlanksBytes9To127Only) {
 
 TEST_F(DoorFileTest, LocalImageIsTheSysopWithTwoHours) {
   set_time(9, 7);
-  make_local_door_file(*d);
+  make_local_door_file(d->clock, d->host);
   const DoorFile& f = d->host.door_file;
   EXPECT_EQ(d->host.door_mode, 'K');
   EXPECT_EQ(d->host.connect_text, "Local");

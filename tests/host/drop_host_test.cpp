@@ -51,7 +51,7 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto d = std::make_unique<test::TestHostContext>();
-    take_drop_facts(*d, facts(c.kind, c.comm), c.comdev);
+    take_drop_facts(d->clock, d->host, facts(c.kind, c.comm), c.comdev);
     EXPECT_EQ(d->host.line_choice, c.line_choice);
     EXPECT_EQ(d->host.port_number, c.port);
     EXPECT_EQ(d->host.local_connection, c.local);
@@ -63,7 +63,7 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
 TEST(DropHost, TheTimeLimitRunsFromTheMinutesLeft) {
   auto d = std::make_unique<test::TestHostContext>();
   d->clock.set({2026, 1, 15, 23, 50, 0, 0, 4});
-  take_drop_facts(*d, facts(DropKind::door32, CommType::telnet), "");
+  take_drop_facts(d->clock, d->host, facts(DropKind::door32, CommType::telnet), "");
   const DoorFile& f = d->host.door_file;
   EXPECT_EQ(f.logon_minute(), 23 * 60 + 50);
   EXPECT_EQ(f.logon_time(), "23:50");
@@ -81,7 +81,7 @@ TEST(DropHost, FactsTheFileLacksAreMarkedAndTheRestAreNot) {
   DropFacts f = facts(DropKind::door_sys, CommType::serial);
   f.city = "Lewisville, Tx.";
   f.times_on = 12;
-  take_drop_facts(*d, f, "");
+  take_drop_facts(d->clock, d->host, f, "");
   EXPECT_FALSE(d->host.lacks(Fact::city));
   EXPECT_FALSE(d->host.lacks(Fact::times_on));
   EXPECT_TRUE(d->host.lacks(Fact::home_phone));

@@ -144,7 +144,7 @@ TEST_F(HostConfigTest, EventMinutesLeftCountsAcrossMidnight) {
     d->host.pcb.event_before = static_cast<int16_t>(c.before);
     d->host.door_file.set_logon_minute(static_cast<int16_t>(c.logon));
     set_time(c.hour, c.minute);
-    EXPECT_EQ(event_minutes_left(*d), c.left);
+    EXPECT_EQ(event_minutes_left(d->clock, d->host), c.left);
   }
 }
 

@@ -109,7 +109,8 @@ TEST_F(UserRecordTest, BytesLeftIsTheAllowanceLessTodaysDownloadsWithin0To65535)
     d->host.door_file.set_k_allowed(c.k_allowed);
     d->host.user.set_earned_k(c.earned);
     d->host.user.set_day_bytes(tools::mbf_double(c.day_bytes));
-    EXPECT_EQ(k_bytes_left(*d), c.left) << c.k_allowed << " " << c.earned << " " << c.day_bytes;
+    EXPECT_EQ(k_bytes_left(d->host.door_file, d->host.user), c.left)
+        << c.k_allowed << " " << c.earned << " " << c.day_bytes;
   }
 }
 

@@ -253,9 +253,9 @@ TEST_F(FatalTest, CaptureThatCannotBeWrittenIsARuntimeError) {
 TEST_F(FatalTest, ExpertCaller) {
   Door& d = door();
   d.host.user.set_expert('Y');
-  EXPECT_TRUE(caller_is_expert(d));
+  EXPECT_TRUE(caller_is_expert(d.host.user));
   d.host.user.set_expert('N');
-  EXPECT_FALSE(caller_is_expert(d));
+  EXPECT_FALSE(caller_is_expert(d.host.user));
 }
 
 TEST_F(FatalTest, DebugSwitchReadsExactlyOn) {

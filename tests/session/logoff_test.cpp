@@ -216,9 +216,9 @@ TEST_F(LogoffTest, DropCarrierWaitsOnlyForAModem) {
     d->host.door_file.set_connect_speed(c.connect);
     d->host.door_file.set_dte_speed("38400");
     d->host.local_connection = c.local;
-    int32_t before = msec_since_midnight(*d);
+    int32_t before = msec_since_midnight(d->clock);
     drop_carrier(*d);
-    EXPECT_NEAR(static_cast<double>(msec_since_midnight(*d) - before),
+    EXPECT_NEAR(static_cast<double>(msec_since_midnight(d->clock) - before),
                 static_cast<double>(c.waited_ms), 200);
     EXPECT_NE(screen().find("Drop Carrier ...."), std::string::npos) << screen();
     d->line.close();
@@ -244,11 +244,12 @@ TEST_F(LogoffTest, ADroppedCallerWaitsOnlyForAModem) {
     d->host.door_file.set_connect_speed("14400");  // the modem's long wait
     d->host.door_file.set_dte_speed("38400");
     line.hang_up();
-    const int32_t before = msec_since_midnight(*d);
+    const int32_t before = msec_since_midnight(d->clock);
     check_carrier(*d);
     ASSERT_TRUE(d->host.call_ending);
     EXPECT_EQ(exit_code([&] { door_exit(*d); }), 0);
-    EXPECT_NEAR(static_cast<double>(msec_since_midnight(*d) - before), modem ? 6500.0 : 0.0, 200);
+    EXPECT_NEAR(static_cast<double>(msec_since_midnight(d->clock) - before), modem ? 6500.0 : 0.0,
+                200);
     const std::string log = bbs.caller_log();
     EXPECT_EQ(log.find(entry("      Carrier Lost ...") + "      Minutes Used: "), 0u) << log;
     EXPECT_NE(log.find(" ALICE ARCHER Off Abnormally"), std::string::npos) << log;

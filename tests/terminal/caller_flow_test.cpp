@@ -25,7 +25,7 @@ TEST(CallerFlow, HeldOutputWaitsInSendRemoteUntilTheCallerTypes) {
   caller.attach(d);
   // Time left and no keyboard time-out: only the caller's key ends the hold.
   d.host.door_file.set_minutes_allowed(60);
-  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d.clock));
   caller.send("\x13");
   byte_waiting(d);
   ASSERT_TRUE(d.port.held);

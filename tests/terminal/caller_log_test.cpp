@@ -141,7 +141,7 @@ TEST_F(CallerLogTest, PrinterTimeOutSwitchesPrintingOffForTheRun) {
 TEST_F(CallerLogTest, ResultFileNames) {
   d->host.user.set_file_number(42);
   EnvSetting capfile("CAPFILE", std::nullopt);
-  make_file_names(*d);
+  make_file_names(d->host);
   EXPECT_EQ(d->host.scratch_name, "42.ZIP");
   EXPECT_EQ(d->host.mail_name, "42.ZIP");
   EXPECT_EQ(d->host.result_file, "\\$DOOR.RES");
@@ -151,17 +151,17 @@ TEST_F(CallerLogTest, ResultFileNames) {
   d->host.pcb.multi_node = true;
   d->host.pcb.node_text = "3";
   d->host.pcb.compressed_ext = ".lzh";
-  make_file_names(*d);
+  make_file_names(d->host);
   EXPECT_EQ(d->host.capture_file, "DEBUG3.OUT");
   EXPECT_EQ(d->host.scratch_name, "42.LZH");
 
   EnvSetting named_capfile("CAPFILE", "c:\\logs\\call.cap");
-  make_file_names(*d);
+  make_file_names(d->host);
   EXPECT_EQ(d->host.capture_file, "C:\\LOGS\\CALL.CAP");
 }
 
 TEST_F(CallerLogTest, CommandFileGivesItsFirstLineOnceAndIsDeleted) {
-  make_file_names(*d);
+  make_file_names(d->host);
   d->in.command_buffer = "OLD";
   bbs.write("PCB/$DOOR.CMD", "Q;Y\r\nsecond line\r\n");
   read_command_file(*d);

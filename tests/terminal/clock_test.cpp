@@ -29,8 +29,8 @@ TEST_F(ClockTest, MinutesUsedAndLeftAcrossMidnight) {
   d.host.door_file.set_prior_minutes(5);
   d.host.door_file.set_credit_minutes(-3);
   d.host.door_file.set_conference_minutes(2);
-  EXPECT_EQ(minutes_used(d), 20);
-  EXPECT_EQ(time_left(d), 60 + 5 - 3 + 2 - 20);
+  EXPECT_EQ(minutes_used(d.clock, d.host.door_file), 20);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 60 + 5 - 3 + 2 - 20);
   EXPECT_EQ(d.host.door_file.minutes_left(), 44);
 }
 
@@ -55,13 +55,13 @@ TEST_F(ClockTest, LargeCreditsStopAtTheTopOfSixteenBits) {
   d.host.door_file.set_minutes_allowed(60);
   add_time_credit(d, 60 * 32767);
   EXPECT_EQ(d.host.door_file.credit_minutes(), 32767 - 60);
-  EXPECT_EQ(time_left(d), 32767);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 32767);
   add_time_credit(d, 300);
   EXPECT_EQ(d.host.door_file.credit_minutes(), 32767 - 60);
-  EXPECT_EQ(time_left(d), 32767);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 32767);
   // A host file's own values past the top: still no wrap.
   d.host.door_file.set_prior_minutes(32767);
-  EXPECT_EQ(time_left(d), 32767);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 32767);
   d.host.door_file.set_prior_minutes(0);
   check_time_limit(d);
   EXPECT_FALSE(d.host.call_ending);
@@ -71,7 +71,7 @@ TEST_F(ClockTest, LargeCreditsStopAtTheTopOfSixteenBits) {
   d.host.pcb.event_time = "12:45";
   d.host.pcb.event_before = 5;
   EXPECT_TRUE(apply_event_limit(d, 1));
-  EXPECT_EQ(time_left(d), 40);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 40);
 }
 
 TEST_F(ClockTest, CreditNeverCarriesPastTheEvent) {
@@ -81,13 +81,13 @@ TEST_F(ClockTest, CreditNeverCarriesPastTheEvent) {
   d.host.door_file.set_minutes_allowed(30);
   d.in.event_notice_pending = false;
   add_time_credit(d, 600);  // 30 + 10 = 40: still within
-  EXPECT_EQ(time_left(d), 40);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 40);
   add_time_credit(d, 600);  // 50 would pass the event
-  EXPECT_EQ(time_left(d), 40);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 40);
   // Taking time away never consults the event.
   d.host.pcb.event_time = "12:10";
   add_time_credit(d, -120);
-  EXPECT_EQ(time_left(d), 38);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 38);
 }
 
 TEST_F(ClockTest, EventCutShowsItsNoticeOnce) {
@@ -99,7 +99,7 @@ TEST_F(ClockTest, EventCutShowsItsNoticeOnce) {
   d.host.door_file.set_minutes_allowed(230);  // 200 left
   schedule_event("02:00", 5);
   EXPECT_TRUE(apply_event_limit(d, 1));
-  EXPECT_EQ(time_left(d), 145);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 145);
   std::string shown = sent();
   EXPECT_NE(
       shown.find("Time limit reduced from (200) because an event is scheduled in 145 minutes."),
@@ -109,7 +109,7 @@ TEST_F(ClockTest, EventCutShowsItsNoticeOnce) {
   // Ten minutes later a credit is cut back silently.
   set_time(23, 40, 0);
   add_time_credit(d, 1200);
-  EXPECT_EQ(time_left(d), 135);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 135);
   EXPECT_EQ(sent().find("Time limit reduced"), std::string::npos);
 }
 
@@ -118,13 +118,13 @@ TEST_F(ClockTest, EventQuestionsByMode) {
   // No event: nothing, in either mode.
   EXPECT_FALSE(apply_event_limit(d, 1));
   EXPECT_FALSE(apply_event_limit(d, 0));
-  EXPECT_EQ(time_left(d), 60);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 60);
 
   // The event far away: it does not bound the call.
   schedule_event("18:00", 0);
   EXPECT_FALSE(apply_event_limit(d, 1));
   EXPECT_FALSE(apply_event_limit(d, 0));
-  EXPECT_EQ(time_left(d), 60);
+  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 60);
 
   // Mode 0 asks whether the event's own time has come (the minutes the
   // caller is due off ahead of it do not count).
@@ -141,14 +141,14 @@ TEST_F(ClockTest, EventQuestionsByMode) {
   schedule_event("12:30", 0);
   door().host.pcb.event_no_shorten = true;
   EXPECT_TRUE(apply_event_limit(door(), 1));  // the event still bounds the call
-  EXPECT_EQ(time_left(door()), 60);
+  EXPECT_EQ(update_time_left(door().clock, door().host.door_file), 60);
 }
 
 TEST_F(ClockTest, TimeLeftBeforeTheMorePrompt) {
   Door& d = door();
   d.host.graphics_on = true;
   d.host.door_file.set_minutes_allowed(45);
-  time_left(d);
+  update_time_left(d.clock, d.host.door_file);
   sent();
   show_time_left(d);
   EXPECT_EQ(sent(), "\x1b[0;1;33m(\x1b[0;1;31m45 left\x1b[0;1;33m) ");

@@ -33,10 +33,10 @@ DropFacts facts(DropKind kind, CommType comm) {
 TEST(DropFacts, TheTimeLimitRunsFromTheMinutesLeft) {
   auto d = std::make_unique<Door>();
   d->clock.set({2026, 1, 15, 23, 50, 0, 0, 4});
-  take_drop_facts(*d, facts(DropKind::door32, CommType::telnet), "");
-  EXPECT_EQ(time_left(*d), 45);
+  take_drop_facts(d->clock, d->host, facts(DropKind::door32, CommType::telnet), "");
+  EXPECT_EQ(update_time_left(d->clock, d->host.door_file), 45);
   d->clock.set({2026, 1, 16, 0, 20, 0, 0, 5});  // across midnight
-  EXPECT_EQ(time_left(*d), 15);
+  EXPECT_EQ(update_time_left(d->clock, d->host.door_file), 15);
 }
 
 TEST(DropFacts, ScreensShowWhatTheFileGivesAndNothingForWhatItDoesNot) {
@@ -44,7 +44,7 @@ TEST(DropFacts, ScreensShowWhatTheFileGivesAndNothingForWhatItDoesNot) {
   DropFacts f = facts(DropKind::door_sys, CommType::serial);
   f.city = "Lewisville, Tx.";
   f.times_on = 12;
-  take_drop_facts(*d, f, "");
+  take_drop_facts(d->clock, d->host, f, "");
   std::string text = "@CITY@|@HOMEPHONE@|$NODE$|@NUMCALLS@|@BOARDNAME@|@NUMTIMESON@|$SYSOP$";
   expand_macros(*d, text);
   EXPECT_EQ(text, "Lewisville, Tx.||7|||12|");

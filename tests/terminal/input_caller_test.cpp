@@ -145,7 +145,7 @@ TEST_F(CallerInputTest, CursorKeySequencesTypeNothing) {
 TEST_F(CallerInputTest, ALoneEscFromTheCallerActsWithinAMoment) {
   Door& d = door();
   d.clock.unset();
-  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d.clock));
   std::chrono::steady_clock::duration latency{};
   std::thread caller([&] {
     caller_.send("ab");
@@ -231,7 +231,7 @@ TEST_F(CallerInputTest, LongAnswerIsCutAtTheFieldLength) {
 TEST_F(CallerInputTest, WaitingUsesNoProcessorAndWakesAtOnce) {
   Door& d = door();
   d.clock.unset();
-  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d.clock));
   const std::clock_t cpu_before = std::clock();
   EXPECT_EQ(get_key_within(d, 1000), kKeyNone);
   const double cpu_ms = 1000.0 * static_cast<double>(std::clock() - cpu_before) / CLOCKS_PER_SEC;
@@ -259,7 +259,7 @@ TEST_F(CallerInputTest, WaitingUsesNoProcessorAndWakesAtOnce) {
 TEST_F(CallerInputTest, WaitingForAKeyWakesOnlyForInputAndItsMarks) {
   Door& d = door();
   d.clock.unset();
-  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d.clock));
   auto wakeups = [] {
     rusage ru{};
     getrusage(RUSAGE_THREAD, &ru);

@@ -64,7 +64,7 @@ TEST_F(KeysTest, WaitingKeyWithinTime) {
 TEST_F(KeysTest, ALoneEscAtTheKeyboardActsAtOnce) {
   Door& d = door();
   d.clock.unset();
-  d.host.door_file.set_logon_minute(minutes_since_midnight(d));
+  d.host.door_file.set_logon_minute(minutes_since_midnight(d.clock));
   int keyboard[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, keyboard), 0);
   d.keyboard.attach(keyboard[0]);

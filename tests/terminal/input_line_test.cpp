@@ -75,10 +75,10 @@ TEST_F(LineInputTest, PushedBackWordComesFirst) {
   Door& d = door();
   d.in.command_buffer = "B C";
   d.in.input_word = "A";
-  push_back_word(d);
+  push_back_word(d.in);
   EXPECT_EQ(d.in.command_buffer, "A B C");
   d.in.input_word.clear();
-  push_back_word(d);
+  push_back_word(d.in);
   EXPECT_EQ(d.in.command_buffer, "A B C");
 }
 
@@ -158,7 +158,8 @@ TEST_F(LineInputTest, FilteredCharactersNeverEnterTheAnswer) {
            (c >= 169 && c <= 223) || (c >= 247 && c <= 250);
   };
   for (int c = 0; c < 256; ++c) {
-    EXPECT_EQ(filter_input_char(d, static_cast<uint8_t>(c)), passes(c)) << c;
+    EXPECT_EQ(filter_input_char(static_cast<uint8_t>(c), d.host.pcb.keep_all_input), passes(c))
+        << c;
   }
 
   std::string s;

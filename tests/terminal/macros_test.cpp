@@ -7,7 +7,9 @@
 #include <string>
 
 #include "door/door.h"
+#include "terminal/caller_log.h"
 #include "terminal/macros.h"
+#include "terminal/output.h"
 #include "util/mbf.h"
 
 namespace wn {
@@ -99,6 +101,16 @@ TEST_F(Macros, MessageParametersComeLastAndAreNotScanned) {
   d->util.params.p2 = "@X0Fshout$4$";
   d->util.params.p4 = "!";
   EXPECT_EQ(expand("$2$"), "@X0Fshout!");
+}
+
+// A message's parameters stay after it: a later text (a sysop's display
+// file) shows them again, and those a message leaves unset keep theirs.
+TEST_F(Macros, AMessagesParametersStayForTheNextText) {
+  d->util.params.p5w = 7;
+  display_text(*d, "($3$)", {.p3 = "FIRST.DAT"});
+  EXPECT_EQ(expand("$3$ $5W$"), "FIRST.DAT 7");
+  log_line(*d, "$5W$", false, {.p5w = 9});
+  EXPECT_EQ(expand("$3$ $5W$"), "FIRST.DAT 9");
 }
 
 TEST_F(Macros, ValuesOfTheSysopsSettingsAreScannedAgain) {

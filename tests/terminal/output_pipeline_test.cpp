@@ -194,7 +194,7 @@ TEST_F(Output, SequencesForTheCallersScreen) {
   expect_received("\x1b[2J\x1b[H");
   EXPECT_FALSE(d->out.cursor_moved);
 
-  place_local_cursor(*d, 54, 4);
+  place_local_cursor(d->screen, 54, 4);
   send_raw(*d, "!");
   expect_received("!");
   EXPECT_EQ(d->screen.cell(54, 4).ch, '!');

@@ -206,7 +206,7 @@ TEST_F(PromptsTest, SecurityRefusesWithTheCallersWord) {
     EXPECT_EQ(d.in.current_function, code);
   }
 
-  function_entry(d, '5')->min_security = 20;
+  function_entry(d.in.function_table, '5')->min_security = 20;
   d.in.input_word = "STATS";
   d.in.command_buffer = "MORE WORDS";
   sent();

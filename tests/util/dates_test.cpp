@@ -19,16 +19,16 @@ TEST(Dates, TwoDigits) {
 TEST(Dates, TextsAndCountsFromTheClock) {
   test::TestUtilContext d;
   d.clock.set({2000, 1, 3, 13, 5, 9, 47, 1});
-  EXPECT_EQ(date_text(d), "01-03-00");
-  EXPECT_EQ(date_yymmdd(d), "000103");
-  EXPECT_EQ(time_text(d), "13:05");
-  EXPECT_EQ(seconds_since_midnight(d), 13 * 3600 + 5 * 60 + 9);
-  EXPECT_EQ(msec_since_midnight(d), (13 * 3600 + 5 * 60 + 9) * 1000 + 470);
-  EXPECT_EQ(minutes_since_midnight(d), 13 * 60 + 5);
+  EXPECT_EQ(date_text(d.clock), "01-03-00");
+  EXPECT_EQ(date_yymmdd(d.clock), "000103");
+  EXPECT_EQ(time_text(d.clock), "13:05");
+  EXPECT_EQ(seconds_since_midnight(d.clock), 13 * 3600 + 5 * 60 + 9);
+  EXPECT_EQ(msec_since_midnight(d.clock), (13 * 3600 + 5 * 60 + 9) * 1000 + 470);
+  EXPECT_EQ(minutes_since_midnight(d.clock), 13 * 60 + 5);
 
   d.clock.set({2026, 12, 31, 0, 0, 0, 0, 4});
-  EXPECT_EQ(date_text(d), "12-31-26");
-  EXPECT_EQ(date_yymmdd(d), "261231");
+  EXPECT_EQ(date_text(d.clock), "12-31-26");
+  EXPECT_EQ(date_yymmdd(d.clock), "261231");
 }
 
 TEST(Dates, YymmddToDateText) {
@@ -42,7 +42,7 @@ TEST(Dates, DelayMovesASetClockWithoutSleeping) {
   const auto real_start = std::chrono::steady_clock::now();
   delay_msec(d, 3000);
   EXPECT_LT(std::chrono::steady_clock::now() - real_start, std::chrono::seconds(2));
-  const int32_t passed = msec_since_midnight(d) - 12 * 3600000;
+  const int32_t passed = msec_since_midnight(d.clock) - 12 * 3600000;
   EXPECT_GT(passed, 3000);
   EXPECT_LE(passed, 3100);
 }
@@ -53,7 +53,7 @@ TEST(Dates, DelayEndsWhenMidnightPasses) {
   delay_msec(d, 60000);
   const auto t = d.clock.now();
   EXPECT_EQ(t.day, 4);
-  EXPECT_LT(msec_since_midnight(d), 1000);
+  EXPECT_LT(msec_since_midnight(d.clock), 1000);
 }
 
 TEST(Dates, DelayOnTheRealClockWaits) {
