@@ -7,7 +7,6 @@
 #include <string>
 
 namespace wn {
-struct Door;
 
 inline constexpr int16_t kRingSize = 3000;
 inline constexpr uint16_t kNoPortValue = 65535;  // port_base / port_irq: none

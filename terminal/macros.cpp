@@ -487,8 +487,4 @@ void expand_macros_by_table(TerminalContext& d, std::string& s) {
 
 void expand_caller_macros(TerminalContext& d, std::string& s) { expand(d, s, kCallerEntries); }
 
-bool caller_macro_allowed(int entry) {
-  return entry >= 0 && entry < kMacroCount && kCallerAllowed[static_cast<size_t>(entry)];
-}
-
 }  // namespace wn
