@@ -11,20 +11,20 @@ namespace wn {
 namespace {
 
 constexpr uint8_t kChatFunction = '7';
-constexpr uint8_t kBackspace = 8, kDel = 127, kLineFeed = 10, kCtrlZ = 26, kEsc = 27;
+constexpr uint8_t kCtrlZ = 26;
 constexpr int kWordWrapColumn = 68;
 constexpr int kLastColumn = 78;
 
 void chat_key(ConsoleContext& d, uint8_t key, uint8_t previous) {
   const int column = d.screen.cursor_column();
   switch (key) {
-    case kBackspace:
-    case kDel:
+    case kKeyBackspace:
+    case kKeyDelete:
       if (column > 1) send_text(d, "\b \b");
       break;
-    case kLineFeed:
+    case kKeyLineFeed:
     case kCtrlZ:
-    case kEsc:
+    case kKeyEsc:
     case kKeyNone: break;
     case ' ':
       if (column < kLastColumn + 1)
@@ -64,7 +64,7 @@ void sysop_chat(ConsoleContext& d) {
     display_text(d, from_caller ? "$WHITE$" : "$GREEN$");
     chat_key(d, key, previous);
     // Only the sysop ends a chat: the caller's ESC is ignored.
-    if (key == kEsc && !from_caller) break;
+    if (key == kKeyEsc && !from_caller) break;
   }
 
   new_line(d);
