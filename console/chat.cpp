@@ -10,7 +10,6 @@
 namespace wn {
 namespace {
 
-constexpr uint8_t kChatFunction = '7';
 constexpr uint8_t kCtrlZ = 26;
 constexpr int kWordWrapColumn = 68;
 constexpr int kLastColumn = 78;
@@ -56,7 +55,7 @@ void sysop_chat(ConsoleContext& d) {
   uint8_t key = 0;
   for (;;) {
     d.out.line_count = 1;
-    select_function(d, kChatFunction);
+    select_function(d, FunctionCode::chat);
     const uint8_t previous = key;
     key = get_key(d);
     const bool from_caller = d.in.key_from_caller;

@@ -61,7 +61,8 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
   if (config.pause_after_lists()) pause_prompt(d);
   sysop_presence(d);
   // Asked first, on single-node systems too.
-  if (security_allows(d, 62) && d.host.pcb.multi_node && has_node_file) node_status_panel(d);
+  if (security_allows(d, FunctionCode::node_status) && d.host.pcb.multi_node && has_node_file)
+    node_status_panel(d);
   new_line(d);
   end_door(d);
 }
@@ -117,7 +118,7 @@ void unvalidated_prompt(Door& d) {
   }
   display_line(d, "@X1FN@X08");
   d.host.call_ending = true;
-  d.host.door_mode = 'G';
+  d.host.door_mode = DoorMode::logged_off;
   end_door(d);
 }
 

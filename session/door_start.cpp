@@ -124,7 +124,7 @@ void recheck_local_console(SessionContext& d) {
 
 void start_local(SessionContext& d) {
   HostState& h = d.host;
-  h.door_mode = 'K';
+  h.door_mode = DoorMode::local;
   h.home_dir = cut(platform::dos_current_directory(), kMaxName);
   make_local_door_file(d);
   read_pcboard_dat(d);
@@ -154,7 +154,7 @@ void start_from_drop_file(SessionContext& d) {
   h.pcb.user_file = cut(env_or("USERFILE", ""), kMaxName);
   h.pcb.node_status_file = cut(env_or("NODEFILE", ""), kMaxName);
   if (h.local_mode) {
-    h.door_mode = 'K';
+    h.door_mode = DoorMode::local;
     h.local_connection = true;
     h.connect_text = "Local";
     h.door_file.set_connect_speed("Local");
@@ -207,7 +207,7 @@ void door_init(SessionContext& d, const std::vector<std::string>& args) {
   // A drive root such as D:\ loses its backslash; names are joined with one.
   if (h.system_dir.size() == 3) h.system_dir.pop_back();
   if (args.size() > 2 && !args[2].empty()) {
-    h.door_mode = args[2][0];
+    h.door_mode = static_cast<DoorMode>(args[2][0]);
     h.no_pause = args[2].size() == 2 && args[2][1] == 'G';
   }
 

@@ -39,8 +39,8 @@ void log_off_caller(SessionContext& d) {
   HostState& h = d.host;
   DoorFile& f = h.door_file;
   UserRecord& u = h.user;
-  bool automatic =
-      (!d.in.command_buffer.empty() && d.in.command_buffer[0] == 'Q') || h.door_mode == 'G';
+  bool automatic = (!d.in.command_buffer.empty() && d.in.command_buffer[0] == 'Q') ||
+                   h.door_mode == DoorMode::logged_off;
 
   std::string today = date_yymmdd(d);
   if (u.last_date_on() != today) {
@@ -82,7 +82,7 @@ void logoff_message(SessionContext& d, int16_t used) {
   std::string line = "@SYSDATE@ (@SYSTIME@) ";
   if (d.host.pcb.multi_node) line += "($NODE$)";
   line += " $NAME$ Off ";
-  line += d.host.door_mode == 'G' ? "Automatically" : "Abnormally";
+  line += d.host.door_mode == DoorMode::logged_off ? "Automatically" : "Abnormally";
   write_log(d, line);
   write_log(d, kStars);
 }

@@ -70,8 +70,8 @@ bool apply_event_limit(TerminalContext& d, int mode) {
 }
 
 bool time_limit_reached(TerminalContext& d) {
-  return (d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.in.chat_active &&
-         time_left(d) <= 0 && !d.host.call_ending;
+  return is_ordinary_caller(d.host.door_mode) && !d.in.chat_active && time_left(d) <= 0 &&
+         !d.host.call_ending;
 }
 
 void check_time_limit(TerminalContext& d) {

@@ -134,7 +134,7 @@ bool key_waiting(TerminalContext& d) {
 }
 
 uint8_t get_key(TerminalContext& d) {
-  const uint8_t function = d.in.current_function;
+  const FunctionCode function = d.in.current_function;
   uint8_t key = wait_for_key(d);
   select_function(d, function);
   return key;
@@ -160,7 +160,7 @@ void check_carrier(TerminalContext& d) {
     // socket's, a pty's or standard input and output's.
     if (!platform::hangup_signalled() && d.line.is_open() && d.line.has_modem_lines())
       delay_msec(d, 1000);
-    if (!carrier_present(d) && (d.host.door_mode == '-' || d.host.door_mode == 'N')) {
+    if (!carrier_present(d) && is_ordinary_caller(d.host.door_mode)) {
       new_line(d);
       log_line(d, "Carrier Lost ...", true);
     }

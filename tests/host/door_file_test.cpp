@@ -83,7 +83,7 @@ TEST_F(DoorFileTest, NoCallerStopsWithTheRecordWordAndDeletesTheDoorBatchInOrdin
     if (c.number) std::copy_n(c.number, 2, f.primary.begin() + DoorFile::kUserRecordNumber);
     if (c.blank_name) f.set_full_name("");
     bbs.set_door_file(f, 128);
-    d->host.door_mode = c.mode;
+    d->host.door_mode = static_cast<DoorMode>(c.mode);
 
     EXPECT_EQ(exit_code([&] { check_door_file(*d); }), 99);
     EXPECT_NE(door_err().find(std::string("Not Logged In or Invalid User Number in PCBOARD.SYS! ") +
@@ -144,7 +144,7 @@ TEST_F(DoorFileTest, LocalImageIsTheSysopWithTwoHours) {
   set_time(9, 7);
   make_local_door_file(*d);
   const DoorFile& f = d->host.door_file;
-  EXPECT_EQ(d->host.door_mode, 'K');
+  EXPECT_EQ(d->host.door_mode, DoorMode::local);
   EXPECT_EQ(d->host.connect_text, "Local");
   EXPECT_EQ(d->host.caller_full_name, "SYSOP");
   EXPECT_EQ(d->host.caller_first_name, "SYSOP");
