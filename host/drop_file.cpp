@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "platform/line_choice.h"
+#include "util/strings.h"
 
 namespace wn {
 namespace {
 
-constexpr size_t kMaxLine = 255;
 constexpr int kDoor32Lines = 11;
 constexpr int kDoorSysRequired = 31;  // the original form's length
 constexpr int kDoorSysUsed = 49;      // the last line read
@@ -87,7 +87,7 @@ Lines split_lines(std::string_view bytes, int wanted) {
         return out;
       }
     }
-    if (line.size() > kMaxLine) {
+    if (line.size() > kMaxString) {
       out.bad_line = number;
       out.bad = "is too long";
       return out;

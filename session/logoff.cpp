@@ -15,6 +15,7 @@
 #include "util/dates.h"
 #include "util/dos_file_layer.h"
 #include "util/paths.h"
+#include "util/strings.h"
 
 namespace wn {
 namespace {
@@ -116,7 +117,7 @@ std::string read_modem_response(SessionContext& d) {
     if (byte_waiting(d)) {
       uint8_t b = receive_byte(d);
       if (b >= 32 && b <= 126) {
-        if (line.size() < 255) line += static_cast<char>(b);
+        if (line.size() < kMaxString) line += static_cast<char>(b);
       } else if (b == 10 && line.size() > 1) {
         response = line;
         break;

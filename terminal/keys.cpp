@@ -16,9 +16,6 @@ namespace wn {
 
 namespace {
 
-// Elapsed waits beyond this restart the time-out clock (as does midnight).
-constexpr int32_t kRestartSeconds = 9999;
-
 // The key loop proper; get_key wraps it so that every return re-selects the
 // function that was current when the wait began.
 uint8_t wait_for_key(TerminalContext& d) {
@@ -82,7 +79,7 @@ uint8_t wait_for_key(TerminalContext& d) {
 
     int32_t now = seconds_since_midnight(d);
     int32_t elapsed = now - start;
-    if (elapsed < 0 || elapsed > kRestartSeconds) {
+    if (elapsed < 0 || elapsed > kKeyWaitRestartSeconds) {
       elapsed = 0;
       start = now;
     }
@@ -94,20 +91,14 @@ uint8_t wait_for_key(TerminalContext& d) {
         keyboard_time_expired(d);
         return kKeyCallEnding;
       }
-      switch (elapsed % 60) {
-        case 2:
-        case 30:
-        case 55:
-        case 58:
-          d.on_status_tick();
-          // The time-out never strikes while the sysop chats.
-          if (elapsed >= 55 && d.in.chat_active) {
-            elapsed = 0;
-            start = now;
-          }
-          if (keyboard_timeout_beeps(elapsed, limit)) beep(d);
-          break;
-        default: break;
+      if (is_status_tick(elapsed)) {
+        d.on_status_tick();
+        // The time-out never strikes while the sysop chats.
+        if (elapsed >= 55 && d.in.chat_active) {
+          elapsed = 0;
+          start = now;
+        }
+        if (keyboard_timeout_beeps(elapsed, limit)) beep(d);
       }
     }
     last_seen = elapsed;
@@ -117,14 +108,7 @@ uint8_t wait_for_key(TerminalContext& d) {
 }  // namespace
 
 bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit) {
-  if (limit <= 0 || limit - elapsed >= 90) return false;
-  switch (elapsed % 60) {
-    case 2:
-    case 30:
-    case 55:
-    case 58: return true;
-    default: return false;
-  }
+  return limit > 0 && limit - elapsed < 90 && is_status_tick(elapsed);
 }
 
 bool key_waiting(TerminalContext& d) {

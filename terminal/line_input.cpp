@@ -15,7 +15,6 @@ namespace wn {
 
 namespace {
 
-constexpr size_t kMaxLine = 255;
 constexpr size_t kMaxWord = 128;
 
 // The prompt shown again after an abort or a warning: a carriage return,
@@ -58,7 +57,7 @@ bool filter_input_char(TerminalContext& d, uint8_t c) {
 }
 
 void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool auto_enter) {
-  const size_t limit = static_cast<size_t>(std::clamp(max, 0, static_cast<int>(kMaxLine)));
+  const size_t limit = static_cast<size_t>(std::clamp(max, 0, static_cast<int>(kMaxString)));
   if (s.size() > limit) s.resize(limit);
 
   const std::string prompt = d.out.current_line;
@@ -124,7 +123,7 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
   } while (key != kKeyEnter && !d.host.call_ending);
 
   std::string line = prompt + s;
-  if (line.size() > kMaxLine) line.resize(kMaxLine);
+  if (line.size() > kMaxString) line.resize(kMaxString);
   d.out.current_line = line;
   d.out.cursor_moved = false;
 }
@@ -135,7 +134,7 @@ void input_line_plain(TerminalContext& d, std::string& s, int max) {
 }
 
 void input_command(TerminalContext& d, int16_t erase) {
-  input_line_plain(d, d.in.command_buffer, static_cast<int>(kMaxLine));
+  input_line_plain(d, d.in.command_buffer, static_cast<int>(kMaxString));
   upper_case(d.in.command_buffer);
   if (erase > 0) {
     erase_input_line(d, static_cast<int16_t>(d.in.command_buffer.size()));
@@ -172,7 +171,7 @@ void push_back_word(TerminalContext& d) {
   if (d.in.input_word.empty()) return;
   std::string line = d.in.input_word + " " + d.in.command_buffer;
   trim_right(line);
-  if (line.size() > kMaxLine) line.resize(kMaxLine);
+  if (line.size() > kMaxString) line.resize(kMaxString);
   d.in.command_buffer = line;
 }
 
