@@ -128,8 +128,8 @@ TEST(CallerText, ADropFilesNameAndCityAreShownAndLoggedAsText) {
   // The stat screen's @USER@ and @CITY@, the list's name and city.
   EXPECT_NE(call.seen.find(name), std::string::npos) << call.seen;
   EXPECT_NE(call.seen.find("@MORE@?@BEEP@ $3$?@X4E"), std::string::npos) << call.seen;
-  EXPECT_NE(call.seen.find("Good evening, Evil @x1f@cls@ @wait@ $di."), std::string::npos)
-      << call.seen;  // the greeting's 25 characters
+  // The greeting's 25 characters; its first words go by the hour.
+  EXPECT_NE(call.seen.find(", Evil @x1f@cls@ @wait@ $di."), std::string::npos) << call.seen;
   expect_no_action(call.seen);
 
   EXPECT_FALSE(holds_control_byte(call.log)) << call.log;
@@ -155,7 +155,7 @@ TEST(CallerText, AUserRecordsNameAndCityAreShownAndLoggedAsText) {
   EXPECT_EQ(call.exit_code, 0);
   EXPECT_NE(call.seen.find("EVIL @X1F?[2J? @WAIT@"), std::string::npos) << call.seen;
   EXPECT_NE(call.seen.find("@CLS@?$DISP-x @BEEP@"), std::string::npos) << call.seen;
-  EXPECT_NE(call.seen.find("Good evening, Evil @x1f?[2j? @wait@."), std::string::npos) << call.seen;
+  EXPECT_NE(call.seen.find(", Evil @x1f?[2j? @wait@."), std::string::npos) << call.seen;
   expect_no_action(call.seen);
 
   EXPECT_FALSE(holds_control_byte(call.log)) << call.log;
