@@ -10,8 +10,7 @@ namespace wn {
 namespace {
 
 constexpr int kDoor32Lines = 11;
-constexpr int kDoorSysRequired = 31;  // the original form's length
-constexpr int kDoorSysUsed = 49;      // the last line read
+constexpr int kDoorSysUsed = 49;  // the last line read
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
