@@ -9,4 +9,8 @@ struct ProcessExit {
   int code;
 };
 
+// The door's exit code when it stops without going back to the host: the
+// fatal stop, a fault, exhausted memory, a command line it cannot use.
+inline constexpr int kFatalExitCode = 99;
+
 }  // namespace wn

@@ -10,21 +10,20 @@
 namespace wn {
 namespace {
 
-constexpr uint8_t kChatFunction = '7';
-constexpr uint8_t kBackspace = 8, kDel = 127, kLineFeed = 10, kCtrlZ = 26, kEsc = 27;
+constexpr uint8_t kCtrlZ = 26;
 constexpr int kWordWrapColumn = 68;
 constexpr int kLastColumn = 78;
 
 void chat_key(ConsoleContext& d, uint8_t key, uint8_t previous) {
   const int column = d.screen.cursor_column();
   switch (key) {
-    case kBackspace:
-    case kDel:
+    case kKeyBackspace:
+    case kKeyDelete:
       if (column > 1) send_text(d, "\b \b");
       break;
-    case kLineFeed:
+    case kKeyLineFeed:
     case kCtrlZ:
-    case kEsc:
+    case kKeyEsc:
     case kKeyNone: break;
     case ' ':
       if (column < kLastColumn + 1)
@@ -56,7 +55,7 @@ void sysop_chat(ConsoleContext& d) {
   uint8_t key = 0;
   for (;;) {
     d.out.line_count = 1;
-    select_function(d, kChatFunction);
+    select_function(d, FunctionCode::chat);
     const uint8_t previous = key;
     key = get_key(d);
     const bool from_caller = d.in.key_from_caller;
@@ -64,7 +63,7 @@ void sysop_chat(ConsoleContext& d) {
     display_text(d, from_caller ? "$WHITE$" : "$GREEN$");
     chat_key(d, key, previous);
     // Only the sysop ends a chat: the caller's ESC is ignored.
-    if (key == kEsc && !from_caller) break;
+    if (key == kKeyEsc && !from_caller) break;
   }
 
   new_line(d);

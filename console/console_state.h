@@ -6,12 +6,15 @@
 
 namespace wn {
 
+// The status line's pages; the sysop's Home, PgUp and PgDn turn to them.
+enum class StatusMode : uint8_t { normal, help, conferences, caller };
+
 struct ConsoleState {
-  bool status_open = false;        // between open_status_line and close_status_line
-  int status_mode = 0;             // page last drawn: 0 normal, 1 help, 2 conferences, 3 caller
-  int16_t conference_page = 0;     // first conference of page 2
-  bool chat_watch = true;          // cleared by the first chat request shown
-  int32_t last_request_check = 0;  // seconds since midnight of the last look
+  bool status_open = false;                     // between open_status_line and close_status_line
+  StatusMode status_mode = StatusMode::normal;  // page last drawn
+  int16_t conference_page = 0;                  // first conference of page 2
+  bool chat_watch = true;                       // cleared by the first chat request shown
+  int32_t last_request_check = 0;               // seconds since midnight of the last look
 };
 
 }  // namespace wn

@@ -285,7 +285,7 @@ void display_file(ConsoleContext& d, const std::string& name, int mode) {
   s.run();
   dos_close(d, handle);
   dos_freemem(d, block);
-  draw_status_line(d, 0);
+  draw_status_line(d, StatusMode::normal);
   if (d.out.line_count >= kLineAborted) d.out.line_count = 1;
 }
 

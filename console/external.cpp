@@ -97,7 +97,7 @@ void run_external(ConsoleContext& d, const ExternalCommand& command) {
   }
   d.out.line_count = 1;
   read_command_file(d);
-  draw_status_line(d, 0);
+  draw_status_line(d, StatusMode::normal);
   show_result_file(d);
 }
 

@@ -2,6 +2,7 @@
 
 #include "console/console_context.h"
 #include "terminal/colour.h"
+#include "terminal/keys.h"
 #include "terminal/output.h"
 #include "util/dos_file_layer.h"
 #include "util/strings.h"
@@ -41,15 +42,15 @@ std::string local_answer(ConsoleContext& d) {
       continue;
     }
     if (key == '\r') break;
-    if (key == 27) return {};
-    if (key == 8 || key == 127) {
+    if (key == kKeyEsc) return {};
+    if (key == kKeyBackspace || key == kKeyDelete) {
       if (!answer.empty()) {
         answer.pop_back();
         write_local(d, "\b \b");
       }
       continue;
     }
-    if (key < ' ' || key == 255 || answer.size() >= kMaxName) continue;
+    if (key < ' ' || key == kKeyNone || answer.size() >= kMaxName) continue;
     answer += static_cast<char>(key);
     write_local(d, std::string(1, static_cast<char>(key)));
   }

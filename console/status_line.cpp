@@ -164,7 +164,7 @@ void open_status_line(ConsoleContext& d) {
   s.set_window(1, kLastWindowRow);
   s.move_cursor(1, kLastWindowRow);
   d.console.status_open = true;
-  draw_status_line(d, 0);
+  draw_status_line(d, StatusMode::normal);
 }
 
 void close_status_line(ConsoleContext& d) {
@@ -181,7 +181,7 @@ void close_status_line(ConsoleContext& d) {
   s.paint();
 }
 
-void draw_status_line(ConsoleContext& d, int mode) {
+void draw_status_line(ConsoleContext& d, StatusMode mode) {
   auto& s = d.screen;
   if (!d.console.status_open) return;
   uint8_t saved_attr = s.attribute();
@@ -199,10 +199,12 @@ void draw_status_line(ConsoleContext& d, int mode) {
     s.show_cursor(true);
     StatusWriter w{d};
     switch (mode) {
-      case 1: draw_help(w); break;
-      case 2: draw_conferences(w, d.console.status_mode == 2); break;
-      case 3: draw_caller(w); break;
-      default: draw_normal(w); break;
+      case StatusMode::help: draw_help(w); break;
+      case StatusMode::conferences:
+        draw_conferences(w, d.console.status_mode == StatusMode::conferences);
+        break;
+      case StatusMode::caller: draw_caller(w); break;
+      case StatusMode::normal: draw_normal(w); break;
     }
   }
   s.set_window(1, kLastWindowRow);
@@ -213,7 +215,7 @@ void draw_status_line(ConsoleContext& d, int mode) {
 }
 
 void refresh_status_line(ConsoleContext& d) {
-  if (d.console.status_mode != 2) draw_status_line(d, d.console.status_mode);
+  if (d.console.status_mode != StatusMode::conferences) draw_status_line(d, d.console.status_mode);
 }
 
 }  // namespace wn

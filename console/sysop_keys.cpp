@@ -137,7 +137,10 @@ void perform(ConsoleContext& d, uint8_t scan) {
 void sysop_key(ConsoleContext& d, uint8_t scan) {
   count_input_error(d, 0);
   perform(d, scan);
-  int page = scan == kPgUp ? 2 : scan == kPgDn ? 3 : scan == kHome ? 1 : 0;
+  const StatusMode page = scan == kPgUp   ? StatusMode::conferences
+                          : scan == kPgDn ? StatusMode::caller
+                          : scan == kHome ? StatusMode::help
+                                          : StatusMode::normal;
   draw_status_line(d, page);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/process_exit.h"
+#include "common/version.h"
 #include "door/door.h"
 #include "door/main_sequence.h"
 #include "door/setup_check.h"
@@ -38,7 +39,7 @@ int run_door(wn::Door& door, const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (wn::answer_information_word(args, "Wallnotes Door v1.7f (10-5-92)")) return 0;
+  if (wn::answer_information_word(args, wn::door_title())) return 0;
   if (!args.empty() && args[0] == "--check") return wn::check_setup(args);
   // The door's state is large (screen model, records, rings): not on the stack.
   auto door = std::make_unique<wn::Door>();

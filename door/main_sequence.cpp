@@ -1,6 +1,7 @@
 #include "door/main_sequence.h"
 
 #include "common/cp437.h"
+#include "common/version.h"
 #include "console/status_line.h"
 #include "door/caller_list.h"
 #include "door/door.h"
@@ -39,7 +40,7 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
   if (config.show_stats()) stats_prompt(d);
 
   display_text(d, "@X08[KVZ] Wallnotes");
-  display_line(d, " Door v1.7f (10-5-92)");
+  display_line(d, " Door " + std::string(kDoorVersion));
   new_line(d);
 
   if (config.show_wall()) {
@@ -61,7 +62,8 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
   if (config.pause_after_lists()) pause_prompt(d);
   sysop_presence(d);
   // Asked first, on single-node systems too.
-  if (security_allows(d, 62) && d.host.pcb.multi_node && has_node_file) node_status_panel(d);
+  if (security_allows(d, FunctionCode::node_status) && d.host.pcb.multi_node && has_node_file)
+    node_status_panel(d);
   new_line(d);
   end_door(d);
 }
@@ -90,7 +92,7 @@ void unvalidated_prompt(Door& d) {
       cp437("@X09Do you want to continue logging on? @X05[@X0DN@X05]@X0A » ");
 
   clear_screen(d);
-  display_line(d, "@X08[KVZ] Wallnotes Door v1.7f (10-5-92)");
+  display_line(d, "@X08[KVZ] " + door_title());
   new_line(d);
   display_line(d, box_top);
   display_line(d, box_middle);
@@ -117,7 +119,7 @@ void unvalidated_prompt(Door& d) {
   }
   display_line(d, "@X1FN@X08");
   d.host.call_ending = true;
-  d.host.door_mode = 'G';
+  d.host.door_mode = DoorMode::logged_off;
   end_door(d);
 }
 

@@ -29,6 +29,7 @@
 #include "session/session_context.h"
 #include "terminal/macros.h"
 #include "util/paths.h"
+#include "util/strings.h"
 
 namespace wn {
 namespace {
@@ -65,7 +66,7 @@ struct CheckContext final : SessionContext {
   std::string screen_text;  // what the local screen would show (warnings)
 
   [[noreturn]] void stop_fatally(std::string_view message) override {
-    std::string text(message.substr(0, 255));
+    std::string text(message.substr(0, kMaxString));
     expand_macros(*this, text);
     throw CheckStop{text};
   }

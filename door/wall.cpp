@@ -99,7 +99,7 @@ std::string pipe_codes(std::string_view text) {
       out += text[i++];
     }
   }
-  if (out.size() > 255) out.resize(255);
+  if (out.size() > kMaxString) out.resize(kMaxString);
   return out;
 }
 

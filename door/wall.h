@@ -9,13 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "util/strings.h"
+
 namespace wn {
 struct Door;
 class DoorConfig;
 
 inline constexpr std::string_view kWallFileName = "WALLNOTE.DAT";
-// A wallnote line is read up to this many characters; the rest is dropped.
-inline constexpr size_t kWallLineMax = 255;
 
 // wall_size as the table can hold it: below 0 counts as 0, above 39 as 39
 // (one slot must stay free for a new wallnote).
@@ -57,7 +57,7 @@ class WallLineSplitter {
         ended_ = true;
       } else if (c != '\r') {
         open_ = true;
-        if (line_.size() < kWallLineMax) line_.push_back(c);
+        if (line_.size() < kMaxString) line_.push_back(c);  // the rest of a line is dropped
       }
     }
     return !ended_;

@@ -50,7 +50,7 @@ void check_door_file(HostContext& d) {
   HostState& h = d.host;
   DoorFile& f = h.door_file;
   if (names_no_caller(f)) {
-    if (h.door_mode == '-' || h.door_mode == 'N' || h.door_mode == 'R')
+    if (is_ordinary_caller(h.door_mode) || h.door_mode == DoorMode::untimed)
       dos_delete(d, h.door_bat_name);
     fatal_error(d, "Not Logged In or Invalid User Number in PCBOARD.SYS! U=$6W$",
                 {.p6w = get_u16(f.primary, DoorFile::kUserRecordNumber)});
@@ -90,7 +90,7 @@ void release_door_file(HostContext& d) {
 
 void make_local_door_file(const platform::Clock& clock, HostState& h) {
   DoorFile& f = h.door_file;
-  h.door_mode = 'K';
+  h.door_mode = DoorMode::local;
   h.connect_text = "Local";
   h.caller_full_name = "SYSOP";
   h.caller_first_name = "SYSOP";

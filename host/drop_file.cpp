@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "platform/line_choice.h"
+#include "util/strings.h"
 
 namespace wn {
 namespace {
 
-constexpr size_t kMaxLine = 255;
 constexpr int kDoor32Lines = 11;
-constexpr int kDoorSysRequired = 31;  // the original form's length
-constexpr int kDoorSysUsed = 49;      // the last line read
+constexpr int kDoorSysUsed = 49;  // the last line read
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -87,7 +86,7 @@ Lines split_lines(std::string_view bytes, int wanted) {
         return out;
       }
     }
-    if (line.size() > kMaxLine) {
+    if (line.size() > kMaxString) {
       out.bad_line = number;
       out.bad = "is too long";
       return out;

@@ -67,10 +67,27 @@ enum class Fact : uint8_t {
   board_name,
 };
 
+// The door's mode: the first character of the command line's third word,
+// '-' when there is none. Any other character is kept as given and acts as
+// none of these.
+enum class DoorMode : char {
+  normal = '-',      // an ordinary caller
+  unwarned = 'N',    // an ordinary caller, never warned of the automatic disconnect
+  untimed = 'R',     // neither the time limit nor a lost carrier ends the call
+  local = 'K',       // local mode: the sysop at the keyboard
+  logged_off = 'G',  // the door itself logs the caller off
+};
+
+// The modes of an ordinary caller: the time limit ends the call and a lost
+// carrier is reported.
+inline bool is_ordinary_caller(DoorMode m) {
+  return m == DoorMode::normal || m == DoorMode::unwarned;
+}
+
 struct HostState {
   // Call state, read across the door.
   bool call_ending = false;  // only ever goes from false to true
-  char door_mode = '-';
+  DoorMode door_mode = DoorMode::normal;
   bool local_mode = false;
   bool no_pause = false;
   bool serial_via_bios = true;

@@ -9,6 +9,8 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include "common/process_exit.h"
+
 extern "C" char __executable_start;  // the program's load address (GNU linkers)
 
 namespace wn::platform {
@@ -70,7 +72,7 @@ void on_fault(int sig, siginfo_t* info, void* context) {
     f.code_known = true;
   }
   g_handler(f);
-  _exit(99);
+  _exit(kFatalExitCode);
 }
 
 void civil_from_days(long z, int& y, int& m, int& d) {

@@ -55,10 +55,4 @@ bool Printer::print_char(int number, uint8_t ch) {
   }
 }
 
-bool Printer::print(int number, std::string_view text) {
-  for (char c : text)
-    if (!print_char(number, static_cast<uint8_t>(c))) return false;
-  return true;
-}
-
 }  // namespace wn::platform

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string_view>
 
 namespace wn::platform {
 
@@ -21,8 +20,6 @@ class Printer {
   // One character to printer `number` (1..9); false on time-out. The device
   // is opened at the first character and kept open.
   bool print_char(int number, uint8_t ch);
-  // Every byte of text; false at the first time-out.
-  bool print(int number, std::string_view text);
   // Closes the devices (they reopen at the next character).
   void close_all();
 

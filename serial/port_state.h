@@ -7,11 +7,18 @@
 #include <string>
 
 namespace wn {
-struct Door;
 
 inline constexpr int16_t kRingSize = 3000;
 inline constexpr uint16_t kNoPortValue = 65535;  // port_base / port_irq: none
-inline constexpr uint8_t kNoByte = 227;          // receive_byte: carrier gone
+// The byte that says the call is ending: receive_byte gives it when the
+// carrier is gone, get_key when call_ending is set; a 227 from the line or
+// the local keyboard is never taken as a key.
+inline constexpr uint8_t kKeyCallEnding = 227;
+// The transmit ring's back-pressure point: send_remote waits above the high
+// mark until the ring is down to it, output leaves in batches of about this
+// much, and a new line waits while more than this is queued.
+inline constexpr int16_t kTransmitBackPressure = 2400;
+inline constexpr int16_t kTransmitHighMark = 2700;
 // hold_char: Ctrl-S holds output while the door sends; while it waits for a
 // key nothing holds, so the caller's Ctrl-S arrives as a key.
 inline constexpr uint8_t kHoldCtrlS = 19;

@@ -12,6 +12,7 @@
 #include "serial/serial_context.h"
 #include "util/dates.h"
 #include "util/fatal_error.h"
+#include "util/strings.h"
 
 namespace wn {
 namespace {
@@ -22,14 +23,11 @@ constexpr std::array<uint16_t, 9> kIrqTable{0, 4, 3, 4, 3, 0, 0, 5, 5};
 // Only the first interrupt controller's lines exist for the driver.
 constexpr uint16_t kHighestIrq = 7;
 
-constexpr int16_t kSendWaitAbove = 2700;  // send_remote waits above this ...
-constexpr int16_t kSendWaitUntil = 2400;  // ... until the ring is down to this
 constexpr uint8_t kCtrlK = 11;
 
-// Output leaves in batches: a kick sends once this much has gathered, or
-// once the oldest queued byte has waited kTransmitLingerMs. Every poll and
-// wait sends whatever is queued.
-constexpr int16_t kTransmitBatch = 2400;
+// Output leaves in batches: a kick sends once kTransmitBackPressure bytes
+// have gathered, or once the oldest queued byte has waited
+// kTransmitLingerMs. Every poll and wait sends whatever is queued.
 constexpr int64_t kTransmitLingerMs = 20;
 // Bytes taken from the line in one receive step.
 constexpr size_t kReceiveChunk = 512;
@@ -84,7 +82,7 @@ void receive_one(SerialContext& d, uint8_t b) {
     ++p.hold_count;
   } else if (b == kCtrlK) {
     d.on_caller_abort();
-  } else if (b == kNoByte || p.receive.count >= kRingSize) {
+  } else if (b == kKeyCallEnding || p.receive.count >= kRingSize) {
     // 227 stands for "no byte"; a full ring drops what comes.
   } else {
     store(p.receive, b);
@@ -191,10 +189,8 @@ void bios_write(SerialContext& d, std::string_view text) {
   }
 }
 
-// A batch on the polled path leaves once this much has gathered (the
-// driver's back-pressure point), at the end of the batch and before the
-// door waits for anything.
-constexpr size_t kPolledBatch = 2400;
+// A batch on the polled path leaves once kTransmitBackPressure bytes have
+// gathered, at the end of the batch and before the door waits for anything.
 
 void send_polled_pending(SerialContext& d) {
   if (d.port.polled_pending.empty()) return;
@@ -209,7 +205,8 @@ void bios_send(SerialContext& d, std::string_view text) {
     return;
   }
   d.port.polled_pending.append(text);
-  if (d.port.polled_pending.size() >= kPolledBatch) send_polled_pending(d);
+  if (d.port.polled_pending.size() >= static_cast<size_t>(kTransmitBackPressure))
+    send_polled_pending(d);
 }
 
 }  // namespace
@@ -294,14 +291,14 @@ void close_port(SerialContext& d) {
 
 void send_remote(SerialContext& d, std::string_view text) {
   if (!port_exists(d)) return;
-  text = text.substr(0, 255);
+  text = text.substr(0, kMaxString);
   d.port.hold_char = kHoldCtrlS;
   if (d.host.serial_via_bios) {
     bios_send(d, text);
     return;
   }
   Ring& r = d.port.transmit;
-  if (r.count > kSendWaitAbove) wait_for_transmit(d, kSendWaitUntil);
+  if (r.count > kTransmitHighMark) wait_for_transmit(d, kTransmitBackPressure);
   if (r.count == 0) d.port.transmit_since_ms = platform::monotonic_ms();
   // The bytes go in as the ring runs: up to its end, then from slot 1.
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -329,7 +326,7 @@ bool byte_waiting(SerialContext& d) {
 }
 
 uint8_t receive_byte(SerialContext& d) {
-  if (!port_exists(d)) return kNoByte;
+  if (!port_exists(d)) return kKeyCallEnding;
   for (;;) {
     if (byte_waiting(d)) {
       uint8_t b = take(d.port.receive);
@@ -340,7 +337,7 @@ uint8_t receive_byte(SerialContext& d) {
     // The line itself, whatever NOCD says.
     if (!d.line.carrier()) {
       if (!d.host.serial_via_bios) release_hold(d);
-      return kNoByte;
+      return kKeyCallEnding;
     }
   }
 }
@@ -382,7 +379,7 @@ void drain_output(SerialContext& d) {
 void kick(SerialContext& d) {
   const Ring& r = d.port.transmit;
   if (r.count == 0 || !port_exists(d) || d.host.serial_via_bios) return;
-  if (r.count >= kTransmitBatch ||
+  if (r.count >= kTransmitBackPressure ||
       platform::monotonic_ms() - d.port.transmit_since_ms >= kTransmitLingerMs) {
     serve(d);
   }

@@ -39,7 +39,6 @@ constexpr uint16_t kConfigOpenCode = 10000;
 constexpr size_t kMaxName = 50;
 constexpr uint8_t kBrightWhite = 0x0F;
 constexpr const char* kOwnLogName = "WALLNOTE.LOG";
-constexpr int kUsageExitCode = 99;  // as the fatal stop's
 
 std::string upper(std::string s) {
   upper_case(s);
@@ -68,7 +67,7 @@ void choose_serial_interface(SessionContext& d) {
   TextFile f;
   assign_text_file(d, f, h.config_name);
   if (open_text_read(d, f) != 0) cant_open_error(d, kConfigOpenCode);
-  read_text_line(d, f, 255);
+  read_text_line(d, f, kMaxString);
   close_text(d, f);
   h.serial_via_bios = false;
 }
@@ -111,7 +110,7 @@ void recheck_local_console(SessionContext& d) {
 [[noreturn]] void usage_stop(SessionContext& d, bool by_hand) {
   if (by_hand) {
     d.util.stop_report = usage_lines();
-    throw ProcessExit{kUsageExitCode};
+    throw ProcessExit{kFatalExitCode};
   }
   write_local(d, usage_text());
   try {
@@ -124,7 +123,7 @@ void recheck_local_console(SessionContext& d) {
 
 void start_local(SessionContext& d) {
   HostState& h = d.host;
-  h.door_mode = 'K';
+  h.door_mode = DoorMode::local;
   h.home_dir = cut(platform::dos_current_directory(), kMaxName);
   make_local_door_file(d.clock, d.host);
   read_pcboard_dat(d);
@@ -154,7 +153,7 @@ void start_from_drop_file(SessionContext& d) {
   h.pcb.user_file = cut(env_or("USERFILE", ""), kMaxName);
   h.pcb.node_status_file = cut(env_or("NODEFILE", ""), kMaxName);
   if (h.local_mode) {
-    h.door_mode = 'K';
+    h.door_mode = DoorMode::local;
     h.local_connection = true;
     h.connect_text = "Local";
     h.door_file.set_connect_speed("Local");
@@ -207,14 +206,14 @@ void door_init(SessionContext& d, const std::vector<std::string>& args) {
   // A drive root such as D:\ loses its backslash; names are joined with one.
   if (h.system_dir.size() == 3) h.system_dir.pop_back();
   if (args.size() > 2 && !args[2].empty()) {
-    h.door_mode = args[2][0];
+    h.door_mode = static_cast<DoorMode>(args[2][0]);
     h.no_pause = args[2].size() == 2 && args[2][1] == 'G';
   }
 
   h.pcb.caller_log.clear();
   if (args.size() > 1) h.drop_kind = drop_kind_of(args[1]);
   if (h.from_drop_file()) {
-    h.drop_file_name = cut(args[1], 255);
+    h.drop_file_name = cut(args[1], kMaxString);
     // Host-side names stay in the drop file's directory, though nothing
     // is written there.
     h.system_dir = cut(drop_file_directory(args[1]), kMaxName);

@@ -15,12 +15,7 @@
 
 namespace wn {
 
-namespace {
-
-constexpr int kFatalExitCode = 99;
-constexpr size_t kMaxMessage = 255;
-
-}  // namespace
+namespace {}  // namespace
 
 void pause_15_seconds(SessionContext& d) {
   write_local(d, "(15 second delay) Press (Enter): \x07\x07");
@@ -36,7 +31,7 @@ void fatal_stop(SessionContext& d, std::string_view message) {
   if (d.in.in_fatal_error) throw ProcessExit{kFatalExitCode};
   d.in.in_fatal_error = true;
 
-  std::string text(message.substr(0, kMaxMessage));
+  std::string text(message.substr(0, kMaxString));
   expand_macros(d, text);
   std::string header =
       "@SYSDATE@ @SYSTIME@ ($NODE$) @USER@ in " + d.host.program_name + " " + d.host.version_text;

@@ -132,7 +132,7 @@ void write_fault_record(int code, bool known, uint32_t address) {
 
 void on_fault(const platform::Fault& f) {
   write_fault_record(fault_code(f.kind), f.code_known, f.code_offset);
-  platform::fault_exit(99);
+  platform::fault_exit(kFatalExitCode);
 }
 
 [[noreturn]] void on_terminate() {
@@ -153,7 +153,7 @@ void on_fault(const platform::Fault& f) {
     }
   }
   write_fault_record(code, false, 0);
-  platform::fault_exit(99);
+  platform::fault_exit(kFatalExitCode);
 }
 
 std::string absolute(const std::string& path) {

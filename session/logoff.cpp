@@ -15,6 +15,7 @@
 #include "util/dos_file_layer.h"
 #include "util/file_copy.h"
 #include "util/paths.h"
+#include "util/strings.h"
 
 namespace wn {
 namespace {
@@ -39,8 +40,8 @@ void log_off_caller(SessionContext& d) {
   HostState& h = d.host;
   DoorFile& f = h.door_file;
   UserRecord& u = h.user;
-  bool automatic =
-      (!d.in.command_buffer.empty() && d.in.command_buffer[0] == 'Q') || h.door_mode == 'G';
+  bool automatic = (!d.in.command_buffer.empty() && d.in.command_buffer[0] == 'Q') ||
+                   h.door_mode == DoorMode::logged_off;
 
   std::string today = date_yymmdd(d.clock);
   if (u.last_date_on() != today) {
@@ -81,7 +82,7 @@ void logoff_message(SessionContext& d, int16_t used) {
   std::string line = "@SYSDATE@ (@SYSTIME@) ";
   if (d.host.pcb.multi_node) line += "($NODE$)";
   line += " $NAME$ Off ";
-  line += d.host.door_mode == 'G' ? "Automatically" : "Abnormally";
+  line += d.host.door_mode == DoorMode::logged_off ? "Automatically" : "Abnormally";
   write_log(d, line);
   write_log(d, kStars);
 }
@@ -115,7 +116,7 @@ std::string read_modem_response(SessionContext& d) {
     if (byte_waiting(d)) {
       uint8_t b = receive_byte(d);
       if (b >= 32 && b <= 126) {
-        if (line.size() < 255) line += static_cast<char>(b);
+        if (line.size() < kMaxString) line += static_cast<char>(b);
       } else if (b == 10 && line.size() > 1) {
         response = line;
         break;

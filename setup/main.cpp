@@ -9,6 +9,7 @@
 
 #include "common/cp437.h"
 #include "common/process_exit.h"
+#include "common/version.h"
 #include "platform/std_streams.h"
 #include "setup/dialogue.h"
 #include "setup/setup_state.h"
@@ -45,7 +46,7 @@ void leave_last_screen(const wn::platform::Screen& screen) {
 int main(int argc, char** argv) {
   const std::string_view word = argc > 1 ? argv[1] : "";
   if (word == "--version") {
-    std::cout << "wallset, the setup of Wallnotes Door v1.7f (10-5-92)\n";
+    std::cout << "wallset, the setup of " << wn::door_title() << "\n";
     return 0;
   }
   if (word == "--help") {

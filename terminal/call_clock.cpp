@@ -69,7 +69,7 @@ bool apply_event_limit(TerminalContext& d, int mode) {
 }
 
 bool time_limit_reached(TerminalContext& d) {
-  return (d.host.door_mode == '-' || d.host.door_mode == 'N') && !d.in.chat_active &&
+  return is_ordinary_caller(d.host.door_mode) && !d.in.chat_active &&
          update_time_left(d.clock, d.host.door_file) <= 0 && !d.host.call_ending;
 }
 

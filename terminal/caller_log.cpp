@@ -40,7 +40,7 @@ void append_log(TerminalContext& d, std::string line) {
 }  // namespace
 
 void write_log(TerminalContext& d, std::string_view text) {
-  std::string line(text.substr(0, 255));
+  std::string line(text.substr(0, kMaxString));
   expand_macros(d, line);
   append_log(d, std::move(line));
 }

@@ -106,7 +106,6 @@ bool is_colour_code_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' &
 bool convert_plain_colour_codes(TerminalContext& d, std::string& s) {
   if (!d.host.graphics_on) return false;
   constexpr size_t kMaxCodes = 10;
-  constexpr size_t kMaxText = 255;
   std::array<uint8_t, kMaxCodes> pairs{};
   size_t codes = 0, length = s.size();
   for (size_t i = 0; i < s.size(); ++i) {
@@ -121,7 +120,7 @@ bool convert_plain_colour_codes(TerminalContext& d, std::string& s) {
     length += pair_sequence(b, f).size() - 4;
     i += 3;
   }
-  if (codes == 0 || length > kMaxText) return false;
+  if (codes == 0 || length > kMaxString) return false;
   std::string out;
   out.reserve(length);
   size_t code = 0;

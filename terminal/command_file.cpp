@@ -4,6 +4,7 @@
 
 #include "terminal/terminal_context.h"
 #include "util/dos_file_layer.h"
+#include "util/strings.h"
 #include "util/text_reader.h"
 
 namespace wn {
@@ -14,7 +15,7 @@ void read_command_file(TerminalContext& d) {
   if (!dos_file_exists(d, name)) return;
   openfile(d, name);
   if (!d.reader.openfile_ok) return;
-  std::string line = read_line(d, 255);
+  std::string line = read_line(d, kMaxString);
   closefile(d);
   dos_delete(d, name);
   // An empty file has no first line: its end-of-file mark is no command.

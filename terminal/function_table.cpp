@@ -9,13 +9,13 @@
 namespace wn {
 
 FunctionEntry* function_entry(std::array<FunctionEntry, kFunctionCount>& table,
-                              uint8_t function_code) {
-  if (function_code < kFirstFunction || function_code >= kFirstFunction + kFunctionCount)
-    return nullptr;
-  return &table[function_code - kFirstFunction];
+                              FunctionCode function_code) {
+  if (function_code < FunctionCode::first || function_code > FunctionCode::last) return nullptr;
+  const auto index = static_cast<size_t>(function_code) - static_cast<size_t>(FunctionCode::first);
+  return &table[index];
 }
 
-bool security_allows(TerminalContext& d, uint8_t function_code) {
+bool security_allows(TerminalContext& d, FunctionCode function_code) {
   const FunctionEntry* entry = function_entry(d.in.function_table, function_code);
   // A code outside the table has no entry: nobody may use it.
   if (entry != nullptr && d.host.security >= entry->min_security) {
@@ -30,7 +30,7 @@ bool security_allows(TerminalContext& d, uint8_t function_code) {
   return false;
 }
 
-void select_function(TerminalContext& d, uint8_t function_code) {
+void select_function(TerminalContext& d, FunctionCode function_code) {
   if (function_code == d.in.current_function) return;
   const FunctionEntry* entry = function_entry(d.in.function_table, function_code);
   if (entry == nullptr) return;

@@ -14,14 +14,14 @@ struct TerminalContext;
 // The entry of the table (d.in.function_table) for a function code, or null
 // outside '0'..'['.
 FunctionEntry* function_entry(std::array<FunctionEntry, kFunctionCount>& table,
-                              uint8_t function_code);
+                              FunctionCode function_code);
 
 // Whether the caller's security reaches the function's. Selects it, or
 // refuses with "Sorry, (<input_word>) is not available at your security
 // level." and empties the type-ahead.
-bool security_allows(TerminalContext& d, uint8_t function_code);
+bool security_allows(TerminalContext& d, FunctionCode function_code);
 // Makes the function current; the time charge of the one left is settled
 // first, and the sysop's status line shows the new one.
-void select_function(TerminalContext& d, uint8_t function_code);
+void select_function(TerminalContext& d, FunctionCode function_code);
 
 }  // namespace wn

@@ -17,9 +17,18 @@ struct FunctionEntry {
   double rate2 = 1.0;
 };
 
-// Function codes '0' (48) through '[' (91).
-inline constexpr uint8_t kFirstFunction = '0';
+// A door function's code: its character, '0' (48) through '[' (91), which
+// the status line shows. The door names the ones it asks for.
+enum class FunctionCode : uint8_t {
+  first = '0',
+  chat = '7',         // the sysop's chat
+  node_status = '>',  // the node status panel
+  last = '[',
+};
 inline constexpr size_t kFunctionCount = 44;
+static_assert(static_cast<size_t>(FunctionCode::last) - static_cast<size_t>(FunctionCode::first) +
+                  1 ==
+              kFunctionCount);
 
 struct InputState {
   std::string command_buffer;  // at most 255
@@ -33,7 +42,7 @@ struct InputState {
   // Prompts and functions.
   int16_t input_error_count = 0;
   std::array<FunctionEntry, kFunctionCount> function_table{};
-  uint8_t current_function = kFirstFunction;
+  FunctionCode current_function = FunctionCode::first;
   FunctionEntry current_entry{};       // the current function's record, copied aside
   int32_t function_start_minute = -1;  // minute of the call the function was selected
 

@@ -8,13 +8,14 @@
 namespace wn {
 namespace {
 
-constexpr int32_t kRestartSeconds = 9999;
 // A modem line's DCD does not wake a sleep: it is read this often.
 constexpr int32_t kCarrierCheckMs = 1000;
 // The clock reads in hundredths: land a little inside the target second.
 constexpr int32_t kLandingMs = 10;
 
-bool is_minute_mark(int32_t elapsed) {
+}  // namespace
+
+bool is_status_tick(int32_t elapsed) {
   switch (elapsed % 60) {
     case 2:
     case 30:
@@ -24,13 +25,11 @@ bool is_minute_mark(int32_t elapsed) {
   }
 }
 
-}  // namespace
-
 int32_t next_key_wait_second(int32_t last_seen, int32_t limit) {
   int32_t next = last_seen + 1;
-  while (!is_minute_mark(next)) ++next;  // at most a minute on
+  while (!is_status_tick(next)) ++next;  // at most a minute on
   if (limit > last_seen) next = std::min(next, limit);
-  return std::min(next, kRestartSeconds + 1);
+  return std::min(next, kKeyWaitRestartSeconds + 1);
 }
 
 void sleep_between_keys(UtilContext& d, int32_t start, int32_t last_seen, int32_t limit) {

@@ -10,6 +10,13 @@
 namespace wn {
 struct UtilContext;
 
+// A key wait longer than this starts its clock again (as midnight does).
+inline constexpr int32_t kKeyWaitRestartSeconds = 9999;
+
+// The minute marks of a key wait, 2, 30, 55 and 58 seconds into each
+// minute of waiting: the status line is refreshed and the time-out beeps.
+bool is_status_tick(int32_t elapsed);
+
 // The elapsed waiting second after `last_seen` at which the wait next acts:
 // a minute mark, the time-out `limit` (0: none), or the restart after 9999.
 int32_t next_key_wait_second(int32_t last_seen, int32_t limit);

@@ -16,9 +16,6 @@ namespace wn {
 
 namespace {
 
-// Elapsed waits beyond this restart the time-out clock (as does midnight).
-constexpr int32_t kRestartSeconds = 9999;
-
 // The key loop proper; get_key wraps it so that every return re-selects the
 // function that was current when the wait began.
 uint8_t wait_for_key(TerminalContext& d) {
@@ -82,7 +79,7 @@ uint8_t wait_for_key(TerminalContext& d) {
 
     int32_t now = seconds_since_midnight(d.clock);
     int32_t elapsed = now - start;
-    if (elapsed < 0 || elapsed > kRestartSeconds) {
+    if (elapsed < 0 || elapsed > kKeyWaitRestartSeconds) {
       elapsed = 0;
       start = now;
     }
@@ -94,20 +91,14 @@ uint8_t wait_for_key(TerminalContext& d) {
         keyboard_time_expired(d);
         return kKeyCallEnding;
       }
-      switch (elapsed % 60) {
-        case 2:
-        case 30:
-        case 55:
-        case 58:
-          d.on_status_tick();
-          // The time-out never strikes while the sysop chats.
-          if (elapsed >= 55 && d.in.chat_active) {
-            elapsed = 0;
-            start = now;
-          }
-          if (keyboard_timeout_beeps(elapsed, limit)) beep(d);
-          break;
-        default: break;
+      if (is_status_tick(elapsed)) {
+        d.on_status_tick();
+        // The time-out never strikes while the sysop chats.
+        if (elapsed >= 55 && d.in.chat_active) {
+          elapsed = 0;
+          start = now;
+        }
+        if (keyboard_timeout_beeps(elapsed, limit)) beep(d);
       }
     }
     last_seen = elapsed;
@@ -117,14 +108,7 @@ uint8_t wait_for_key(TerminalContext& d) {
 }  // namespace
 
 bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit) {
-  if (limit <= 0 || limit - elapsed >= 90) return false;
-  switch (elapsed % 60) {
-    case 2:
-    case 30:
-    case 55:
-    case 58: return true;
-    default: return false;
-  }
+  return limit > 0 && limit - elapsed < 90 && is_status_tick(elapsed);
 }
 
 bool key_waiting(TerminalContext& d) {
@@ -134,7 +118,7 @@ bool key_waiting(TerminalContext& d) {
 }
 
 uint8_t get_key(TerminalContext& d) {
-  const uint8_t function = d.in.current_function;
+  const FunctionCode function = d.in.current_function;
   uint8_t key = wait_for_key(d);
   select_function(d, function);
   return key;
@@ -160,7 +144,7 @@ void check_carrier(TerminalContext& d) {
     // socket's, a pty's or standard input and output's.
     if (!platform::hangup_signalled() && d.line.is_open() && d.line.has_modem_lines())
       delay_msec(d, 1000);
-    if (!carrier_present(d) && (d.host.door_mode == '-' || d.host.door_mode == 'N')) {
+    if (!carrier_present(d) && is_ordinary_caller(d.host.door_mode)) {
       new_line(d);
       log_line(d, "Carrier Lost ...", true);
     }

@@ -5,13 +5,22 @@
 
 #include <cstdint>
 
+#include "serial/port_state.h"
+
 namespace wn {
 struct TerminalContext;
 
-// Key codes besides ordinary characters.
-inline constexpr uint8_t kKeyCallEnding = 227;  // no more input: the call is ending
-inline constexpr uint8_t kKeyNone = 255;        // nothing (or a sysop key consumed)
-inline constexpr uint8_t kKeyAborted = 11;      // output was aborted (Ctrl-K)
+// Key codes besides ordinary characters (and kKeyCallEnding, which the
+// serial driver gives too).
+inline constexpr uint8_t kKeyNone = 255;    // nothing (or a sysop key consumed)
+inline constexpr uint8_t kKeyAborted = 11;  // output was aborted (Ctrl-K)
+// The control keys that edit a line or end it.
+inline constexpr uint8_t kKeyBackspace = 8;
+inline constexpr uint8_t kKeyTab = 9;
+inline constexpr uint8_t kKeyLineFeed = 10;
+inline constexpr uint8_t kKeyEnter = 13;
+inline constexpr uint8_t kKeyEsc = 27;
+inline constexpr uint8_t kKeyDelete = 127;
 
 // A local key or a stashed key is waiting; unless the caller is local, also
 // a byte from the modem or a lost carrier (so that waits notice it).

@@ -15,10 +15,7 @@ namespace wn {
 
 namespace {
 
-constexpr size_t kMaxLine = 255;
 constexpr size_t kMaxWord = 128;
-constexpr char kBackspace = 8;
-constexpr char kUpArrow = 24;
 
 // The prompt shown again after an abort or a warning: a carriage return,
 // then the prompt as it was sent.
@@ -42,7 +39,7 @@ uint8_t add_char(TerminalContext& d, std::string& s, size_t max, uint8_t c, bool
   s.push_back(static_cast<char>(c));
   if (!echo) c = '.';
   send_char(d, static_cast<char>(c));
-  if (auto_enter && s.size() >= max) c = 13;
+  if (auto_enter && s.size() >= max) c = kKeyEnter;
   return c;
 }
 
@@ -60,7 +57,7 @@ bool filter_input_char(uint8_t c, bool keep_all_input) {
 }
 
 void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool auto_enter) {
-  const size_t limit = static_cast<size_t>(std::clamp(max, 0, static_cast<int>(kMaxLine)));
+  const size_t limit = static_cast<size_t>(std::clamp(max, 0, static_cast<int>(kMaxString)));
   if (s.size() > limit) s.resize(limit);
 
   const std::string prompt = d.out.current_line;
@@ -84,10 +81,10 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
     send_default_colour(d);
 
     switch (key) {
-      case 13:
-      case 10:
-      case 255: break;
-      case 27:
+      case kKeyEnter:
+      case kKeyLineFeed:
+      case kKeyNone: break;
+      case kKeyEsc:
         if (d.host.pcb.esc_in_autoenter && auto_enter) {
           key = add_char(d, s, limit, key, echo, auto_enter);
         } else {
@@ -95,21 +92,21 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
           s.clear();
         }
         break;
-      case 9:
+      case kKeyTab:
         // To the next multiple of four, within the field.
         key = add_char(d, s, limit, ' ', echo, auto_enter);
-        while (key != 13 && s.size() < limit && s.size() % 4 != 0) {
+        while (key != kKeyEnter && s.size() < limit && s.size() % 4 != 0) {
           key = add_char(d, s, limit, ' ', echo, auto_enter);
         }
         break;
-      case 8:
-      case 127:
+      case kKeyBackspace:
+      case kKeyDelete:
         if (!s.empty()) {
           s.pop_back();
           send_text(d, "\x08 \x08");
         }
         break;
-      case 11: abort_output(d); break;
+      case kKeyAborted: abort_output(d); break;
       case kKeyCallEnding:
         check_carrier(d);
         s.assign(1, static_cast<char>(kKeyCallEnding));
@@ -123,10 +120,10 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
         }
         break;
     }
-  } while (key != 13 && !d.host.call_ending);
+  } while (key != kKeyEnter && !d.host.call_ending);
 
   std::string line = prompt + s;
-  if (line.size() > kMaxLine) line.resize(kMaxLine);
+  if (line.size() > kMaxString) line.resize(kMaxString);
   d.out.current_line = line;
   d.out.cursor_moved = false;
 }
@@ -137,7 +134,7 @@ void input_line_plain(TerminalContext& d, std::string& s, int max) {
 }
 
 void input_command(TerminalContext& d, int16_t erase) {
-  input_line_plain(d, d.in.command_buffer, static_cast<int>(kMaxLine));
+  input_line_plain(d, d.in.command_buffer, static_cast<int>(kMaxString));
   upper_case(d.in.command_buffer);
   if (erase > 0) {
     erase_input_line(d, static_cast<int16_t>(d.in.command_buffer.size()));
@@ -174,7 +171,7 @@ void push_back_word(InputState& in) {
   if (in.input_word.empty()) return;
   std::string line = in.input_word + " " + in.command_buffer;
   trim_right(line);
-  if (line.size() > kMaxLine) line.resize(kMaxLine);
+  if (line.size() > kMaxString) line.resize(kMaxString);
   in.command_buffer = line;
 }
 

@@ -40,7 +40,6 @@ constexpr std::array<std::string_view, kMacroCount> kMacroNames = {
 
 namespace {
 
-constexpr size_t kMaxText = 255;
 constexpr size_t kMaxValue = 128;
 constexpr int kMaxRestarts = 20;
 
@@ -261,13 +260,13 @@ class WorkText {
 void replace_in(WorkText& work, std::string_view name, std::string_view value, bool mark) {
   name = name.substr(0, kMaxValue);
   value = value.substr(0, kMaxValue);
-  work.cut(kMaxText);
+  work.cut(kMaxString);
   if (name.empty()) return;
   for (int i = 0; i < 10; ++i) {
     const size_t at = work.find(name);
     if (at == std::string::npos) break;
     work.replace(at, name.size(), value, mark);
-    work.cut(kMaxText);
+    work.cut(kMaxString);
   }
 }
 
@@ -295,7 +294,7 @@ bool if_member(TerminalContext& d, WorkText& work, size_t pos) {
   if (n < 0 || n > d.host.highest_conference) return false;
   // Only this occurrence: the others keep their own numbers.
   work.replace(pos, name.size(), is_member(d, n) ? "YES" : "NO ", false);
-  work.cut(kMaxText);
+  work.cut(kMaxString);
   return true;
 }
 
@@ -439,7 +438,7 @@ constexpr EntrySet kCallerEntries = [] {
 void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed);
 
 void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
-  if (s.size() > kMaxText) s.resize(kMaxText);
+  if (s.size() > kMaxString) s.resize(kMaxString);
   if (std::ranges::none_of(s, [](char c) { return c == '$' || c == '@'; })) return;
   // Trace lines go to the capture file as they are.
   if (d.capture.on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
@@ -451,7 +450,7 @@ void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
 // The table in its order, from entry 4, back to 4 after each replacement,
 // then entries 0 to 3.
 void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed) {
-  WorkText work(s.substr(0, kMaxText));
+  WorkText work(s.substr(0, kMaxString));
   int restarts = 1;
   // An out-of-range $IFMEMBER- stays as written; the restarts pass over it
   // rather than reading the text after it as another number.
@@ -481,14 +480,10 @@ void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed
 void expand_macros(TerminalContext& d, std::string& s) { expand(d, s, kEveryEntry); }
 
 void expand_macros_by_table(TerminalContext& d, std::string& s) {
-  if (s.size() > kMaxText) s.resize(kMaxText);
+  if (s.size() > kMaxString) s.resize(kMaxString);
   expand_by_table(d, s, kEveryEntry);
 }
 
 void expand_caller_macros(TerminalContext& d, std::string& s) { expand(d, s, kCallerEntries); }
-
-bool caller_macro_allowed(int entry) {
-  return entry >= 0 && entry < kMacroCount && kCallerAllowed[static_cast<size_t>(entry)];
-}
 
 }  // namespace wn

@@ -32,7 +32,5 @@ void expand_macros_by_table(TerminalContext& d, std::string& s);
 // tell the board's paths, settings or the door's message parameters stay as
 // they were typed.
 void expand_caller_macros(TerminalContext& d, std::string& s);
-// Whether expand_caller_macros replaces entry i of kMacroNames.
-bool caller_macro_allowed(int entry);
 
 }  // namespace wn

@@ -16,9 +16,6 @@
 namespace wn {
 namespace {
 
-constexpr size_t kMaxText = 255;
-constexpr int kTransmitBacklog = 2400;
-
 // The local console, painted at once when a terminal shows it.
 void console_write(TerminalContext& d, std::string_view text) {
   ansi_console_write(d.out.console, d.screen, text, d.out.cursor_moved);
@@ -40,17 +37,17 @@ void poll_local_keyboard(TerminalContext& d) {
   switch (key) {
     case 0: d.on_sysop_key(d.keyboard.read_key()); break;
     case 11: abort_output(d); break;
-    case 227: break;
+    case kKeyCallEnding: break;
     default:
       // A full stash keeps its oldest keys: they were typed first.
-      if (d.out.key_stash.size() < kMaxText) d.out.key_stash += static_cast<char>(key);
+      if (d.out.key_stash.size() < kMaxString) d.out.key_stash += static_cast<char>(key);
   }
 }
 
 }  // namespace
 
 void display_text(TerminalContext& d, std::string_view text) {
-  std::string s(text.substr(0, kMaxText));
+  std::string s(text.substr(0, kMaxString));
   translate_text(d, s);
   expand_macros(d, s);
   send_raw(d, s);
@@ -62,7 +59,7 @@ void display_text(TerminalContext& d, std::string_view text, const MessageArgs& 
 }
 
 void display_caller_text(TerminalContext& d, std::string_view text) {
-  std::string s(text.substr(0, kMaxText));
+  std::string s(text.substr(0, kMaxString));
   translate_text(d, s);
   expand_caller_macros(d, s);
   send_raw(d, s);
@@ -79,7 +76,7 @@ void display_line(TerminalContext& d, std::string_view text, const MessageArgs& 
 }
 
 void send_text(TerminalContext& d, std::string_view text) {
-  std::string s(text.substr(0, kMaxText));
+  std::string s(text.substr(0, kMaxString));
   translate_text(d, s);
   send_raw(d, s);
 }
@@ -90,7 +87,7 @@ void send_line(TerminalContext& d, std::string_view text) {
 }
 
 void send_raw(TerminalContext& d, std::string_view text) {
-  std::string_view s = text.substr(0, kMaxText);
+  std::string_view s = text.substr(0, kMaxString);
 
   if (d.out.line_count > kLineAbortedLast) {
     d.out.line_count = kLineAborted;
@@ -113,7 +110,7 @@ void send_raw(TerminalContext& d, std::string_view text) {
   if (s.front() == '\r') {
     d.out.current_line.clear();
   } else {
-    size_t room = kMaxText - std::min(kMaxText, d.out.current_line.size());
+    size_t room = kMaxString - std::min(kMaxString, d.out.current_line.size());
     d.out.current_line.append(s.substr(0, room));
   }
 
@@ -132,7 +129,7 @@ void send_spaces(TerminalContext& d, uint8_t count) {
 void send_space(TerminalContext& d) { send_spaces(d, 1); }
 
 void new_line(TerminalContext& d) {
-  while (d.port.transmit.count > kTransmitBacklog) {
+  while (d.port.transmit.count > kTransmitBackPressure) {
     kick(d);
     if (d.port.held) {
       wait_while_held(d);

@@ -82,7 +82,7 @@ bool more_check(TerminalContext& d) {
   for (;;) {
     count_input_error(d, kMoreRounds);
     d.out.line_count = 1;
-    if (d.host.door_mode != 'K') show_time_left(d);
+    if (d.host.door_mode != DoorMode::local) show_time_left(d);
     prompt_command(d, "More:", choices);
     d.out.line_count = 1;
     next_input_word(d);

@@ -11,7 +11,7 @@ namespace wn {
 
 void auto_disconnect_warning(TerminalContext& d) {
   const int16_t minutes = update_time_left(d.clock, d.host.door_file);
-  if (minutes == d.in.last_warned_minutes || d.host.door_mode != '-') return;
+  if (minutes == d.in.last_warned_minutes || d.host.door_mode != DoorMode::normal) return;
   d.in.last_warned_minutes = minutes;
   if (minutes >= 5) return;
 

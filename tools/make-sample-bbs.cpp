@@ -18,6 +18,7 @@
 
 #include "common/cp437.h"
 #include "common/door_config.h"
+#include "common/version.h"
 #include "host/conference.h"
 #include "host/door_file.h"
 #include "host/user_record.h"
@@ -151,7 +152,7 @@ Options parse(int argc, char** argv) {
       std::cout << usage;
       std::exit(0);
     } else if (a == "--version") {
-      std::cout << "sample board maker of Wallnotes Door v1.7f (10-5-92)\n";
+      std::cout << "sample board maker of " << wn::door_title() << "\n";
       std::exit(0);
     } else if (a == "--door-file-only") {
       o.door_file_only = true;

@@ -13,7 +13,7 @@ void dos_getmem(UtilContext& d, uint8_t*& p, uint16_t size) {
   const uint32_t largest = d.memory.largest_free_paragraphs() * 16;
   d.local_text("\r\ndos_getmem: Can't allocate " + std::to_string(size) +
                " bytes.\r\nLargest available block is " + std::to_string(largest) + " bytes.");
-  throw ProcessExit{99};
+  throw ProcessExit{kFatalExitCode};
 }
 
 void dos_freemem(UtilContext& d, uint8_t*& p) {

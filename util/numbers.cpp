@@ -47,8 +47,6 @@ std::string insert_commas(std::string_view digits) {
   return s;
 }
 
-bool bits_overlap(uint8_t a, uint8_t b) { return (a & b) != 0; }
-
 std::optional<int32_t> parse_setting_number(std::string_view text) {
   size_t i = 0;
   auto blank = [&](size_t k) { return k < text.size() && static_cast<uint8_t>(text[k]) <= 32; };

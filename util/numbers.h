@@ -24,8 +24,6 @@ uint16_t text_to_word(std::string_view text);  // low 16 bits of text_to_number
 // Input cut to 128 characters.
 std::string insert_commas(std::string_view digits);
 
-bool bits_overlap(uint8_t a, uint8_t b);
-
 // A signed number as a setting holds it: blanks, an optional sign, then
 // decimal digits or "$" and hexadecimal digits, then blanks. nullopt for
 // anything else or a value outside the signed 32-bit range.

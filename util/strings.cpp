@@ -34,13 +34,13 @@ std::string pad_field(std::string_view s, int width) {
 void replace_text(std::string& s, std::string_view old_text, std::string_view new_text) {
   old_text = old_text.substr(0, 128);
   new_text = new_text.substr(0, 128);
-  s.resize(std::min<size_t>(s.size(), 255));
+  s.resize(std::min(s.size(), kMaxString));
   if (old_text.empty()) return;
   for (int i = 0; i < 10; ++i) {
     size_t at = s.find(old_text);
     if (at == std::string::npos) break;
     s.replace(at, old_text.size(), new_text);
-    if (s.size() > 255) s.resize(255);
+    if (s.size() > kMaxString) s.resize(kMaxString);
   }
 }
 

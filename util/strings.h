@@ -6,6 +6,10 @@
 
 namespace wn {
 
+// The longest text a string of the door holds: lines, messages, the
+// command buffer, a macro's expansion.
+inline constexpr size_t kMaxString = 255;
+
 void trim_right(std::string& s);  // drops trailing bytes of code 32 or less
 void trim_left(std::string& s);   // drops leading bytes of code 32 or less
 void upper_case(std::string& s);  // a..z only; every other byte stays

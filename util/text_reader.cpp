@@ -47,7 +47,7 @@ bool at_end(UtilContext& d) { return !file_open(d) || text_at_end(d, d.reader.fi
 
 std::string read_line(UtilContext& d, size_t size) {
   if (at_end(d)) return cut(kEndMark, size == 0 ? 0 : size - 1);
-  return cut(read_text_line(d, d.reader.file, 255), size == 0 ? 0 : size - 1);
+  return cut(read_text_line(d, d.reader.file, kMaxString), size == 0 ? 0 : size - 1);
 }
 
 std::string read_line_nocomment(UtilContext& d, size_t size) {
@@ -79,10 +79,10 @@ bool read_flag_line(UtilContext& d) {
 }
 
 void read_string_line(UtilContext& d, std::string& heap_string) {
-  savestr(heap_string, read_line(d, 255));
+  savestr(heap_string, read_line(d, kMaxString));
 }
 
-void skip_line(UtilContext& d) { d.reader.skipped_line = read_line_nocomment(d, 255); }
+void skip_line(UtilContext& d) { d.reader.skipped_line = read_line_nocomment(d, kMaxString); }
 
 void skip_lines(UtilContext& d, int count) {
   for (int i = 0; i < count; ++i) skip_line(d);

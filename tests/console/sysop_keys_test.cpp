@@ -175,7 +175,7 @@ TEST_F(SysopKeysTest, HelpAndCallerPagesMaskThePassword) {
   EXPECT_NE(row(24).find("  P/W: ******  "), std::string::npos) << row(24);
   EXPECT_EQ(row(24).find("SESAME"), std::string::npos);
   EXPECT_EQ(row(25).rfind("  C1: likes chat", 0), 0u) << row(25);
-  EXPECT_EQ(d.console.status_mode, 3);
+  EXPECT_EQ(d.console.status_mode, StatusMode::caller);
 }
 
 TEST_F(SysopKeysTest, RulerStartingAtAHundredsMarkKeepsItsHundredsDigit) {

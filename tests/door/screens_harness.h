@@ -40,7 +40,7 @@ class ScreensTest : public ::testing::Test {
     platform::DosDateTime t;
     t.year = 1992, t.month = 10, t.day = 5, t.hour = 21, t.minute = 30, t.weekday = 1;
     d.clock.set(t);
-    d.host.door_mode = '-';
+    d.host.door_mode = DoorMode::normal;
     d.host.program_name = "Wallnote";
     d.host.local_connection = false;
     d.host.graphics_on = true;

@@ -83,7 +83,7 @@ TEST_F(DoorFileTest, NoCallerStopsWithTheRecordWordAndDeletesTheDoorBatchInOrdin
     if (c.number) std::copy_n(c.number, 2, f.primary.begin() + DoorFile::kUserRecordNumber);
     if (c.blank_name) f.set_full_name("");
     bbs.set_door_file(f, 128);
-    d->host.door_mode = c.mode;
+    d->host.door_mode = static_cast<DoorMode>(c.mode);
 
     const FatalStop stop = fatal_stop_of([&] { check_door_file(*d); });
     EXPECT_EQ(stop.message, "Not Logged In or Invalid User Number in PCBOARD.SYS! U=$6W$");
@@ -142,7 +142,7 @@ TEST_F(DoorFileTest, LocalImageIsTheSysopWithTwoHours) {
   set_time(9, 7);
   make_local_door_file(d->clock, d->host);
   const DoorFile& f = d->host.door_file;
-  EXPECT_EQ(d->host.door_mode, 'K');
+  EXPECT_EQ(d->host.door_mode, DoorMode::local);
   EXPECT_EQ(d->host.connect_text, "Local");
   EXPECT_EQ(d->host.caller_full_name, "SYSOP");
   EXPECT_EQ(d->host.caller_first_name, "SYSOP");

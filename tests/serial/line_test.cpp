@@ -1,13 +1,11 @@
-// The caller's line itself: a pty named by path, the settings it finds and
-// puts back, and a COMDEV that names nothing.
+// The serial driver on a real line: a pty named by path, a telnet line
+// under back-pressure, the settings it finds and puts back, and a COMDEV
+// that names nothing. The line alone is tested in tests/platform.
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <cstdlib>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -58,26 +56,6 @@ TEST(Line, PtyNamedByPathWorksLikeASocket) {
   EXPECT_EQ(d.port.transmit.count, 0);
 }
 
-// Input the reader has no room for does not end a wait that does not want
-// it (the driver with a full ring), so such a wait sleeps, not spins; a
-// hang-up still ends it.
-TEST(Line, AWaitWithoutRoomForInputSleepsThroughIt) {
-  VirtualCaller caller;
-  platform::Line line;
-  ASSERT_EQ(line.open(caller.comdev(), 1), 0);
-  caller.send("typed ahead");
-  auto waited = [&](bool want_input) {
-    const auto start = std::chrono::steady_clock::now();
-    line.wait(300, false, -1, want_input);
-    return std::chrono::steady_clock::now() - start;
-  };
-  EXPECT_LT(waited(true), 300ms);
-  EXPECT_GE(waited(false), 300ms);
-  caller.hang_up();
-  EXPECT_LT(waited(false), 300ms);
-  line.close();
-}
-
 // A telnet line whose caller reads slowly: the door's bytes arrive whole
 // and in order behind the offers, every 255 doubled, and the caller's keys
 // come through with the commands taken out.
@@ -122,39 +100,6 @@ TEST(Line, TelnetLineUnderBackPressure) {
     if (byte_waiting(d)) keys += static_cast<char>(receive_byte(d));
   }
   EXPECT_EQ(keys, "y\r");
-}
-
-// The port is closed around an external program; a connection the door
-// made back to the host must not end the call then.
-TEST(Line, ConnectionBackToTheHostOutlivesAClose) {
-  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof a;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), len), 0);
-  ASSERT_EQ(listen(listener, 2), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
-  const auto choice =
-      platform::parse_line_choice("tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1);
-
-  platform::Line line;
-  ASSERT_EQ(line.open(choice), 0);
-  pollfd p{listener, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 10'000), 1);
-  int host = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  ASSERT_GE(host, 0);
-  line.close();
-  ASSERT_EQ(line.open(choice), 0);
-  EXPECT_EQ(poll(&p, 1, 300), 0);  // no second call
-  EXPECT_EQ(line.write(reinterpret_cast<const uint8_t*>("hi"), 2), 2u);
-  char buf[4] = {};
-  pollfd h{host, POLLIN, 0};
-  ASSERT_EQ(poll(&h, 1, 10'000), 1);
-  EXPECT_EQ(read(host, buf, sizeof buf), 2);
-  EXPECT_STREQ(buf, "hi");
-  close(host);
-  close(listener);
 }
 
 TEST(Line, TtySettingsArePutBackAtCloseWithoutHangUpOnClose) {

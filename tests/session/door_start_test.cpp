@@ -33,7 +33,7 @@ TEST_F(DoorStartTest, CommandLineWords) {
     door_init(*d, c.args);
     EXPECT_EQ(d->host.config_name, "WALLNOTE.CNF");
     EXPECT_EQ(d->host.system_dir, c.system_dir);
-    EXPECT_EQ(d->host.door_mode, c.mode);
+    EXPECT_EQ(static_cast<char>(d->host.door_mode), c.mode);
     EXPECT_EQ(d->host.no_pause, c.no_pause);
     // A drive root loses its backslash, and its names get one back.
     EXPECT_EQ(d->host.door_sys_name, c.system_dir + "\\PCBOARD.SYS");

@@ -197,7 +197,7 @@ TEST_F(FatalTest, NoAutomaticDisconnectWarningOutsideModeMinus) {
     door_ = std::make_unique<Door>();
     Door& d = door();
     set_time(12, 0, 0);
-    d.host.door_mode = mode;
+    d.host.door_mode = static_cast<DoorMode>(mode);
     d.host.door_file.set_logon_minute(12 * 60);
     d.host.door_file.set_minutes_allowed(2);
     d.out.line_count = 5;

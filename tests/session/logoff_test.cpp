@@ -101,7 +101,7 @@ TEST_F(LogoffTest, AutomaticOrAbnormal) {
     SetUp();
     bbs.write("PCB/MAIN/CALLER", "");
     caller(11, 50, "260115", 0);
-    d->host.door_mode = c.mode;
+    d->host.door_mode = static_cast<DoorMode>(c.mode);
     d->in.command_buffer = c.command;
 
     log_off_caller(*d);
@@ -240,7 +240,7 @@ TEST_F(LogoffTest, ADroppedCallerWaitsOnlyForAModem) {
     line.attach(*d);
     if (modem) d->line.assume_modem_lines();
     d->host.local_connection = false;
-    d->host.door_mode = '-';
+    d->host.door_mode = DoorMode::normal;
     d->host.door_file.set_connect_speed("14400");  // the modem's long wait
     d->host.door_file.set_dte_speed("38400");
     line.hang_up();

@@ -29,7 +29,7 @@ class InputTest : public ::testing::Test {
     door_ = std::make_unique<Door>();
     Door& d = *door_;
     set_time(12, 0, 0);
-    d.host.door_mode = '-';
+    d.host.door_mode = DoorMode::normal;
     d.host.local_connection = true;
     d.host.program_name = "Wallnote";
     d.host.door_file.set_logon_minute(12 * 60);

@@ -156,7 +156,7 @@ TEST_F(KeysTest, UsedUpTimeEndsTheCallOnlyForOrdinaryCallers) {
     door_ = std::make_unique<Door>();
     Door& d = door();
     set_time(12, 30, 0);
-    d.host.door_mode = c.mode;
+    d.host.door_mode = static_cast<DoorMode>(c.mode);
     d.host.door_file.set_logon_minute(12 * 60);
     d.host.door_file.set_minutes_allowed(30);  // exactly 0 left
     type("k");

@@ -31,7 +31,7 @@ class Output : public ::testing::Test {
     Door& x = *d;
     caller.attach(x);
     x.host.local_connection = false;
-    x.host.door_mode = '-';
+    x.host.door_mode = DoorMode::normal;
     x.host.graphics_on = true;
     x.host.caller_full_name = "JOHN DOE";
     x.host.door_file.set_display(true);

@@ -75,7 +75,7 @@ TEST_F(PromptsTest, MorePromptShowsTimeLeftAndRestoresTheColour) {
   EXPECT_EQ(shown.substr(shown.size() - 9), "\x1b[0;1;36m");
 
   // Locally the time is not shown.
-  d.host.door_mode = 'K';
+  d.host.door_mode = DoorMode::local;
   at_page_end();
   type("\r");
   EXPECT_FALSE(more_check(d));
@@ -202,32 +202,32 @@ TEST_F(PromptsTest, SecurityRefusesWithTheCallersWord) {
   d.host.security = 10;
   // The door's own table lets everyone with security 0 or more in.
   for (int code = '0'; code <= '['; ++code) {
-    EXPECT_TRUE(security_allows(d, static_cast<uint8_t>(code)));
-    EXPECT_EQ(d.in.current_function, code);
+    EXPECT_TRUE(security_allows(d, static_cast<FunctionCode>(code)));
+    EXPECT_EQ(static_cast<int>(d.in.current_function), code);
   }
 
-  function_entry(d.in.function_table, '5')->min_security = 20;
+  function_entry(d.in.function_table, static_cast<FunctionCode>('5'))->min_security = 20;
   d.in.input_word = "STATS";
   d.in.command_buffer = "MORE WORDS";
   sent();
-  EXPECT_FALSE(security_allows(d, '5'));
+  EXPECT_FALSE(security_allows(d, static_cast<FunctionCode>('5')));
   EXPECT_EQ(d.in.input_word, "");
   EXPECT_EQ(d.in.command_buffer, "");
   EXPECT_NE(sent().find("Sorry, (STATS) is not available at your security level."),
             std::string::npos);
   EXPECT_NE(caller_log().find("      Sorry, (STATS) is not available at your security level."),
             std::string::npos);
-  EXPECT_EQ(d.in.current_function, '[');
+  EXPECT_EQ(d.in.current_function, FunctionCode::last);
 }
 
 TEST_F(PromptsTest, KeyWaitKeepsTheCurrentFunction) {
   Door& d = door();
-  select_function(d, '3');
+  select_function(d, static_cast<FunctionCode>('3'));
   type("x");
   std::string s;
   type("\r");
   prompt_line(d, "Q?", "");
-  EXPECT_EQ(d.in.current_function, '3');
+  EXPECT_EQ(d.in.current_function, static_cast<FunctionCode>('3'));
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The house checks themselves: on a scratch copy of the tree, the clean copy
+# passes check-format.sh and check-layers.sh, and each planted fault fails
+# the check that guards against it: a file out of format, an upward
+# include, a forward declaration of Door below door/.
+set -euo pipefail
+src=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+dirs=(common platform util host serial terminal console session door setup tools tests fuzz bench)
+tar -C "$src" -cf - .clang-format "${dirs[@]}" | tar -C "$scratch" -xf -
+
+failures=0
+expect() {  # pass|fail, what, check script
+  local want=$1 what=$2 check=$3 got=pass
+  "$scratch/tools/$check" "$scratch" >"$scratch/out" 2>&1 || got=fail
+  if [[ $got != "$want" ]]; then
+    echo "FAILED: $check should $want on $what; it said:" >&2
+    cat "$scratch/out" >&2
+    failures=$((failures + 1))
+  else
+    echo "ok: $check, $want on $what"
+  fi
+}
+plant() {  # file, text to append after line 1; keeps a copy to restore
+  cp "$scratch/$1" "$scratch/saved"
+  sed -i "1a $2" "$scratch/$1"
+}
+restore() { cp "$scratch/saved" "$scratch/$1"; }
+
+expect pass "the clean tree" check-format.sh
+expect pass "the clean tree" check-layers.sh
+
+plant util/strings.cpp 'int   badly_spaced ( ){return 0 ;}'
+expect fail "a file out of format" check-format.sh
+restore util/strings.cpp
+
+plant util/strings.h '#include "door/door.h"'
+expect fail "an include of door/ from util/" check-layers.sh
+restore util/strings.h
+
+plant serial/port_state.h 'namespace wn { struct Door; }'
+expect fail "a declaration of Door in serial/" check-layers.sh
+restore serial/port_state.h
+
+plant serial/port_state.h 'namespace wn {\nstruct TerminalContext;\n}'
+expect fail "a declaration of TerminalContext in serial/" check-layers.sh
+restore serial/port_state.h
+
+expect pass "the restored tree" check-layers.sh
+exit $((failures > 0))
