@@ -3,6 +3,7 @@
 # make demo   - a sample host tree under demo/ and the door in local mode
 # make fuzz   - the fuzz targets, 60 seconds each
 # make bench  - the benchmarks
+# make lint   - clang-tidy with the checks of .clang-tidy (tools/lint.sh)
 # make install   - the release build into $(DESTDIR)$(PREFIX) (PREFIX=/usr/local)
 # make uninstall - removes what the last make install put there
 # make deb       - a Debian package of the release build in build-deb/
@@ -11,10 +12,10 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
 DEBIAN_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-                   libncurses-dev faketime clang libclang-rt-dev clang-format hyperfine ccache tmux telnet strace time \
+                   libncurses-dev faketime clang libclang-rt-dev clang-format clang-tidy hyperfine ccache tmux telnet strace time \
                    python3-pyte socat mandoc man-db build-essential debhelper dpkg-dev fakeroot lintian
 
-.PHONY: build test demo fuzz bench deps clean install uninstall deb
+.PHONY: build test demo fuzz bench deps clean install uninstall deb lint
 
 deps:
 	@missing=""; for p in $(DEBIAN_PACKAGES); do \
@@ -59,10 +60,13 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	./tools/run-fuzz.sh build-fuzz 60
 
+lint: deps
+	JOBS=$(JOBS) ./tools/lint.sh build-lint
+
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWN_TESTS=OFF -DWN_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	./tools/run-bench.sh build-bench
 
 clean:
-	rm -rf build build-asan build-fuzz build-bench build-deb
+	rm -rf build build-asan build-fuzz build-bench build-deb build-lint

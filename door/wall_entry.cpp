@@ -33,6 +33,8 @@ const std::vector<std::string>& entry_title() {
 }
 
 const std::vector<std::string>& colour_legend() {
+  // Each screen line is written as two literals.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   static const std::vector<std::string> lines = {
       "\x1b[3C\x1b[0;34m@X01 - Dark Blue\x1b[7C\x1b[33m@X06 - Puke Brown"
       "\x1b[7C\x1b[1;36m@X0B - Bright Cyan",
@@ -45,6 +47,7 @@ const std::vector<std::string>& colour_legend() {
       "   \x1b[0;35m@X05 - Dark Magenta    \x1b[1;32m@X0A - Bright Green"
       "\x1b[5C\x1b[37m@X0F - Bright White\x1b[0m",
   };
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   return lines;
 }
 

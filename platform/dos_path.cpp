@@ -235,10 +235,8 @@ ResolvedPath resolve_dos_path(std::string_view dos_name) {
     if (root.empty()) return {{}, 3};
     dos_name.remove_prefix(2);
     std::string dir;
-    if (!dos_name.empty() && is_separator(dos_name.front())) {
-      base = root;
-      rooted = true;
-    } else if (drive_of_current_directory(dir) == drive) {
+    const bool from_root = !dos_name.empty() && is_separator(dos_name.front());
+    if (!from_root && drive_of_current_directory(dir) == drive) {
       // "X:NAME" is relative to the current directory when that is on X:.
       base = current_directory();
       floor = dir;

@@ -11,7 +11,8 @@
 
 #include "common/process_exit.h"
 
-extern "C" char __executable_start;  // the program's load address (GNU linkers)
+// The program's load address, a symbol the GNU linkers define.
+extern "C" char __executable_start;  // NOLINT(bugprone-reserved-identifier)
 
 namespace wn::platform {
 namespace {
