@@ -8,25 +8,11 @@
 #include <vector>
 
 #include "host/drop_host.h"
+#include "tests/host/sample_drop_facts.h"
 #include "tests/support/layer_contexts.h"
 
 namespace wn {
 namespace {
-
-DropFacts facts(DropKind kind, CommType comm) {
-  DropFacts f;
-  f.kind = kind;
-  f.comm = comm;
-  f.handle = 5;
-  f.com_port = kind == DropKind::door_sys && comm != CommType::local ? 2 : 0;
-  f.baud = "38400";
-  f.real_name = "Ann Other";
-  f.security = 300;
-  f.minutes_left = 45;
-  f.node = 7;
-  f.graphics = 'Y';
-  return f;
-}
 
 // Which line the call talks on: COMDEV from the host always, else the file's.
 TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
@@ -51,7 +37,7 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto d = std::make_unique<test::TestHostContext>();
-    take_drop_facts(d->clock, d->host, facts(c.kind, c.comm), c.comdev);
+    take_drop_facts(d->clock, d->host, test::sample_drop_facts(c.kind, c.comm), c.comdev);
     EXPECT_EQ(d->host.line_choice, c.line_choice);
     EXPECT_EQ(d->host.port_number, c.port);
     EXPECT_EQ(d->host.local_connection, c.local);
@@ -63,7 +49,8 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
 TEST(DropHost, TheTimeLimitRunsFromTheMinutesLeft) {
   auto d = std::make_unique<test::TestHostContext>();
   d->clock.set({2026, 1, 15, 23, 50, 0, 0, 4});
-  take_drop_facts(d->clock, d->host, facts(DropKind::door32, CommType::telnet), "");
+  take_drop_facts(d->clock, d->host, test::sample_drop_facts(DropKind::door32, CommType::telnet),
+                  "");
   const DoorFile& f = d->host.door_file;
   EXPECT_EQ(f.logon_minute(), 23 * 60 + 50);
   EXPECT_EQ(f.logon_time(), "23:50");
@@ -78,7 +65,7 @@ TEST(DropHost, TheTimeLimitRunsFromTheMinutesLeft) {
 
 TEST(DropHost, FactsTheFileLacksAreMarkedAndTheRestAreNot) {
   auto d = std::make_unique<test::TestHostContext>();
-  DropFacts f = facts(DropKind::door_sys, CommType::serial);
+  DropFacts f = test::sample_drop_facts(DropKind::door_sys, CommType::serial);
   f.city = "Lewisville, Tx.";
   f.times_on = 12;
   take_drop_facts(d->clock, d->host, f, "");

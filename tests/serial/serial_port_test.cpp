@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "serial/serial_port.h"
+#include "tests/support/held_output.h"
 #include "tests/support/layer_contexts.h"
 #include "tests/support/virtual_caller.h"
 #include "util/dates.h"
@@ -75,28 +76,7 @@ TEST(SerialPort, HeldOutputWaitsInSendRemoteUntilTheCallerTypes) {
   // No layer above waits the held slices: the driver sleeps through them
   // until the caller's next key. (The call's own wait while held:
   // tests/terminal/caller_flow_test.cpp.)
-  caller.send("\x13");
-  byte_waiting(d);
-  ASSERT_TRUE(d.port.held);
-
-  // The door queues more than the ring may hold: send_remote has to wait.
-  std::atomic<bool> done{false};
-  std::string text;
-  for (int i = 0; i < 40; ++i) text += std::string(99, static_cast<char>('A' + i % 26)) + "\n";
-  text += "<<end>>";
-  std::thread door([&] {
-    for (size_t at = 0; at < text.size(); at += 200) send_remote(d, text.substr(at, 200));
-    drain_output(d);
-    done = true;
-  });
-  EXPECT_EQ(caller.read_available(300ms), "");
-  EXPECT_FALSE(done);
-  caller.send(" ");
-  std::string got = caller.read_until("<<end>>");
-  door.join();
-  EXPECT_TRUE(done);
-  EXPECT_EQ(got, text);
-  EXPECT_EQ(d.port.receive.count, 0);
+  test::expect_held_output_waits_for_a_key(caller, d);
 }
 
 // The receive step, byte by byte: what is kept and what holds output.

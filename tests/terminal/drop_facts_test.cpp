@@ -11,29 +11,16 @@
 #include "host/drop_host.h"
 #include "terminal/call_clock.h"
 #include "terminal/macros.h"
+#include "tests/host/sample_drop_facts.h"
 
 namespace wn {
 namespace {
 
-DropFacts facts(DropKind kind, CommType comm) {
-  DropFacts f;
-  f.kind = kind;
-  f.comm = comm;
-  f.handle = 5;
-  f.com_port = kind == DropKind::door_sys ? 2 : 0;
-  f.baud = "38400";
-  f.real_name = "Ann Other";
-  f.security = 300;
-  f.minutes_left = 45;
-  f.node = 7;
-  f.graphics = 'Y';
-  return f;
-}
-
 TEST(DropFacts, TheTimeLimitRunsFromTheMinutesLeft) {
   auto d = std::make_unique<Door>();
   d->clock.set({2026, 1, 15, 23, 50, 0, 0, 4});
-  take_drop_facts(d->clock, d->host, facts(DropKind::door32, CommType::telnet), "");
+  take_drop_facts(d->clock, d->host, test::sample_drop_facts(DropKind::door32, CommType::telnet),
+                  "");
   EXPECT_EQ(update_time_left(d->clock, d->host.door_file), 45);
   d->clock.set({2026, 1, 16, 0, 20, 0, 0, 5});  // across midnight
   EXPECT_EQ(update_time_left(d->clock, d->host.door_file), 15);
@@ -41,7 +28,7 @@ TEST(DropFacts, TheTimeLimitRunsFromTheMinutesLeft) {
 
 TEST(DropFacts, ScreensShowWhatTheFileGivesAndNothingForWhatItDoesNot) {
   auto d = std::make_unique<Door>();
-  DropFacts f = facts(DropKind::door_sys, CommType::serial);
+  DropFacts f = test::sample_drop_facts(DropKind::door_sys, CommType::serial);
   f.city = "Lewisville, Tx.";
   f.times_on = 12;
   take_drop_facts(d->clock, d->host, f, "");
