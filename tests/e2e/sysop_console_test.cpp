@@ -346,8 +346,14 @@ TEST(SysopConsole, EscEndsAChatAtOnce) {
   o.sysop_terminal = terminal.path();
   o.env.emplace_back("TERM", "xterm");
   DoorProcess door(caller, o);
-  ASSERT_TRUE(caller.read_until("add a Wallnote? ").ends_with("add a Wallnote? "))
-      << caller.transcript() << door.output();
+  // The whole question, up to the colour after "[No]: ": a key that comes
+  // while the question is still going out is taken before the input starts,
+  // and then the question is not asked again.
+  const auto question_waits = [&caller] {
+    return caller.read_until("add a Wallnote? ").ends_with("add a Wallnote? ") &&
+           caller.read_until(": \x1b[0;37m").ends_with(": \x1b[0;37m");
+  };
+  ASSERT_TRUE(question_waits()) << caller.transcript() << door.output();
   std::vector<long> latencies;
   for (int round = 0; round < 10; ++round) {
     terminal.press("\x1b[21~");  // F10
@@ -355,10 +361,12 @@ TEST(SysopConsole, EscEndsAChatAtOnce) {
         << caller.transcript();
     const auto pressed = Clock::now();
     terminal.press("\x1b");
-    ASSERT_TRUE(caller.read_until("Sysop CHAT ended").ends_with("CHAT ended"));
+    ASSERT_TRUE(caller.read_until("Sysop CHAT ended").ends_with("CHAT ended"))
+        << "round " << round << "\n"
+        << caller.transcript();
     latencies.push_back(static_cast<long>(
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pressed).count()));
-    ASSERT_TRUE(caller.read_until("add a Wallnote? ").ends_with("add a Wallnote? "));
+    ASSERT_TRUE(question_waits()) << "round " << round << "\n" << caller.transcript();
   }
   std::string figures;
   for (long ms : latencies) figures += std::to_string(ms) + " ";
