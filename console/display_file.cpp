@@ -269,7 +269,7 @@ void display_file(ConsoleContext& d, const std::string& name, int mode) {
   if (handle < 0) return;
   const OutputBatch batch(d);  // large writes on the polled path too
   send_default_colour(d);
-  uint32_t size = std::min<uint32_t>(dos_largest_block(d) / 4, 4096);
+  uint32_t size = std::min<uint32_t>(dos_largest_block(d.memory) / 4, 4096);
   if (size < 1) {
     dos_close(d, handle);
     log_line(d, "Can't allocate DISPLAY_FILE buffer!", true);
@@ -284,7 +284,7 @@ void display_file(ConsoleContext& d, const std::string& name, int mode) {
   }
   s.run();
   dos_close(d, handle);
-  dos_freemem(d, block);
+  dos_freemem(d.memory, block);
   draw_status_line(d, StatusMode::normal);
   if (d.out.line_count >= kLineAborted) d.out.line_count = 1;
 }

@@ -58,7 +58,7 @@ void memory_figures(ConsoleContext& d) {
   // The door's heap is the process's own and has no fixed ceiling here.
   if (d.screen.cursor_column() > 1) write_local(d, "\r\n");
   write_local_line(
-      d, "Largest DOS block: " + long_to_text(static_cast<int32_t>(dos_largest_block(d))) +
+      d, "Largest DOS block: " + long_to_text(static_cast<int32_t>(dos_largest_block(d.memory))) +
              "  Largest heap block: no limit");
 }
 

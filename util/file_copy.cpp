@@ -29,8 +29,8 @@ bool copy_whole(UtilContext& d, const std::string& source, const std::string& de
     dos_close(d, in);
     return false;
   }
-  int32_t size =
-      std::min<int32_t>(kMaxBuffer, static_cast<int32_t>(dos_largest_block(d)) - kMemoryReserve);
+  int32_t size = std::min<int32_t>(
+      kMaxBuffer, static_cast<int32_t>(dos_largest_block(d.memory)) - kMemoryReserve);
   if (size <= 0) {
     d.log("Can't allocate COPY_FILE buffer!", true);
     dos_close(d, in);
@@ -48,7 +48,7 @@ bool copy_whole(UtilContext& d, const std::string& source, const std::string& de
     short_write = d.util.write_failed;
     if (short_write || n != size) break;
   }
-  dos_freemem(d, buffer);
+  dos_freemem(d.memory, buffer);
   dos_close(d, in);
   dos_close(d, out);
   if (short_write) {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/dos_memory.h"
+
 namespace wn {
 
 struct UtilContext;
@@ -12,8 +14,8 @@ struct UtilContext;
 // A zero-filled block of size bytes (whole paragraphs) stored in p.
 void dos_getmem(UtilContext& d, uint8_t*& p, uint16_t size);
 // Releases p's block when p is not null, and sets p to null.
-void dos_freemem(UtilContext& d, uint8_t*& p);
+void dos_freemem(platform::MemoryArena& memory, uint8_t*& p);
 // The largest block that could be allocated now, in bytes.
-uint32_t dos_largest_block(UtilContext& d);
+uint32_t dos_largest_block(const platform::MemoryArena& memory);
 
 }  // namespace wn

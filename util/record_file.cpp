@@ -94,7 +94,7 @@ void record_file_close(UtilContext& d, RecordFile& f) {
     dos_close(d, f.handle);
     f.handle = -1;
   }
-  dos_freemem(d, f.buffer);
+  dos_freemem(d.memory, f.buffer);
   f.block = {};
 }
 

@@ -40,7 +40,7 @@ void closefile(UtilContext& d) {
   if (!file_open(d)) return;
   close_text(d, r.file);
   set_text_buffer(r.file, nullptr, 0);
-  dos_freemem(d, r.buffer);
+  dos_freemem(d.memory, r.buffer);
 }
 
 bool at_end(UtilContext& d) { return !file_open(d) || text_at_end(d, d.reader.file); }

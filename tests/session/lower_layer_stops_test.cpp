@@ -186,7 +186,7 @@ TEST_F(LowerLayerStops, ReportsAndTheSysopsTextReachTheLocalScreen) {
   d->memory = platform::MemoryArena(100 * 1024);
   uint8_t* a = nullptr;
   dos_getmem(*d, a, 65520);
-  const uint32_t largest = dos_largest_block(*d);
+  const uint32_t largest = dos_largest_block(d->memory);
   uint8_t* b = nullptr;
   EXPECT_EQ(exit_code([&] { dos_getmem(*d, b, 65520); }), 99);
 

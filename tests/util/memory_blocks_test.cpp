@@ -10,18 +10,18 @@ namespace {
 
 TEST(MemoryBlocks, ZeroFilledWholeParagraphs) {
   test::TestUtilContext d;
-  const uint32_t free0 = dos_largest_block(d);
+  const uint32_t free0 = dos_largest_block(d.memory);
   EXPECT_EQ(free0 % 16, 0u);
   uint8_t* p = nullptr;
   dos_getmem(d, p, 8704);
   ASSERT_NE(p, nullptr);
   for (int i = 0; i < 8704; ++i) ASSERT_EQ(p[i], 0) << i;
   // 544 paragraphs and one for the block's control block.
-  EXPECT_EQ(dos_largest_block(d), free0 - 8704 - 16);
-  dos_freemem(d, p);
+  EXPECT_EQ(dos_largest_block(d.memory), free0 - 8704 - 16);
+  dos_freemem(d.memory, p);
   EXPECT_EQ(p, nullptr);
-  EXPECT_EQ(dos_largest_block(d), free0);
-  dos_freemem(d, p);  // null: nothing
+  EXPECT_EQ(dos_largest_block(d.memory), free0);
+  dos_freemem(d.memory, p);  // null: nothing
 }
 
 TEST(MemoryBlocks, ExhaustionShowsTheSizesAndEnds99) {
@@ -29,7 +29,7 @@ TEST(MemoryBlocks, ExhaustionShowsTheSizesAndEnds99) {
   d.memory = platform::MemoryArena(100 * 1024);
   uint8_t* a = nullptr;
   dos_getmem(d, a, 65520);
-  const uint32_t largest = dos_largest_block(d);
+  const uint32_t largest = dos_largest_block(d.memory);
   uint8_t* b = nullptr;
   try {
     dos_getmem(d, b, 65520);

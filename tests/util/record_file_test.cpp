@@ -29,7 +29,7 @@ class RecordFileTest : public ::testing::Test {
 
 TEST_F(RecordFileTest, UserFileWithStrayBytesInBuffersOfTen) {
   write_file("USERS", records(25, 400, 100));
-  const uint32_t free_before = dos_largest_block(d);
+  const uint32_t free_before = dos_largest_block(d.memory);
   RecordFile f;
   record_file_open(d, f, "USERS", 10, 400);
   ASSERT_FALSE(d.util.record_file_eof);
@@ -52,7 +52,7 @@ TEST_F(RecordFileTest, UserFileWithStrayBytesInBuffersOfTen) {
   EXPECT_EQ(rec, std::vector<uint8_t>(400, 24));  // left alone at the end
   record_file_close(d, f);
   EXPECT_EQ(f.buffer, nullptr);
-  EXPECT_EQ(dos_largest_block(d), free_before);
+  EXPECT_EQ(dos_largest_block(d.memory), free_before);
 }
 
 TEST_F(RecordFileTest, BufferIsCappedAt65024Bytes) {
@@ -74,12 +74,12 @@ TEST_F(RecordFileTest, EmptyAndMissingFiles) {
   EXPECT_TRUE(d.util.record_file_eof);
   record_file_close(d, f);
 
-  const uint32_t free_before = dos_largest_block(d);
+  const uint32_t free_before = dos_largest_block(d.memory);
   RecordFile missing;
   record_file_open(d, missing, "NOFILE", 20, 53);
   EXPECT_TRUE(d.util.record_file_eof);
   EXPECT_EQ(missing.buffer, nullptr);
-  EXPECT_EQ(dos_largest_block(d), free_before);
+  EXPECT_EQ(dos_largest_block(d.memory), free_before);
   record_file_next(d, missing, rec);
   EXPECT_TRUE(d.util.record_file_eof);
   record_file_close(d, missing);  // nothing to do

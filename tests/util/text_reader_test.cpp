@@ -99,28 +99,28 @@ TEST_F(TextReader, FieldsOverLinuxLineEnds) {
 }
 
 TEST_F(TextReader, OpenFailuresAndTheBuffer) {
-  const uint32_t free0 = dos_largest_block(d);
+  const uint32_t free0 = dos_largest_block(d.memory);
   openfile(d, "");
   EXPECT_FALSE(d.reader.openfile_ok);
   openfile(d, "MISSING.DAT");
   EXPECT_FALSE(d.reader.openfile_ok);
   EXPECT_EQ(d.reader.reader_file_name, "MISSING.DAT");
-  EXPECT_EQ(dos_largest_block(d), free0);
+  EXPECT_EQ(dos_largest_block(d.memory), free0);
   EXPECT_TRUE(at_end(d));
   EXPECT_EQ(read_line(d, 255), "\x1a");
   EXPECT_EQ(read_field(d, 10), "\x1a");
 
   open("x\r\n");
-  EXPECT_EQ(dos_largest_block(d), free0 - 8704 - 16);
+  EXPECT_EQ(dos_largest_block(d.memory), free0 - 8704 - 16);
   closefile(d);
-  EXPECT_EQ(dos_largest_block(d), free0);
+  EXPECT_EQ(dos_largest_block(d.memory), free0);
   closefile(d);  // already closed: nothing
 }
 
 TEST_F(TextReader, OpeningOverAnOpenFileIsLoggedAndReplacesIt) {
   write_file("FIRST.TXT", "first\r\n");
   write_file("SECOND.TXT", "second\r\n");
-  const uint32_t free0 = dos_largest_block(d);
+  const uint32_t free0 = dos_largest_block(d.memory);
   openfile(d, "FIRST.TXT");
   openfile(d, "SECOND.TXT");
   EXPECT_TRUE(d.reader.openfile_ok);
@@ -130,7 +130,7 @@ TEST_F(TextReader, OpeningOverAnOpenFileIsLoggedAndReplacesIt) {
       (std::vector<test::LogLine>{{"?READBAS: openfile SECOND.TXT during FIRST.TXT!", true}}));
   EXPECT_EQ(read_line(d, 255), "second");
   closefile(d);
-  EXPECT_EQ(dos_largest_block(d), free0);
+  EXPECT_EQ(dos_largest_block(d.memory), free0);
 }
 
 TEST_F(TextReader, GarbageAndHugeLinesStayInBounds) {
