@@ -20,6 +20,7 @@
 #include "door/caller_list_state.h"
 #include "door/door.h"
 #include "serial/serial_port.h"
+#include "tests/support/text_count.h"
 #include "tests/support/virtual_caller.h"
 #include "util/mbf.h"
 
@@ -146,14 +147,6 @@ inline std::string plain(std::string_view bytes) {
     out += bytes[i];
   }
   return cp437_to_utf8(out);
-}
-
-inline size_t count_of(std::string_view haystack, std::string_view needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string_view::npos;
-       at = haystack.find(needle, at + 1))
-    ++n;
-  return n;
 }
 
 // A caller-list entry for fixtures.

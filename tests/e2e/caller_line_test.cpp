@@ -24,16 +24,11 @@
 #include "common/cp437.h"
 #include "tests/e2e/wall_board.h"
 #include "tests/support/telnet_client.h"
+#include "tests/support/text_count.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
 namespace {
-
-size_t count_of(const std::string& s, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-  return n;
-}
 
 // The text a terminal shows, without the sequences that colour it.
 std::string without_escapes(const std::string& s) {

@@ -13,16 +13,11 @@
 #include "host/door_file.h"
 #include "host/user_record.h"
 #include "tests/support/sample_bbs.h"
+#include "tests/support/text_count.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
 namespace {
-
-size_t count_of(const std::string& s, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-  return n;
-}
 
 bool holds_control_byte(const std::string& log) {
   for (size_t i = 0; i < log.size(); ++i) {

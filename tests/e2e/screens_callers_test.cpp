@@ -16,6 +16,7 @@
 #include "door/caller_list_state.h"
 #include "tests/e2e/screens_call.h"
 #include "tests/e2e/wall_board.h"
+#include "tests/support/text_count.h"
 #include "tests/support/virtual_caller.h"
 #include "util/mbf.h"
 
@@ -68,12 +69,6 @@ std::vector<int32_t> saved_numbers(const WallBoard& board) {
     v.push_back(list.entry(k).call_number());
   }
   return v;
-}
-
-size_t count_of(const std::string& s, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-  return n;
 }
 
 TEST(CallersEndToEnd, FirstRunThenTheSameCallAgain) {

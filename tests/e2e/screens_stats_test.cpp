@@ -8,6 +8,7 @@
 
 #include "tests/e2e/wall_board.h"
 #include "tests/support/caller_terminal.h"
+#include "tests/support/text_count.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
@@ -38,12 +39,6 @@ std::string run(const WallBoard& board, const std::string& answer, bool closing_
   EXPECT_TRUE(caller.wait_for_hang_up());
   EXPECT_EQ(door.wait_exit(), 0) << door.output();
   return caller.transcript();
-}
-
-size_t count_of(const std::string& s, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-  return n;
 }
 
 TEST(StatsEndToEnd, AnswerASkipsToTheConferenceLine) {

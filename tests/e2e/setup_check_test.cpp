@@ -37,15 +37,6 @@ Snapshot snapshot(const std::string& root) {
   return s;
 }
 
-void set_env(DoorProcess::Env& env, const std::string& name, const std::string& value) {
-  for (auto& [k, v] : env)
-    if (k == name) {
-      v = value;
-      return;
-    }
-  env.emplace_back(name, value);
-}
-
 class SetupCheckTest : public StartupTest {
  protected:
   SetupCheckTest() : StartupTest({"--screens", "on"}) {}

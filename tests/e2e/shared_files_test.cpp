@@ -15,6 +15,7 @@
 #include "tests/e2e/screens_call.h"
 #include "tests/e2e/wall_board.h"
 #include "tests/support/sample_bbs.h"
+#include "tests/support/text_count.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
@@ -27,12 +28,6 @@ const std::string kDoor = std::string(WN_BUILD_DIR) + "/wallnote";
 // A fatal stop pauses 15 seconds for the sysop; run such cases fast, from
 // now on (the sample's caller logged on just now).
 constexpr const char* kFastClock = "+0 x50";
-
-size_t count_of(const std::string& s, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-  return n;
-}
 
 // The wall, the caller list and its bulletin, nothing asked but the wall's
 // question.

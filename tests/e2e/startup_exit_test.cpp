@@ -14,16 +14,6 @@ using namespace std::chrono_literals;
 
 class StartupExitTest : public StartupTest {};
 
-// A setting of the tree's environment changed (or added).
-void set_env(DoorProcess::Env& env, const std::string& name, const std::string& value) {
-  for (auto& [k, v] : env)
-    if (k == name) {
-      v = value;
-      return;
-    }
-  env.emplace_back(name, value);
-}
-
 constexpr const char* kUsage =
     "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n";
 

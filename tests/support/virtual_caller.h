@@ -163,4 +163,14 @@ class DoorProcess {
   std::string output_path_;
 };
 
+// A setting of a door's environment changed (or added).
+inline void set_env(DoorProcess::Env& env, const std::string& name, const std::string& value) {
+  for (auto& [k, v] : env)
+    if (k == name) {
+      v = value;
+      return;
+    }
+  env.emplace_back(name, value);
+}
+
 }  // namespace wn::test

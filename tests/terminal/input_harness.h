@@ -16,6 +16,7 @@
 
 #include "door/door.h"
 #include "terminal/capture.h"
+#include "tests/support/text_count.h"
 
 namespace wn::test {
 
@@ -81,13 +82,6 @@ class InputTest : public ::testing::Test {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  static size_t count_of(std::string_view text, std::string_view what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
-      ++n;
-    return n;
-  }
-
   std::filesystem::path dir_;
   std::unique_ptr<Door> door_;
   size_t seen_ = 0;

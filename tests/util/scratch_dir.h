@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "tests/support/text_count.h"
 
 namespace wn::test {
 
@@ -48,14 +49,6 @@ inline void write_file(const std::string& name, const std::string& bytes) {
 inline std::string read_file(const std::string& name) {
   std::ifstream f(name, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-inline size_t count_of(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1))
-    ++n;
-  return n;
 }
 
 // A fixed clock, so reports' 3-second pauses and the fatal stop's 15-second
