@@ -23,30 +23,26 @@ expect() {  # pass|fail, what, check script
     echo "ok: $check, $want on $what"
   fi
 }
-plant() {  # file, text to append after line 1; keeps a copy to restore
+# A fault planted in a file (text appended after its line 1) must fail
+# the check; the file is put back afterwards.
+expect_planted() {  # file, text, what, check script
   cp "$scratch/$1" "$scratch/saved"
   sed -i "1a $2" "$scratch/$1"
+  expect fail "$3" "$4"
+  cp "$scratch/saved" "$scratch/$1"
 }
-restore() { cp "$scratch/saved" "$scratch/$1"; }
 
 expect pass "the clean tree" check-format.sh
 expect pass "the clean tree" check-layers.sh
 
-plant util/strings.cpp 'int   badly_spaced ( ){return 0 ;}'
-expect fail "a file out of format" check-format.sh
-restore util/strings.cpp
-
-plant util/strings.h '#include "door/door.h"'
-expect fail "an include of door/ from util/" check-layers.sh
-restore util/strings.h
-
-plant serial/port_state.h 'namespace wn { struct Door; }'
-expect fail "a declaration of Door in serial/" check-layers.sh
-restore serial/port_state.h
-
-plant serial/port_state.h 'namespace wn {\nstruct TerminalContext;\n}'
-expect fail "a declaration of TerminalContext in serial/" check-layers.sh
-restore serial/port_state.h
+expect_planted util/strings.cpp 'int   badly_spaced ( ){return 0 ;}' \
+  "a file out of format" check-format.sh
+expect_planted util/strings.h '#include "door/door.h"' \
+  "an include of door/ from util/" check-layers.sh
+expect_planted serial/port_state.h 'namespace wn { struct Door; }' \
+  "a declaration of Door in serial/" check-layers.sh
+expect_planted serial/port_state.h 'namespace wn {\nstruct TerminalContext;\n}' \
+  "a declaration of TerminalContext in serial/" check-layers.sh
 
 expect pass "the restored tree" check-layers.sh
 exit $((failures > 0))
