@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/video.h"
+#include "tests/support/terminal_rows.h"
 
 namespace wn::platform {
 namespace {
@@ -115,8 +116,16 @@ TEST(Screen, AStreamIsPaintedAtTheTerminalsPaceAndPaintShowsTheRest) {
     s.write("the end");
     s.paint();
   });
-  EXPECT_NE(shown.find("streamed line " + std::to_string(kStreamLines)), std::string::npos);
-  EXPECT_NE(shown.find("the end"), std::string::npos);
+  // The last paint updates only the cells that changed, so the screen is
+  // read as the terminal shows it once "the end" is out (the detach that
+  // follows clears the bottom row).
+  const size_t end = shown.find("the end");
+  ASSERT_NE(end, std::string::npos);
+  const std::vector<std::string> rows = test::terminal_rows(shown.substr(0, end + 7));
+  ASSERT_EQ(rows.size(), static_cast<size_t>(Screen::kRows))
+      << "python3-pyte is missing: make deps installs it";
+  EXPECT_EQ(rows[Screen::kRows - 2], "streamed line " + std::to_string(kStreamLines));
+  EXPECT_EQ(rows[Screen::kRows - 1], "the end");
   // A repaint a line would send at least every line's text.
   const size_t written = kStreamLines * std::string("streamed line 3000\r\n").size();
   EXPECT_LT(shown.size(), written / 2) << "the terminal was repainted line by line";
