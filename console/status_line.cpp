@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "console/console_context.h"
-#include "terminal/call_clock.h"
 #include "terminal/keys.h"
 #include "util/dates.h"
 #include "util/mbf.h"
@@ -129,11 +128,8 @@ void draw_normal(StatusWriter& w) {
   std::string city = u.city();
   w.put("(" + h.connect_text + (f.error_corrected() ? "E" : "") + ") " + h.caller_full_name +
         " - " + city.substr(0, 24));
-  // The caller's minutes left, so the sysop sees the arrow keys act.
-  const std::string left =
-      " Left=" + int_to_text(update_time_left(d.clock, d.host.door_file)) + " ";
-  w.fill_to(67 - static_cast<int>(h.program_name.size() + left.size()));
-  w.put(left + h.program_name + " " + f.logon_time());
+  w.fill_to(67 - static_cast<int>(h.program_name.size()));
+  w.put(h.program_name + " " + f.logon_time());
   w.put(std::string(1, f.sysop_next()), kStatusColours | 0x80);
   w.put(time_text(d.clock) + " ");
   w.next_row();

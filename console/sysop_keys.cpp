@@ -88,10 +88,15 @@ void perform(ConsoleContext& d, uint8_t scan) {
       d.out.line_count = kLineAborted;
       break;
     // The caller's time, whatever the door is doing: a key meant to give
-    // time never answers the caller's question (the status line shows it).
-    case kUp: add_time_credit(d, 300); break;
+    // time never answers the caller's question. The door file's minutes
+    // left follow at once.
+    case kUp:
+      add_time_credit(d, 300);
+      update_time_left(d.clock, f);
+      break;
     case kDown:
-      add_time_credit(d, update_time_left(d.clock, d.host.door_file) < 5 ? -60 : -300);
+      add_time_credit(d, update_time_left(d.clock, f) < 5 ? -60 : -300);
+      update_time_left(d.clock, f);
       break;
     case kAltI:
       if (d.in.key_file.mode != TextMode::closed) {

@@ -17,7 +17,8 @@ constexpr size_t kLogWidth = 62;
 // The printer copy and the log entry of a line as it is to be written. The
 // log is the host's text file of fixed lines: a control character from a
 // caller's value or a damaged file's name would break it (or act on the
-// sysop's screen when it is shown), so it goes in as '?'.
+// sysop's screen when it is shown), so it goes in as '?'. The door's own
+// texts bring none: their colours put no bytes into a log line.
 void append_log(TerminalContext& d, std::string line) {
   replace_control_chars(line);
   if (d.host.door_file.printer()) {
@@ -41,7 +42,7 @@ void append_log(TerminalContext& d, std::string line) {
 
 void write_log(TerminalContext& d, std::string_view text) {
   std::string line(text.substr(0, kMaxString));
-  expand_macros(d, line);
+  expand_log_macros(d, line);
   append_log(d, std::move(line));
 }
 

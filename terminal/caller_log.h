@@ -11,8 +11,9 @@
 namespace wn {
 struct TerminalContext;
 
-// Expands macros in `text` (at most 255), prints it when the door file's
-// printer flag is on, and appends it to the caller log cut or padded to 62.
+// Expands macros in `text` (at most 255; its colours leave no bytes),
+// prints it when the door file's printer flag is on, and appends it to the
+// caller log cut or padded to 62.
 void write_log(TerminalContext& d, std::string_view text);
 // With `show`, first sends "$WHITE$" + text as a line to caller and sysop;
 // then write_log of six spaces + text (text at most 128).

@@ -364,13 +364,15 @@ void remove_all(WorkText& work, std::string_view name) {
 
 // Converts the colour codes of the work string from the "@X" found at pos
 // on; an ill-formed code, or one whose digits a caller's text put in, gets
-// a lower-case "x" and ends the scan.
-void convert_codes(TerminalContext& d, WorkText& work, size_t pos) {
+// a lower-case "x" and ends the scan. Without `colours` a code still sets
+// the current colour but leaves no bytes.
+void convert_codes(TerminalContext& d, WorkText& work, size_t pos, bool colours) {
   auto digit = [&](size_t i) { return !work.marked(i) && is_colour_code_digit(work[i]); };
   while (pos != std::string::npos && pos + 1 < work.size()) {
     if (pos + 3 < work.size() && digit(pos + 2) && digit(pos + 3)) {
       const std::string code = work.text().substr(pos, 4);
-      const std::string seq = colour_code_sequence(d, code);
+      std::string seq = colour_code_sequence(d, code);
+      if (!colours) seq.clear();
       replace_in(work, code, seq, false);
       // The sequence holds no "@X"; what follows it is unseen.
       pos = work.find("@X", std::min(pos + seq.size(), work.size()));
@@ -381,8 +383,11 @@ void convert_codes(TerminalContext& d, WorkText& work, size_t pos) {
   }
 }
 
+bool is_colour_name(int entry) { return entry >= kRed && entry <= kDefault; }
+
 // Runs the handler of the entry found at pos.
-void run_entry(TerminalContext& d, WorkText& work, int entry, size_t pos, int& if_member_left) {
+void run_entry(TerminalContext& d, WorkText& work, int entry, size_t pos, int& if_member_left,
+               bool colours) {
   const std::string_view name = kMacroNames[static_cast<size_t>(entry)];
   switch (entry) {
     case kNonStop: d.out.line_count = kLineNonStop; break;
@@ -392,11 +397,12 @@ void run_entry(TerminalContext& d, WorkText& work, int entry, size_t pos, int& i
     case kIfMember:
       if (!if_member(d, work, pos)) ++if_member_left;
       return;
-    case kColourCode: convert_codes(d, work, pos); return;
+    case kColourCode: convert_codes(d, work, pos, colours); return;
     default: {
       std::optional<std::string> value = value_of(d, entry);
       if (!value) return;
       if (value->size() > kMaxValue) value->resize(kMaxValue);
+      if (!colours && is_colour_name(entry)) value->clear();
       const bool callers = is_callers_text(entry);
       if (callers) replace_control_chars(*value);
       replace_in(work, name, *value, callers);
@@ -435,21 +441,22 @@ constexpr EntrySet kCallerEntries = [] {
   return set;
 }();
 
-void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed);
+void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours);
 
-void expand(TerminalContext& d, std::string& s, const EntrySet& allowed) {
+// `colours`: the colour codes and names put their sequences into the text.
+void expand(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours) {
   if (s.size() > kMaxString) s.resize(kMaxString);
   if (std::ranges::none_of(s, [](char c) { return c == '$' || c == '@'; })) return;
   // Trace lines go to the capture file as they are.
   if (d.capture.on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
     return;
-  if (allowed.contains(kColourCode) && convert_plain_colour_codes(d, s)) return;
-  expand_by_table(d, s, allowed);
+  if (colours && allowed.contains(kColourCode) && convert_plain_colour_codes(d, s)) return;
+  expand_by_table(d, s, allowed, colours);
 }
 
 // The table in its order, from entry 4, back to 4 after each replacement,
 // then entries 0 to 3.
-void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed) {
+void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours) {
   WorkText work(s.substr(0, kMaxString));
   int restarts = 1;
   // An out-of-range $IFMEMBER- stays as written; the restarts pass over it
@@ -461,7 +468,7 @@ void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed
     const std::string_view name = kMacroNames[static_cast<size_t>(i)];
     const size_t pos = i == kIfMember ? find_if_member(work, if_member_left) : work.find(name);
     if (pos == std::string::npos) return;
-    run_entry(d, work, i, pos, if_member_left);
+    run_entry(d, work, i, pos, if_member_left, colours);
     may_hold = entries_in(work.text());
     may_hold &= allowed;
     if (i > 4 && restarts < kMaxRestarts) {
@@ -477,13 +484,17 @@ void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed
 
 }  // namespace
 
-void expand_macros(TerminalContext& d, std::string& s) { expand(d, s, kEveryEntry); }
+void expand_macros(TerminalContext& d, std::string& s) { expand(d, s, kEveryEntry, true); }
 
 void expand_macros_by_table(TerminalContext& d, std::string& s) {
   if (s.size() > kMaxString) s.resize(kMaxString);
-  expand_by_table(d, s, kEveryEntry);
+  expand_by_table(d, s, kEveryEntry, true);
 }
 
-void expand_caller_macros(TerminalContext& d, std::string& s) { expand(d, s, kCallerEntries); }
+void expand_caller_macros(TerminalContext& d, std::string& s) {
+  expand(d, s, kCallerEntries, true);
+}
+
+void expand_log_macros(TerminalContext& d, std::string& s) { expand(d, s, kEveryEntry, false); }
 
 }  // namespace wn

@@ -23,6 +23,13 @@ void expand_macros(TerminalContext& d, std::string& s);
 // hold them to it).
 void expand_macros_by_table(TerminalContext& d, std::string& s);
 
+// expand_macros for a line of the log: every macro acts as expand_macros
+// has it act (a colour still becomes the current colour), but the colour
+// codes and colour names put no bytes into the line. The log is read as
+// text, on any terminal: a colour sequence there would colour every line
+// after it and take columns of its 62.
+void expand_log_macros(TerminalContext& d, std::string& s);
+
 // expand_macros for text a caller wrote that other callers are shown (a
 // wallnote): the colour codes and colour names take effect, and the macros
 // that show the viewer's own call (name, city, time left, ...) or what every

@@ -55,13 +55,57 @@ TEST_F(SysopKeysTest, SwitchesToggleAndBlanksBecomeOn) {
   EXPECT_EQ(get_text(d.host.door_file.primary, 2, 2), "-1");
 }
 
+// Page 0's first row: the connection, name and city, the door's name
+// ending at column 66 (over a name and city too long for the row), the
+// logon time, the sysop-next mark blinking, the time of day.
+TEST_F(SysopKeysTest, NormalPageFirstRowByTheByte) {
+  Door& d = door();
+  d.host.door_file.set_logon_time("11:58");
+  d.host.door_file.set_sysop_next('X');
+  struct Case {
+    const char* name;
+    const char* city;
+    bool error_corrected;
+    const char* row;
+  } cases[] = {
+      {"JOHN SMITH", "SPRINGFIELD, IL", false,
+       " (14400) JOHN SMITH - SPRINGFIELD, IL                     Wallnote 11:58X12:00  "},
+      {"ALEXANDRA KONSTANTINOPOLO", "SOUTH SAN FRANCISCO, CA.", true,
+       " (14400E) ALEXANDRA KONSTANTINOPOLO - SOUTH SAN FRANCISCO,Wallnote 11:58X12:00  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.host.caller_full_name = c.name;
+    d.host.user.set_city(c.city);
+    d.host.door_file.set_error_corrected(c.error_corrected);
+    draw_status_line(d, StatusMode::normal);
+    EXPECT_EQ(row(24), c.row);
+    EXPECT_EQ(d.screen.cell(73, 24).attr, 0xF0);  // the mark blinks
+    EXPECT_EQ(d.screen.cell(74, 24).attr, 0x70);
+  }
+}
+
+// Drawing the status line, on every page, reads the door file and writes
+// nothing into it, however stale its minutes left are.
+TEST_F(SysopKeysTest, DrawingTheStatusLineLeavesTheDoorFileAlone) {
+  Door& d = door();
+  d.host.door_file.set_minutes_left(7);
+  set_time(12, 30, 0);
+  const auto primary = d.host.door_file.primary;
+  const auto extension = d.host.door_file.extension;
+  for (StatusMode mode :
+       {StatusMode::normal, StatusMode::help, StatusMode::conferences, StatusMode::caller})
+    draw_status_line(d, mode);
+  refresh_status_line(d);
+  EXPECT_EQ(d.host.door_file.primary, primary);
+  EXPECT_EQ(d.host.door_file.extension, extension);
+}
+
 // The arrows give or take the caller's time whatever the door is doing:
-// pressed while the caller types an answer, they leave it alone. The
-// status line shows the minutes left at once.
+// pressed while the caller types an answer, they leave it alone. The door
+// file's minutes left follow at once.
 TEST_F(SysopKeysTest, ArrowsChangeTheCallersTimeEvenWhileTheCallerTypes) {
   Door& d = door();
-  auto left_field = [&] { return row(24).substr(49, 17); };
-  EXPECT_EQ(left_field(), " Left=60 Wallnote") << row(24);
   for (uint8_t arrow : {kUp, kDown}) {
     type("ab");
     d.keyboard.push_extended(arrow);
@@ -69,16 +113,19 @@ TEST_F(SysopKeysTest, ArrowsChangeTheCallersTimeEvenWhileTheCallerTypes) {
     std::string answer;
     input_line(d, answer, 10, true, false);
     EXPECT_EQ(answer, "abc");
-    EXPECT_EQ(left_field(), arrow == kUp ? " Left=65 Wallnote" : " Left=60 Wallnote") << row(24);
+    EXPECT_EQ(d.host.door_file.credit_minutes(), arrow == kUp ? 5 : 0);
+    EXPECT_EQ(d.host.door_file.minutes_left(), arrow == kUp ? 65 : 60);
   }
-  // Under 5 minutes left, Down takes one minute.
+  // Under 5 minutes left, Down takes one minute. No key wait in between
+  // here: the keys themselves write the minutes left.
   d.host.door_file.set_minutes_allowed(3);
   sysop_key(d, kDown);
-  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 2);
-  EXPECT_EQ(left_field(), "  Left=2 Wallnote") << row(24);
+  EXPECT_EQ(d.host.door_file.minutes_left(), 2);
+  sysop_key(d, kUp);
+  EXPECT_EQ(d.host.door_file.minutes_left(), 7);
   d.host.door_file.set_minutes_allowed(10);
   sysop_key(d, kDown);
-  EXPECT_EQ(update_time_left(d.clock, d.host.door_file), 4);  // 10 - 1 already taken - 5
+  EXPECT_EQ(d.host.door_file.minutes_left(), 9);  // 10 - 1 + 5 - 5
 }
 
 TEST_F(SysopKeysTest, SysopNextMarks) {

@@ -45,6 +45,11 @@ std::vector<std::string> log_lines(const std::string& log) {
   return lines;
 }
 
+std::string pad62(std::string line) {
+  line.resize(62, ' ');
+  return line;
+}
+
 TEST(WallEntry, AYesAddsTheNoteWithItsRewardAndLogLines) {
   for (const char* reply : {"yes", "y", "Yeah"}) {
     SCOPED_TRACE(reply);
@@ -70,11 +75,9 @@ TEST(WallEntry, AYesAddsTheNoteWithItsRewardAndLogLines) {
     size_t added = 0;
     while (added < log.size() && log[added].find("Wallnote Added!") == std::string::npos) ++added;
     ASSERT_LT(added + 1, log.size()) << board.caller_log();
-    EXPECT_EQ(log[added].size(), 62u);
-    EXPECT_EQ(log[added].substr(0, 6), "      ");
-    EXPECT_EQ(log[added + 1].size(), 62u);
-    EXPECT_EQ(log[added + 1].substr(0, 7), "      >");
-    EXPECT_NE(log[added + 1].find("Hello from"), std::string::npos) << log[added + 1];
+    // The door's line without its colour; the note as typed.
+    EXPECT_EQ(log[added], pad62("      Wallnote Added!"));
+    EXPECT_EQ(log[added + 1], pad62("      >" + note));
   }
 }
 
@@ -131,6 +134,28 @@ TEST(WallEntry, TheLargestRewardDoesNotWrapIntoTheTimeLimit) {
   EXPECT_EQ(board.caller_log().find("Time Limit Exceeded"), std::string::npos)
       << board.caller_log();
   EXPECT_GT(board.door_file().credit_minutes(), 32767 - 60);
+}
+
+// A caller who hangs up halfway through a note leaves no note: what was
+// typed is neither saved nor confirmed nor logged.
+TEST(WallEntry, ANoteCutOffByAHangUpIsNoNote) {
+  WallBoard board;
+  WallBoard::write(board.wall_file(), wall_lines(1, 16));
+  VirtualCaller caller;
+  DoorProcess door(caller, board.door());
+  caller.read_until("add a Wallnote? ");
+  caller.read_until(": ");
+  caller.send("Y\r");
+  caller.read_until("-)");
+  caller.send("half a nq");
+  // The last key's echo: every key has reached the door.
+  ASSERT_NE(caller.read_until("q").find('q'), std::string::npos) << caller.transcript();
+  caller.hang_up();
+  EXPECT_EQ(door.wait_exit(), 0);
+  EXPECT_EQ(WallBoard::read(board.wall_file()), wall_lines(1, 16));
+  EXPECT_EQ(caller.transcript().find("has been added"), std::string::npos);
+  EXPECT_EQ(board.caller_log().find("Wallnote Added!"), std::string::npos) << board.caller_log();
+  EXPECT_EQ(board.caller_log().find("half a nq"), std::string::npos) << board.caller_log();
 }
 
 TEST(WallEntry, AnythingButYesLeavesTheFileAlone) {

@@ -9,6 +9,7 @@
 #include "host/work_files.h"
 #include "terminal/caller_log.h"
 #include "terminal/command_file.h"
+#include "terminal/macros.h"
 #include "tests/support/sample_door.h"
 #include "util/text_reader.h"
 
@@ -57,6 +58,37 @@ TEST_F(CallerLogTest, ControlCharactersGoInAsQuestionMarks) {
   d->host.caller_full_name = "EVIL\x1b[2J\x0c";
   write_log(*d, "$NAME$ Off\r\nX\x1a");
   EXPECT_EQ(bbs.caller_log(), pad("EVIL?[2J? Off??X?") + "\r\n");
+}
+
+// The door's own colours put no bytes into a log line, whatever the
+// caller's terminal, and still leave the current colour the screen's
+// expansion of the same text leaves; a control character from a value
+// still goes in as '?'.
+TEST_F(CallerLogTest, TheDoorsOwnColoursLeaveNoBytes) {
+  struct Case {
+    std::string text;
+    std::string line;
+  };
+  d->host.caller_full_name = "EVIL\x1b[2J";
+  for (bool graphics : {true, false}) {
+    d->host.graphics_on = graphics;
+    for (const Case& c : std::vector<Case>{
+             {"@X09Wallnote Added!", "Wallnote Added!"},
+             {"$RED$red @X0Fthen white$DEFAULT$", "red then white"},
+             {"@X0C$NAME$ Off", "EVIL?[2J Off"},
+         }) {
+      SCOPED_TRACE(c.text);
+      std::string shown = c.text;
+      expand_macros(*d, shown);
+      const std::string screen_colour = d->out.current_colour;
+      d->out.current_colour = "before";
+      bbs.write("PCB/MAIN/CALLER", "");
+      log_line(*d, c.text, false);
+      EXPECT_EQ(bbs.caller_log(), pad("      " + c.line) + "\r\n");
+      EXPECT_EQ(d->out.current_colour, screen_colour);
+    }
+  }
+  EXPECT_EQ(d->out.current_colour, "");  // no graphics: no sequence
 }
 
 TEST_F(CallerLogTest, LogLineIndentsSixAndShowsInWhiteOnlyWhenAsked) {
