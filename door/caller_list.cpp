@@ -9,6 +9,7 @@
 #include "door/proper_case.h"
 #include "host/conference.h"
 #include "platform/dos_files.h"
+#include "platform/dos_path.h"
 #include "serial/serial_port.h"
 #include "session/hooks.h"
 #include "terminal/output.h"
@@ -18,6 +19,15 @@ namespace wn {
 namespace {
 
 constexpr char kArrow = '\x1d';  // a left-right arrow on the PC screen
+
+const std::string& bulletin_box(int line) {
+  static const std::string lines[3] = {
+      cp437(" @X7F┌───────────────────────@X78┐@X08"),
+      cp437(" @X7F│@X71 ∙ Last Few Callers ∙  @X78│@X08"),
+      cp437(" @X7F└@X78───────────────────────┘@X08"),
+  };
+  return lines[line];
+}
 
 // The list as the door builds it when there is none: one seeded caller,
 // numbered so that the caller of this call differs from it.
@@ -142,11 +152,45 @@ void enter_caller(Door& d, CallerList& list, int32_t call_number) {
   first.set_call_number(call_number);
 }
 
+// The bulletin: the list's lines as the screen shows them, in plain text.
+std::string bulletin_text(Door& d, const CallerList& list) {
+  std::string text;
+  auto line = [&](std::string_view s) { text.append(s).append("\r\n"); };
+  if (d.host.graphics_on)
+    for (int i = 0; i < 3; ++i) line(bulletin_box(i));
+  line("");
+  for (int k = 1;;) {
+    EntryLine e = entry_line(d, list.entry(k));
+    line(e.head + proper_cased(e.name, CallerEntry::kNameWidth, name_separators) + " from " +
+         proper_cased(e.city, CallerEntry::kCityWidth, city_separators) + e.tail + ".");
+    ++k;
+    if (k > CallerList::kEntries || list.entry(k).is_end_mark()) break;
+  }
+  return text;
+}
+
+// Replaces the bulletin file whole; a failure is the run-time error stop.
+void write_bulletin(Door& d, std::string_view text) {
+  dos_rewrite_file(d, d.app.config.bulletin_file(), RewriteReports::opening_only,
+                   [&](SharedFileReader&) { return std::optional<std::string>(text); });
+}
+
+// Whether the bulletin is the caller list's own file, which its lock
+// already holds.
+bool bulletin_is_caller_list(Door& d) {
+  platform::ResolvedPath bulletin = platform::resolve_dos_path(d.app.config.bulletin_file());
+  platform::ResolvedPath list = platform::resolve_dos_path(kCallerListFileName);
+  return !bulletin.error && !list.error && platform::same_file(bulletin.path, list.path);
+}
+
 // Enters the caller (unless the call is local and local calls are not
 // wanted, or this call is already entry 1), cuts the list at callers_shown
 // and saves it. Under the file's lock the list is read afresh first, so a
-// caller another node entered meanwhile is kept and seen by the test.
-void save_caller_list(Door& d) {
+// caller another node entered meanwhile is kept and seen by the test; the
+// bulletin is written from that list too, before this caller is entered,
+// so a caller who stayed long in the door erases nobody from it, and
+// nodes write it in the order they save the list.
+void save_caller_list(Door& d, bool make_bulletin) {
   CallerList& list = d.app.callers.list;
   dos_rewrite_file(d, kCallerListFileName, RewriteReports::opening_only,
                    [&](SharedFileReader& file) -> std::optional<std::string> {
@@ -158,6 +202,7 @@ void save_caller_list(Door& d) {
                        list = current;
                      else if (size > 0)
                        runtime_error_exit(d, kRuntimeReadError);
+                     if (make_bulletin) write_bulletin(d, bulletin_text(d, list));
 
                      const int32_t call_number = call_number_for(d, list);
                      bool enter = !(is_local_call(d) && !d.app.config.show_local_callers()) &&
@@ -171,21 +216,6 @@ void save_caller_list(Door& d) {
                      if (count > limit) list.entry(limit + 1).set_call_number(end_mark);
                      return list_text(list);
                    });
-}
-
-// Replaces the bulletin file whole; a failure is the run-time error stop.
-void write_bulletin(Door& d, std::string_view text) {
-  dos_rewrite_file(d, d.app.config.bulletin_file(), RewriteReports::opening_only,
-                   [&](SharedFileReader&) { return std::optional<std::string>(text); });
-}
-
-const std::string& bulletin_box(int line) {
-  static const std::string lines[3] = {
-      cp437(" @X7F┌───────────────────────@X78┐@X08"),
-      cp437(" @X7F│@X71 ∙ Last Few Callers ∙  @X78│@X08"),
-      cp437(" @X7F└@X78───────────────────────┘@X08"),
-  };
-  return lines[line];
 }
 
 }  // namespace
@@ -226,22 +256,12 @@ void show_and_update_last_callers(Door& d) {
   if (!d.app.callers.loaded) open_caller_list(d);
   const CallerList& list = d.app.callers.list;
 
-  // The bulletin is gathered here and written whole at the end, so no
-  // other node waits on its lock while this caller's list is sent.
-  const bool make_bulletin = d.app.config.make_bulletin();
-  std::string bulletin;
-  auto bulletin_line = [&](std::string_view text) {
-    if (make_bulletin) bulletin.append(text).append("\r\n");
-  };
-
   display_text(d, "@X01");
   if (d.host.graphics_on) {
     static const std::string heading = cp437("@X0F───@X03─@X09────@X01─── @X0FLast Few Callers");
     display_line(d, heading);
-    for (int i = 0; i < 3; ++i) bulletin_line(bulletin_box(i));
   }
   new_line(d);
-  bulletin_line("");
 
   for (int k = 1;;) {
     EntryLine line = entry_line(d, list.entry(k));
@@ -251,15 +271,17 @@ void show_and_update_last_callers(Door& d) {
     proper_case(d, line.city, CallerEntry::kCityWidth, city_separators);
     display_text(d, line.tail);
     display_line(d, ".");
-    bulletin_line(line.head + proper_cased(line.name, CallerEntry::kNameWidth, name_separators) +
-                  " from " + proper_cased(line.city, CallerEntry::kCityWidth, city_separators) +
-                  line.tail + ".");
     ++k;
     if (k > CallerList::kEntries || list.entry(k).is_end_mark()) break;
   }
 
-  if (make_bulletin) write_bulletin(d, bulletin);
-  save_caller_list(d);
+  // The bulletin is written after the list is sent, so no other node waits
+  // on its lock meanwhile. A bulletin that is the list's own file cannot be
+  // taken under the list's lock: it is written first and the list over it.
+  const bool make_bulletin = d.app.config.make_bulletin();
+  const bool apart = make_bulletin && bulletin_is_caller_list(d);
+  if (apart) write_bulletin(d, bulletin_text(d, list));
+  save_caller_list(d, make_bulletin && !apart);
   new_line(d);
   new_line(d);
 }

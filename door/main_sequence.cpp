@@ -46,8 +46,10 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
   if (config.show_wall()) {
     display_wall(d);
     if (ask_add_wallnote(d)) {
-      enter_wallnote(d);
+      const bool typed = enter_wallnote(d);
       save_wall(d);
+      // Said only once the note is on the wall.
+      if (typed) wallnote_added(d);
     }
   }
 

@@ -64,7 +64,7 @@ bool ask_add_wallnote(Door& d) {
   return !d.in.input_word.empty() && (d.in.input_word[0] == 'Y' || d.in.input_word[0] == 'y');
 }
 
-void enter_wallnote(Door& d) {
+bool enter_wallnote(Door& d) {
   clear_screen(d);
   for (const std::string& line : entry_title()) send_line(d, line);
   new_line(d);
@@ -82,15 +82,19 @@ void enter_wallnote(Door& d) {
   position_cursor(d, 2, d.screen.cursor_row());
 
   std::string& slot = d.app.wall[static_cast<size_t>(d.app.wall_count)];
-  input_line_plain(d, slot, kWallnoteMax);
-  // An input cut short by the end of the call holds no wallnote.
-  if (d.host.call_ending) slot.clear();
+  // An input cut short by the end of the call holds no wallnote; one its
+  // Enter finished is kept, though the caller has gone since.
+  if (!input_line_plain(d, slot, kWallnoteMax)) slot.clear();
   new_line(d);
   new_line(d);
   if (slot.empty()) {
     display_line(d, "@X0CAborted.");
-    return;
+    return false;
   }
+  return true;
+}
+
+void wallnote_added(Door& d) {
   // In 32 bits: a large setting must not wrap round into a loss of time.
   // A drop-file host keeps its own time account, which the door cannot credit.
   if (!d.host.from_drop_file())
@@ -98,26 +102,28 @@ void enter_wallnote(Door& d) {
   display_line(d, "@X0CYour wallnote has been added! ");
   log_line(d, "@X09Wallnote Added!", false);
   // The note as typed: the host's log must not run the caller's macros.
-  log_caller_text(d, ">" + slot);
+  log_caller_text(d, ">" + d.app.wall[static_cast<size_t>(d.app.wall_count)]);
 }
 
 void save_wall(Door& d) {
-  dos_rewrite_file(d, kWallFileName, RewriteReports::every_failure,
-                   [&](SharedFileReader& file) -> std::optional<std::string> {
-                     // Under the lock: the newest lines of the file as it is now, which
-                     // may hold wallnotes other nodes added since this caller's wall was
-                     // read.
-                     const int limit = wall_limit(d.app.config);
-                     std::vector<std::string> newest = read_newest_wall_lines(
-                         limit, [&](char* buffer, size_t size) { return file.read(buffer, size); });
-                     std::string contents;
-                     for (const std::string& line : newest) {
-                       if (!line.empty()) contents += line + "\r\n";
-                     }
-                     const std::string& added = d.app.wall[static_cast<size_t>(d.app.wall_count)];
-                     if (!added.empty()) contents += added + "\r\n";
-                     return contents;
-                   });
+  const std::string& added = d.app.wall[static_cast<size_t>(d.app.wall_count)];
+  dos_rewrite_file(
+      d, kWallFileName, RewriteReports::every_failure,
+      [&](SharedFileReader& file) -> std::optional<std::string> {
+        // Under the lock: the newest lines of the file as it is now, which
+        // may hold wallnotes other nodes added since this caller's wall was
+        // read.
+        const int limit = wall_limit(d.app.config);
+        std::vector<std::string> newest = read_newest_wall_lines(
+            limit, [&](char* buffer, size_t size) { return file.read(buffer, size); });
+        std::string contents;
+        for (const std::string& line : newest) {
+          if (!line.empty()) contents += line + "\r\n";
+        }
+        if (!added.empty()) contents += added + "\r\n";
+        return contents;
+      },
+      added.empty() ? "" : "Wallnote Not Saved!");
 }
 
 }  // namespace wn

@@ -11,14 +11,19 @@ bool ask_add_wallnote(Door& d);
 
 // The entry screen. The caller types up to 75 characters into the slot
 // after the last held wallnote; an entry that is empty (or cut short by
-// the end of the call) leaves the slot empty. A new wallnote earns
-// entry_minutes of call time and two caller-log lines.
-void enter_wallnote(Door& d);
+// the end of the call) leaves the slot empty and is "Aborted.". True when
+// there is a new wallnote.
+bool enter_wallnote(Door& d);
+
+// Once the new wallnote is on the wall: it earns entry_minutes of call
+// time, the caller is told, and the log gets two lines.
+void wallnote_added(Door& d);
 
 // Writes WALLNOTE.DAT: under an exclusive lock, the file as it is now (so
 // wallnotes other nodes added meanwhile stay), cut to its newest wall_size
 // lines, then the new wallnote if there is one; the file is replaced whole,
-// never left half-written. A failure is the run-time I/O error stop.
+// never left half-written. A failure is the run-time I/O error stop, with
+// a caller-log line that a new wallnote was not saved.
 void save_wall(Door& d);
 
 }  // namespace wn

@@ -46,4 +46,7 @@ struct NameProblem {
 };
 NameProblem explain_dos_name(std::string_view dos_name);
 
+// Whether two host paths name one existing file (through links too).
+bool same_file(const std::string& a, const std::string& b);
+
 }  // namespace wn::platform

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -122,19 +123,30 @@ int fault_open_append(const char* path, bool create) {
   return ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
 }
 
-void fault_write(int fd, const char* data, size_t n) {
+bool fault_write(int fd, const char* data, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return;
+      return false;
     }
     data += w;
     n -= static_cast<size_t>(w);
   }
+  return true;
 }
 
 void fault_close(int fd) { ::close(fd); }
+
+void fault_append_record(const char* path, const char* data, size_t n) {
+  const int fd = fault_open_append(path, true);
+  if (fd < 0) return;
+  const bool whole = fault_write(fd, data, n);
+  struct stat st {};
+  const bool empty = !whole && ::fstat(fd, &st) == 0 && st.st_size == 0;
+  ::close(fd);
+  if (empty) ::unlink(path);
+}
 
 void fault_exit(int code) { _exit(code); }
 

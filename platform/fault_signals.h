@@ -47,8 +47,12 @@ void install_fault_handler(FaultHandler h);
 // Opens a Linux path for appending; with create, a missing file is made.
 // -1 on failure.
 int fault_open_append(const char* path, bool create);
-void fault_write(int fd, const char* data, size_t n);
+// False when not all of it was written.
+bool fault_write(int fd, const char* data, size_t n);
 void fault_close(int fd);
+// Appends a whole record, making a missing file; a record the disk has no
+// room for leaves no empty file behind.
+void fault_append_record(const char* path, const char* data, size_t n);
 [[noreturn]] void fault_exit(int code);
 // The local date and time from the real-time clock, with the offset from
 // UTC taken at the last capture_local_offset() (call it outside a signal).

@@ -211,7 +211,9 @@ void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
     }
     return;
   }
-  // Inside an escape sequence.
+  // Inside an escape sequence: its window runs from this byte on, so a
+  // sequence that arrives in pieces is still one key.
+  since_ = now;
   if (buf_.size() >= 2 && (b < 0x20 || b > 0x7E)) {
     // Not a byte of any sequence: the sequence so far is dropped whole, an
     // ESC starts the next one, anything else goes with it.

@@ -16,13 +16,15 @@ namespace wn::platform {
 
 // Terminal input bytes (UTF-8, xterm / linux console / vt220 / rxvt escape
 // sequences) to PC key codes. Pure: time is passed in. An ESC with nothing
-// after it within kEscapeDelayMs is a lone ESC.
+// after it within kEscapeDelayMs is a lone ESC; the window runs from each
+// byte of a sequence to the next.
 class KeyDecoder {
  public:
   static constexpr int kEscapeDelayMs = 50;
   // Feeds one byte received at `now_ms`; finished keys are appended to out.
   void feed(uint8_t b, int64_t now_ms, std::deque<uint8_t>& out);
-  // Ends a partial sequence that has waited kEscapeDelayMs or longer.
+  // Ends a partial sequence whose last byte has waited kEscapeDelayMs or
+  // longer.
   void expire(int64_t now_ms, std::deque<uint8_t>& out);
   bool pending() const { return !buf_.empty() || discarding_; }
   // When a pending sequence will be given up, in ms since the epoch of now_ms.

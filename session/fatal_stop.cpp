@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/process_exit.h"
+#include "platform/dos_files.h"
 #include "platform/hangup_signals.h"
 #include "serial/serial_port.h"
 #include "terminal/caller_log.h"
@@ -15,7 +16,19 @@
 
 namespace wn {
 
-namespace {}  // namespace
+namespace {
+
+// Whether `name` is a file that holds nothing.
+bool is_empty_file(std::string_view name) {
+  int handle = -1;
+  if (platform::file_open(name, platform::DosAccess::read, handle)) return false;
+  uint32_t end = 0;
+  const int e = platform::file_seek(handle, 0, platform::DosSeek::from_end, end);
+  platform::file_close(handle);
+  return e == 0 && end == 0;
+}
+
+}  // namespace
 
 void pause_15_seconds(SessionContext& d) {
   write_local(d, "(15 second delay) Press (Enter): \x07\x07");
@@ -53,7 +66,11 @@ void fatal_stop(SessionContext& d, std::string_view message) {
     write_text_line(d, err, " " + text);
     // A setting at fault is named, so the sysop knows where to look.
     if (d.util.stop_hint_setting && !hint.empty()) write_text_line(d, err, "  " + hint);
+    d.util.write_failed = false;
     close_text(d, err);
+    // A record is written whole or not begun: a full disk leaves no empty
+    // file for the sysop to puzzle over.
+    if (d.util.write_failed && is_empty_file("$door.err")) platform::file_delete("$door.err");
   }
   d.util.stop_report = "wallnote: " + text + "\n";
   if (!hint.empty()) d.util.stop_report += "wallnote: " + hint + "\n";

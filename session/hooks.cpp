@@ -107,13 +107,9 @@ void write_fault_record(int code, bool known, uint32_t address) {
   message.add("\r\n");
 
   if (g_fault.err_path[0]) {
-    int fd = platform::fault_open_append(g_fault.err_path, true);
-    if (fd >= 0) {
-      // One write: records of nodes stopping at once never interleave.
-      for (size_t i = 0; i < message.len; ++i) header.add(message.buf[i]);
-      platform::fault_write(fd, header.buf, header.len);
-      platform::fault_close(fd);
-    }
+    // One write: records of nodes stopping at once never interleave.
+    for (size_t i = 0; i < message.len; ++i) header.add(message.buf[i]);
+    platform::fault_append_record(g_fault.err_path, header.buf, header.len);
   }
   if (g_fault.log_path[0]) {
     int fd = platform::fault_open_append(g_fault.log_path, false);

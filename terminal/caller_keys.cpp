@@ -1,5 +1,6 @@
 #include "terminal/caller_keys.h"
 
+#include <algorithm>
 #include <string>
 
 #include "serial/serial_port.h"
@@ -13,6 +14,15 @@ namespace {
 // No key's sequence is longer; a longer run is no sequence.
 constexpr size_t kLongestSequence = 16;
 constexpr uint8_t kEsc = 27;
+
+// The speed at the front of the host's connect text ("2400", "14400/ARQ"),
+// 0 when there is none ("Local").
+int32_t leading_bps(std::string_view text) {
+  int32_t bps = 0;
+  for (size_t i = 0; i < text.size() && i < 9 && text[i] >= '0' && text[i] <= '9'; ++i)
+    bps = bps * 10 + (text[i] - '0');
+  return bps;
+}
 
 bool is_final(char c) { return c >= 0x40 && c <= 0x7E; }
 bool is_parameter(char c) { return c >= 0x30 && c <= 0x3F; }
@@ -46,9 +56,31 @@ CallerSequence scan_caller_sequence(std::string_view bytes) {
   return bytes.size() >= kLongestSequence ? CallerSequence{} : CallerSequence{Kind::partial, 0};
 }
 
+int32_t caller_escape_window_ms(int32_t bps) {
+  // The slowest line a caller can have; a speed below it is no speed.
+  constexpr int32_t kSlowestBps = 110;
+  if (bps < kSlowestBps) return kCallerEscapeHoldMs;
+  // Ten characters of ten bits each.
+  return std::max(kCallerEscapeHoldMs, (100 * 1000 + bps - 1) / bps);
+}
+
+EscapeWait::Step EscapeWait::look(std::string_view bytes, int32_t now_ms) {
+  using Kind = CallerSequence::Kind;
+  if (bytes.size() > seen_) {
+    seen_ = bytes.size();
+    last_byte_ms_ = now_ms;
+  }
+  const CallerSequence seq = scan_caller_sequence(bytes);
+  if (seq.kind != Kind::partial) return {seq.kind, seq.length, 0};
+  const int64_t waited = static_cast<int64_t>(now_ms) - last_byte_ms_;
+  if (waited < 0 || waited >= window_ms_) return {Kind::lone, 0, 0};
+  return {Kind::partial, 0, static_cast<int32_t>(window_ms_ - waited)};
+}
+
 uint8_t caller_escape_key(TerminalContext& d) {
   using Kind = CallerSequence::Kind;
-  const int32_t start = msec_since_midnight(d.clock);
+  EscapeWait wait(caller_escape_window_ms(leading_bps(d.host.connect_text)),
+                  msec_since_midnight(d.clock));
   for (;;) {
     // What the line holds now goes into the ring (the polled path takes
     // one byte a look).
@@ -58,15 +90,13 @@ uint8_t caller_escape_key(TerminalContext& d) {
     }
     const std::string ahead =
         std::string(1, static_cast<char>(kEsc)) + peek_received(d, kLongestSequence - 1);
-    const CallerSequence seq = scan_caller_sequence(ahead);
-    if (seq.kind == Kind::complete) {
-      skip_received(d.port, seq.length - 1);
+    const EscapeWait::Step step = wait.look(ahead, msec_since_midnight(d.clock));
+    if (step.kind == Kind::complete) {
+      skip_received(d.port, step.length - 1);
       return kKeyNone;
     }
-    if (seq.kind == Kind::lone) return kEsc;
-    const int32_t now = msec_since_midnight(d.clock);
-    if (now < start || now >= start + kCallerEscapeHoldMs || !carrier_present(d)) return kEsc;
-    wait_for_input(d, start + kCallerEscapeHoldMs - now);
+    if (step.kind == Kind::lone || !carrier_present(d)) return kEsc;
+    wait_for_input(d, step.wait_ms);
   }
 }
 

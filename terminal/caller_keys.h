@@ -13,7 +13,7 @@
 namespace wn {
 struct TerminalContext;
 
-// How long an ESC from the caller waits for the rest of a sequence.
+// How long a sequence from the caller waits for its next byte at least.
 inline constexpr int32_t kCallerEscapeHoldMs = 50;
 
 // What the caller's bytes that begin with an ESC make.
@@ -30,9 +30,37 @@ struct CallerSequence {
 // `bytes` begins with the ESC. Bytes only, no I/O.
 CallerSequence scan_caller_sequence(std::string_view bytes);
 
+// How long a sequence waits for its next byte on a line of `bps` (the
+// connect speed; 0 when unknown): ten character times, never less than
+// kCallerEscapeHoldMs, so that a slow line's cursor key is whole too.
+int32_t caller_escape_window_ms(int32_t bps);
+
+// The wait for the rest of a sequence, apart from the line and the clock:
+// each look gives what has arrived (the ESC first) and the time, and is
+// told whether the sequence is whole, given up, or how long to wait on.
+// The window runs from the last byte that arrived, not from the ESC.
+class EscapeWait {
+ public:
+  EscapeWait(int32_t window_ms, int32_t now_ms) : window_ms_(window_ms), last_byte_ms_(now_ms) {}
+  struct Step {
+    CallerSequence::Kind kind;  // partial: wait on
+    size_t length = 0;          // of a complete sequence, the ESC included
+    int32_t wait_ms = 0;        // for a partial one: at most this long
+  };
+  // `now_ms` in ms since midnight; a clock that went back (past midnight)
+  // gives up the sequence.
+  Step look(std::string_view bytes, int32_t now_ms);
+
+ private:
+  int32_t window_ms_;
+  int32_t last_byte_ms_;
+  size_t seen_ = 1;  // the ESC
+};
+
 // get_key has just taken an ESC from the caller: a sequence that follows
-// (waited for at most kCallerEscapeHoldMs) is taken whole and the key is
-// 255, none; otherwise the key is the ESC (27) and what follows it stays.
+// (its bytes each within the line's window of the one before) is taken
+// whole and the key is 255, none; otherwise the key is the ESC (27) and
+// what follows it stays.
 uint8_t caller_escape_key(TerminalContext& d);
 
 }  // namespace wn

@@ -41,11 +41,30 @@ uint8_t wait_for_key(TerminalContext& d) {
   int32_t last_seen = 0;
   const int32_t limit = 60 * static_cast<int32_t>(d.host.pcb.keyboard_timeout);
 
+  // A byte from the caller, or a cursor key's whole sequence as none;
+  // kKeyCallEnding when there is none after all.
+  auto caller_byte = [&d]() -> uint8_t {
+    uint8_t byte = receive_byte(d);
+    if (byte == 27) byte = caller_escape_key(d);
+    if (byte != kKeyCallEnding) d.in.key_from_caller = true;
+    return byte;
+  };
+
   for (;;) {
     check_time_limit(d);
     // The host's hang-up signal ends a call at the console too, where no
     // carrier is watched.
     if (d.host.local_connection && platform::hangup_signalled()) d.host.call_ending = true;
+    if (!d.host.local_connection && !carrier_present(d)) {
+      // What the caller sent before going was typed while the caller was
+      // there (the Enter that finished a line): it is taken first.
+      if (byte_waiting(d)) {
+        const uint8_t byte = caller_byte();
+        if (byte != kKeyCallEnding) return byte;
+      }
+      check_carrier(d);
+      if (!carrier_present(d)) return kKeyCallEnding;
+    }
     if (d.host.call_ending) return kKeyCallEnding;
 
     if (d.keyboard.key_waiting()) {
@@ -60,17 +79,9 @@ uint8_t wait_for_key(TerminalContext& d) {
     if (d.out.line_count >= kLineAborted) return kKeyAborted;
 
     if (!d.host.local_connection) {
-      if (!carrier_present(d)) {
-        check_carrier(d);
-        if (!carrier_present(d)) return kKeyCallEnding;
-      }
       if (byte_waiting(d)) {
-        uint8_t byte = receive_byte(d);
-        if (byte == 27) byte = caller_escape_key(d);  // or a cursor key's whole sequence
-        if (byte != kKeyCallEnding) {
-          d.in.key_from_caller = true;
-          return byte;
-        }
+        const uint8_t byte = caller_byte();
+        if (byte != kKeyCallEnding) return byte;
       }
       // A hang-up that this look at the line found is acted on now: the
       // sleep below no longer wakes for a line that has hung up.

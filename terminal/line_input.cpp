@@ -56,7 +56,7 @@ bool filter_input_char(uint8_t c, bool keep_all_input) {
   return true;
 }
 
-void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool auto_enter) {
+bool input_line(TerminalContext& d, std::string& s, int max, bool echo, bool auto_enter) {
   const size_t limit = static_cast<size_t>(std::clamp(max, 0, static_cast<int>(kMaxString)));
   if (s.size() > limit) s.resize(limit);
 
@@ -110,7 +110,7 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
       case kKeyCallEnding:
         check_carrier(d);
         s.assign(1, static_cast<char>(kKeyCallEnding));
-        return;
+        return false;
       default:
         if (key >= 32) {
           key = add_char(d, s, limit, key, echo, auto_enter);
@@ -120,17 +120,20 @@ void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
         }
         break;
     }
-  } while (key != kKeyEnter && !d.host.call_ending);
+    // An ending call ends the line at the next key, once the bytes the
+    // caller sent before going are taken.
+  } while (key != kKeyEnter);
 
   std::string line = prompt + s;
   if (line.size() > kMaxString) line.resize(kMaxString);
   d.out.current_line = line;
   d.out.cursor_moved = false;
+  return true;
 }
 
-void input_line_plain(TerminalContext& d, std::string& s, int max) {
+bool input_line_plain(TerminalContext& d, std::string& s, int max) {
   s.clear();
-  input_line(d, s, max, true, false);
+  return input_line(d, s, max, true, false);
 }
 
 void input_command(TerminalContext& d, int16_t erase) {

@@ -12,10 +12,11 @@ struct TerminalContext;
 // Edits s (its prior contents are shown and kept) up to `max` characters
 // (at most 255). Without echo the caller sees dots. With auto_enter the line
 // ends by itself when full. When the call ends s becomes the single
-// character 227.
-void input_line(TerminalContext& d, std::string& s, int max, bool echo, bool auto_enter);
+// character 227; what the caller sent before going is taken first, so a line
+// whose Enter arrived is whole. True when Enter ended the line.
+bool input_line(TerminalContext& d, std::string& s, int max, bool echo, bool auto_enter);
 // s emptied, then input_line with echo and without auto-enter.
-void input_line_plain(TerminalContext& d, std::string& s, int max);
+bool input_line_plain(TerminalContext& d, std::string& s, int max);
 // A whole command line into command_buffer, upper case. erase > 0 blanks
 // the prompt line afterwards; otherwise the line is ended. A trailing " NS"
 // or ";NS" is cut off and makes the next output non-stop.

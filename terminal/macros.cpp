@@ -185,11 +185,13 @@ std::optional<std::string> value_of(TerminalContext& d, int entry) {
   }
 }
 
-// The entries whose values are text the caller chose (at sign-up on the
-// host, or as the host's drop file gives it): a name, first name, city or
-// phone number is put in as data, never read again as a macro or a colour
-// code, as the message parameters never are, and with its control
-// characters shown as '?'.
+// The entries whose values are text the door did not write: what the
+// caller chose (at sign-up on the host, or as the host's drop file gives
+// it) and what else the host's files hold (the event time, the last time
+// on, the speeds, the board's and sysop's names, the conference). Each is
+// put in as data, never read again as a macro or a colour code, as the
+// message parameters never are, and with its control characters shown as
+// '?'.
 bool is_callers_text(int entry) {
   switch (entry) {
     case kDollarFirst:
@@ -198,7 +200,18 @@ bool is_callers_text(int entry) {
     case kDataPhone:
     case kAtFirst:
     case kHomePhone:
-    case kUser: return true;
+    case kUser:
+    case kC:
+    case kB:
+    case kBps:
+    case kSysop:
+    case kNode:
+    case kBoardName:
+    case kExpDate:
+    case kInConf:
+    case kLastDateOn:
+    case kLastTimeOn:
+    case kEvent: return true;
     default: return false;
   }
 }

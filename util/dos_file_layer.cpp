@@ -138,14 +138,15 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
 namespace {
 
 // A failed step of dos_rewrite_file: the report naming the file, when
-// wanted, then the run-time error stop.
+// wanted, the line saying what was lost, then the run-time error stop.
 [[noreturn]] void rewrite_failed(UtilContext& d, std::string_view name, bool report, int dos_error,
-                                 int operation, int runtime_code) {
+                                 int operation, int runtime_code, std::string_view failed_log) {
   if (report) {
     d.util.current_file_name = std::string(name.substr(0, 64));
     d.util.last_dos_error = static_cast<uint16_t>(dos_error);
     dos_error_report(d, operation);
   }
+  if (!failed_log.empty()) d.log(failed_log, false);
   runtime_error_exit(d, runtime_code);
 }
 
@@ -155,24 +156,25 @@ long SharedFileReader::read(char* buffer, size_t size) {
   const long got = file_.read(buffer, size);
   if (got < 0)
     rewrite_failed(d_, name_, reports_ == RewriteReports::every_failure, file_.error(), kOpRead,
-                   kRuntimeReadError);
+                   kRuntimeReadError, failed_log_);
   return got;
 }
 
 void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
-                      const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite) {
+                      const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite,
+                      std::string_view failed_log) {
   platform::ResolvedPath where = platform::resolve_dos_path(name);
-  if (where.error) rewrite_failed(d, name, true, where.error, kOpCreate, where.error);
+  if (where.error) rewrite_failed(d, name, true, where.error, kOpCreate, where.error, failed_log);
   platform::AtomicFile file(d.file_calls);
-  if (int e = file.open(where.path)) rewrite_failed(d, name, true, e, kOpCreate, e);
+  if (int e = file.open(where.path)) rewrite_failed(d, name, true, e, kOpCreate, e, failed_log);
 
-  SharedFileReader reader(d, file, name, reports);
+  SharedFileReader reader(d, file, name, reports, failed_log);
   std::optional<std::string> contents = rewrite(reader);
   if (!contents) return;  // the file is left as it was, and unlocked
   file.write(*contents);  // an error in the writing is commit()'s
   if (int e = file.commit())
     rewrite_failed(d, name, reports == RewriteReports::every_failure, e, kOpWrite,
-                   kRuntimeWriteError);
+                   kRuntimeWriteError, failed_log);
 }
 
 int dos_create(UtilContext& d, std::string_view name) {

@@ -100,14 +100,16 @@ class SharedFileReader {
 
  private:
   friend void dos_rewrite_file(UtilContext&, std::string_view, RewriteReports,
-                               const std::function<std::optional<std::string>(SharedFileReader&)>&);
+                               const std::function<std::optional<std::string>(SharedFileReader&)>&,
+                               std::string_view);
   SharedFileReader(UtilContext& d, platform::AtomicFile& file, std::string_view name,
-                   RewriteReports reports)
-      : d_(d), file_(file), name_(name), reports_(reports) {}
+                   RewriteReports reports, std::string_view failed_log)
+      : d_(d), file_(file), name_(name), reports_(reports), failed_log_(failed_log) {}
   UtilContext& d_;
   platform::AtomicFile& file_;
   std::string_view name_;
   RewriteReports reports_;
+  std::string_view failed_log_;
 };
 
 // Reads a file that other nodes share, then replaces it whole, holding its
@@ -122,9 +124,12 @@ class SharedFileReader {
 // names its first 64 characters. Every failure is the run-time error stop:
 // a file that cannot be opened or locked after a report during CREAT, with
 // its DOS error code; a failed read with 100 and a failed replacement with
-// 101, reported during READ and WRITE when every failure is.
+// 101, reported during READ and WRITE when every failure is. A failed_log
+// line, when given, goes to the caller log after the report and before the
+// stop, saying what was not saved.
 void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
-                      const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite);
+                      const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite,
+                      std::string_view failed_log = {});
 
 // Renames a file (the operating system's rename; no report). 0 or the DOS
 // error code.

@@ -280,6 +280,8 @@ TEST_F(CallerListTest, NeverBeyondTwentyEntries) {
 }
 
 TEST_F(CallerListTest, ACallerAnotherNodeEnteredMeanwhileIsKept) {
+  door().app.config.set_make_bulletin(true);
+  door().app.config.set_bulletin_file("BLT15");
   write_list(list_of(2, 990));
   open_caller_list(door());
   // Another node saves its caller while this one is in the door.
@@ -290,6 +292,11 @@ TEST_F(CallerListTest, ACallerAnotherNodeEnteredMeanwhileIsKept) {
   show_and_update_last_callers(door());
   EXPECT_EQ(saved_callers(), (std::vector<std::string>{"1000 JOHN Q. PUBLIC", "1001 OTHER NODE",
                                                        "990 CALLER 1", "989 CALLER 2"}));
+  // The bulletin is the list as it stood then, not as this call found it.
+  const std::string bulletin = read_file("BLT15");
+  EXPECT_NE(bulletin.find("[@X0F1001@X08]@X03 \x1d @X09Other Node from "), std::string::npos)
+      << bulletin;
+  EXPECT_EQ(bulletin.find("[@X0F1000@X08]"), std::string::npos) << bulletin;
 
   // And a run of this same call saved meanwhile is seen: not entered twice.
   write_list(list_of(2, 990));

@@ -16,6 +16,7 @@
 #include "door/caller_list_state.h"
 #include "tests/e2e/screens_call.h"
 #include "tests/e2e/wall_board.h"
+#include "tests/support/sample_bbs.h"
 #include "tests/support/text_count.h"
 #include "tests/support/virtual_caller.h"
 #include "util/mbf.h"
@@ -249,6 +250,59 @@ TEST(CallersEndToEnd, CallersOfSeveralNodesAtOnceAreAllKept) {
   EXPECT_EQ(numbers.size(), static_cast<size_t>(kNodes));
   for (int i = 0; i < kNodes; ++i) EXPECT_TRUE(numbers.count(5000 + i)) << 5000 + i;
   EXPECT_LE(seeded, 1);
+}
+
+// Node `node`'s own host files under PCB/N<node>, its caller user record
+// `caller`; the door run for it.
+DoorProcess::Options node_door(const WallBoard& board, int node, int nodes, int caller) {
+  SampleBbs tree({"--drive", "C", "--nodes", std::to_string(nodes), "--node", std::to_string(node),
+                  "--caller", std::to_string(caller), "--users", std::to_string(nodes + 1)});
+  const std::string dir = "PCB/N" + std::to_string(node);
+  std::filesystem::create_directories(board.path(dir));
+  WallBoard::write(board.path(dir + "/PCBOARD.DAT"), tree.read("PCB/PCBOARD.DAT"));
+  WallBoard::write(board.path(dir + "/PCBOARD.SYS"), tree.read("PCB/PCBOARD.SYS"));
+  DoorProcess::Options o = board.door();
+  o.args[1] = "C:\\PCB\\N" + std::to_string(node);
+  return o;
+}
+
+// A caller who stays in the door while others come and go erases none of
+// them from the bulletin when leaving.
+TEST(CallersEndToEnd, ALongCallErasesNobodyFromTheBulletin) {
+  constexpr int kNodes = 5;
+  WallBoard board({"--nodes", std::to_string(kNodes), "--users", std::to_string(kNodes + 1)});
+  callers_only(board);
+  DoorConfig c = board.config();
+  c.set_show_wall(true);
+  board.set_config(c);
+  const std::string bulletin_path = board.path("PCB/GEN/BLT15");
+
+  VirtualCaller staying;
+  DoorProcess long_call(staying, node_door(board, 2, kNodes, 2));
+  staying.read_until("add a Wallnote? ");
+
+  // Calls on nodes 3 to 5 come and go meanwhile, without the wall.
+  c.set_show_wall(false);
+  board.set_config(c);
+  for (int node = 3; node <= kNodes; ++node) {
+    set_calls(board, 12343 + node);
+    VirtualCaller caller;
+    DoorProcess door(caller, node_door(board, node, kNodes, node));
+    EXPECT_TRUE(caller.wait_for_hang_up());
+    EXPECT_EQ(door.wait_exit(), 0) << door.output();
+  }
+  const std::string others = WallBoard::read(bulletin_path);
+  for (int32_t n : {12347, 12346}) EXPECT_NE(others.find(std::to_string(n)), std::string::npos);
+
+  set_calls(board, 12349);
+  staying.send("N\r");
+  EXPECT_TRUE(staying.wait_for_hang_up());
+  EXPECT_EQ(long_call.wait_exit(), 0) << long_call.output();
+  const std::string bulletin = WallBoard::read(bulletin_path);
+  for (int32_t n : {12348, 12347, 12346})
+    EXPECT_NE(bulletin.find("[@X0F" + std::to_string(n) + "@X08]"), std::string::npos) << n << "\n"
+                                                                                       << bulletin;
+  EXPECT_EQ(saved_numbers(board).front(), 12349);
 }
 
 }  // namespace

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/screens_call.h"
@@ -133,12 +138,26 @@ TEST(SharedFiles, AFileSizeLimitIsAFullDisk) {
   EXPECT_NE(log.find("      " + failure.substr(0, 56), off), std::string::npos) << log;
 }
 
+// The newest call number and the number of callers a bulletin lists.
+std::pair<long, size_t> bulletin_reach(const std::string& bulletin) {
+  long newest = -1;
+  size_t callers = 0;
+  for (size_t at = bulletin.find("[@X0F"); at != std::string::npos;
+       at = bulletin.find("[@X0F", at + 1)) {
+    newest = std::max(newest, std::strtol(bulletin.c_str() + at + 5, nullptr, 10));
+    ++callers;
+  }
+  return {newest, callers};
+}
+
 // Twenty nodes, each with its own caller, all hung up at once: every
 // caller's record is written back whole, in its own place, with what that
-// node's logoff put in it, and the records beside them are untouched.
+// node's logoff put in it, and the records beside them are untouched; the
+// bulletin they all write never loses a caller it once listed.
 TEST(SharedFiles, TwentyNodesWriteTheirCallersRecordsAtOnce) {
   constexpr int kNodes = 20;
   WallBoard board({"--nodes", std::to_string(kNodes), "--users", std::to_string(kNodes + 2)});
+  wall_and_callers(board);
   auto logon_of = [](int node) { return "11:" + std::to_string(30 + node); };
   for (int node = 1; node <= kNodes; ++node) {
     // The host's files for the node: its configuration (node number) and
@@ -175,8 +194,30 @@ TEST(SharedFiles, TwentyNodesWriteTheirCallersRecordsAtOnce) {
         << caller->transcript();
     caller->read_until(": ");
   }
+  // A reader of the bulletin as fast as it can while the nodes leave.
+  std::atomic<bool> leaving = true;
+  std::atomic<int> backwards = 0;
+  std::string went_back;
+  std::thread reader([&] {
+    std::pair<long, size_t> last{-1, 0};
+    while (leaving) {
+      const std::string bulletin = WallBoard::read(board.path("PCB/GEN/BLT15"));
+      const auto now = bulletin_reach(bulletin);
+      if (now.first < last.first || now.second < last.second) {
+        if (backwards++ == 0) went_back = bulletin;
+      }
+      last = std::max(last, now);
+    }
+  });
   for (auto& caller : callers) caller->hang_up();
   for (auto& door : doors) EXPECT_EQ(door->wait_exit(120s), 0) << door->output();
+  leaving = false;
+  reader.join();
+  EXPECT_EQ(backwards.load(), 0) << went_back;
+  // One call number for all (the host's count): the first node to save
+  // enters its caller, and the bulletins written after it list that caller.
+  EXPECT_EQ(bulletin_reach(WallBoard::read(board.path("PCB/GEN/BLT15"))),
+            (std::pair<long, size_t>{12345, 2}));
 
   EXPECT_EQ(WallBoard::read(board.path("PCB/MAIN/USERS")).size(), users_size);
   for (int n = 1; n <= kNodes + 2; ++n) {

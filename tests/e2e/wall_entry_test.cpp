@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -231,6 +232,67 @@ TEST(WallEntry, TypingFarAheadKeepsTheEnter) {
     EXPECT_EQ(WallBoard::read(board.wall_file()), wall_lines(1, 3) + std::string(75, 'L') + "\r\n");
     EXPECT_EQ(board.caller_log().find("Off Abnormally"), std::string::npos) << board.caller_log();
   }
+}
+
+// The caller hangs up in the same instant as the Enter that finishes a
+// note, or the host signals the hang-up right after it: the note was typed
+// while the caller was there, so it is saved and logged, and the call ends
+// as for any hang-up.
+TEST(WallEntry, ANoteFinishedJustBeforeTheHangUpIsKept) {
+  for (int sig : {0, SIGHUP}) {
+    for (int run = 0; run < 10; ++run) {
+      SCOPED_TRACE((sig ? "SIGHUP, run " : "socket closed, run ") + std::to_string(run));
+      WallBoard board;
+      WallBoard::write(board.wall_file(), wall_lines(1, 3));
+      VirtualCaller caller;
+      DoorProcess door(caller, board.door());
+      caller.read_until("add a Wallnote? ");
+      caller.read_until(": ");
+      caller.send("Y\r");
+      caller.read_until("-)");
+      const std::string note = "last words " + std::to_string(run);
+      caller.send(note + "\r");
+      if (sig)
+        ASSERT_EQ(kill(door.pid(), sig), 0);
+      else
+        caller.hang_up();
+      EXPECT_EQ(door.wait_exit(), 0) << door.output();
+      EXPECT_EQ(WallBoard::read(board.wall_file()), wall_lines(1, 3) + note + "\r\n");
+      const std::string log = board.caller_log();
+      EXPECT_NE(log.find("Wallnote Added!"), std::string::npos) << log;
+      EXPECT_NE(log.find(">" + note), std::string::npos) << log;
+    }
+  }
+}
+
+// A wall that cannot be saved (the file size limit, as a full disk): the
+// caller is never told the note was added, the log says it was not saved,
+// and the door stops as for any failed write.
+TEST(WallEntry, ANoteThatCannotBeSavedIsNeverCalledAdded) {
+  WallBoard board;
+  std::string old;  // over the 1 KB limit, so that no new wall fits it
+  for (int i = 0; i < 16; ++i) old += std::string(70, static_cast<char>('a' + i)) + "\r\n";
+  WallBoard::write(board.wall_file(), old);
+  DoorProcess::Options o = board.door("+0 x50");  // the stop's pause, fast
+  o.program = "/bin/bash";
+  o.args.insert(o.args.begin(), {"-c", "ulimit -f 1 && exec \"$0\" \"$@\"",
+                                 std::string(WN_BUILD_DIR) + "/wallnote"});
+  VirtualCaller caller;
+  DoorProcess door(caller, o);
+  caller.read_until("add a Wallnote? ");
+  caller.read_until(": ");
+  caller.send("Y\r");
+  caller.read_until("-)");
+  caller.send("too late for the wall\r");
+  EXPECT_EQ(door.wait_exit(30s), 99) << door.output();
+  caller.read_available();
+  EXPECT_EQ(caller.transcript().find("has been added"), std::string::npos) << caller.transcript();
+  EXPECT_EQ(WallBoard::read(board.wall_file()), old);
+  const std::string log = board.caller_log();
+  EXPECT_EQ(log.find("Wallnote Added!"), std::string::npos) << log;
+  const size_t not_saved = log.find("      Wallnote Not Saved!");
+  EXPECT_NE(not_saved, std::string::npos) << log;
+  EXPECT_LT(not_saved, log.find("Runtime error: 101")) << log;
 }
 
 }  // namespace

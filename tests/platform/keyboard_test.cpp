@@ -93,6 +93,19 @@ TEST(KeyDecoder, EscapeWaitsForTheRestOfASequence) {
   dec.feed(0x1b, 100, out);
   dec.expire(100 + KeyDecoder::kEscapeDelayMs, out);
   EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), (std::vector<uint8_t>{27}));
+
+  // In pieces, each within the window of the one before: one key, though
+  // the whole took longer than the window.
+  out.clear();
+  int64_t t = 1000;
+  for (char c : std::string_view("\x1b[1;5C")) {
+    dec.expire(t, out);
+    dec.feed(static_cast<uint8_t>(c), t, out);
+    t += KeyDecoder::kEscapeDelayMs - 10;
+  }
+  dec.expire(t + KeyDecoder::kEscapeDelayMs, out);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), decode("\x1b[1;5C"));
+  EXPECT_EQ(out.size(), 2u);
 }
 
 TEST(Keyboard, ReadsTheTerminalAndGivesExtendedKeysInTwoReads) {

@@ -1,10 +1,15 @@
 // The fatal stop, the input guards and the debug capture.
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/process_exit.h"
+#include "platform/fault_signals.h"
 #include "session/fatal_stop.h"
 #include "terminal/call_clock.h"
 #include "terminal/capture.h"
@@ -135,6 +140,33 @@ TEST_F(FatalTest, ErrorFileThatCannotBeWrittenDoesNotStopTheStop) {
   std::filesystem::create_directory(dir_ / "$door.err");
   EXPECT_EQ(exit_code_of([&] { fatal_error(door(), "No record"); }), 99);
   EXPECT_NE(caller_log().find("No record"), std::string::npos);
+}
+
+// A record the disk has no room for is not begun: no empty file is left,
+// and one that holds other stops' records keeps them as they were.
+TEST_F(FatalTest, ARecordThatCannotBeWrittenLeavesNoEmptyFile) {
+  for (const std::string before : {"", "earlier record\r\n"}) {
+    SCOPED_TRACE(before);
+    std::filesystem::remove(dir_ / "$door.err");
+    if (!before.empty()) std::ofstream(dir_ / "$door.err", std::ios::binary) << before;
+    struct sigaction previous {};
+    ::sigaction(SIGXFSZ, nullptr, &previous);
+    platform::ignore_file_size_signal();
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = before.size();  // no room for one byte more
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    door().in.in_fatal_error = false;
+    const int code = exit_code_of([&] { fatal_error(door(), "No room"); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    EXPECT_EQ(code, 99);
+    EXPECT_EQ(std::filesystem::exists(dir_ / "$door.err"), !before.empty());
+    if (!before.empty()) {
+      EXPECT_EQ(error_file(), before);
+    }
+  }
 }
 
 TEST_F(FatalTest, LocalKeyEndsThePause) {

@@ -10,6 +10,7 @@
 
 #include "platform/idle.h"
 #include "serial/serial_port.h"
+#include "terminal/caller_keys.h"
 #include "terminal/keys.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
@@ -106,6 +107,76 @@ TEST_F(CallerInputTest, HangUpEndsTheWait) {
   std::string s = "typed";
   input_line(d, s, 20, true, false);
   EXPECT_EQ(s, "\xe3");
+}
+
+// What the caller sent before hanging up was typed while the caller was
+// there: the line it finished is whole, then the call ends.
+TEST_F(CallerInputTest, BytesSentBeforeTheHangUpAreTakenFirst) {
+  Door& d = door();
+  caller_.send("last words\r");
+  caller_.hang_up();
+  ASSERT_TRUE(wait_readable_soon(d));
+  std::string answer;
+  EXPECT_TRUE(input_line_plain(d, answer, 40));
+  EXPECT_EQ(answer, "last words");
+  EXPECT_FALSE(input_line_plain(d, answer, 40));
+  EXPECT_EQ(answer, "\xe3");
+  EXPECT_TRUE(d.host.call_ending);
+}
+
+// A cursor key's sequence waits for each next byte for ten character times
+// at the line's speed, at least 50 ms, counted from the byte before: a
+// sequence in pieces is one key at any speed; a pause longer than that
+// gives it up. Time is given, not waited for.
+TEST(CallerEscapeWait, TheWindowRunsBetweenBytesAtTheLinesSpeed) {
+  EXPECT_EQ(caller_escape_window_ms(0), 50);
+  EXPECT_EQ(caller_escape_window_ms(50), 50);  // no speed a line has
+  EXPECT_EQ(caller_escape_window_ms(300), 334);
+  EXPECT_EQ(caller_escape_window_ms(1200), 84);
+  EXPECT_EQ(caller_escape_window_ms(2400), 50);
+  EXPECT_EQ(caller_escape_window_ms(115200), 50);
+
+  using Kind = CallerSequence::Kind;
+  struct Case {
+    const char* what;
+    int32_t bps;
+    int32_t gap_ms;  // between the bytes
+    Kind outcome;
+  } cases[] = {
+      {"ctrl-up in pieces, 30 ms apart", 14400, 30, Kind::complete},
+      {"pieces 60 ms apart at 14400", 14400, 60, Kind::lone},
+      {"at 300 bps, a character time apart", 300, 34, Kind::complete},
+      {"at 300 bps, 300 ms apart", 300, 300, Kind::complete},
+      {"at 300 bps, 400 ms apart", 300, 400, Kind::lone},
+  };
+  const std::string sequence = "\x1b[1;5A";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The door looks when a byte arrives or its wait runs out.
+    int32_t now = 1000;
+    size_t have = 1;
+    EscapeWait wait(caller_escape_window_ms(c.bps), now);
+    EscapeWait::Step step = wait.look(sequence.substr(0, have), now);
+    while (step.kind == Kind::partial) {
+      ASSERT_GT(step.wait_ms, 0);
+      const auto next_byte = static_cast<int32_t>(1000 + have * c.gap_ms);
+      if (now + step.wait_ms < next_byte) {
+        now += step.wait_ms;
+      } else {
+        now = next_byte;
+        ++have;
+      }
+      step = wait.look(sequence.substr(0, have), now);
+    }
+    EXPECT_EQ(step.kind, c.outcome);
+    if (c.outcome == Kind::complete) {
+      EXPECT_EQ(step.length, sequence.size());
+    }
+  }
+  // A clock that went back gives the sequence up rather than wait on.
+  EscapeWait wait(50, 5000);
+  EXPECT_EQ(wait.look("\x1b[", 5010).kind, Kind::partial);
+  EXPECT_EQ(wait.look("\x1b[", 4000).kind, Kind::lone);
 }
 
 // A caller's cursor and function keys arrive as ANSI/VT sequences: a whole

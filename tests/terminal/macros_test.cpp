@@ -113,14 +113,19 @@ TEST_F(Macros, AMessagesParametersStayForTheNextText) {
   EXPECT_EQ(expand("$3$ $5W$"), "FIRST.DAT 9");
 }
 
-TEST_F(Macros, ValuesOfTheSysopsSettingsAreScannedAgain) {
+// What the host's files hold is shown as it is there, like the caller's
+// own text: a damaged or hostile drop file's event time cannot clear the
+// screen, wait for a key or bring in the caller's name.
+TEST_F(Macros, ValuesFromTheHostsFilesAreNeverScannedAgain) {
   d->host.pcboard_read = true;
   d->host.pcb.board_name = "@USER@'S WALL";
-  EXPECT_EQ(expand("@BOARDNAME@"), "JOHN DOE'S WALL");
-  // A name from earlier in the table that only the value brought in.
-  d->host.pcb.sysop_name = "THE SYSOP";
-  d->host.pcb.event_time = "$SYSOP$ $YES$";
-  EXPECT_EQ(expand("@EVENT@"), "THE SYSOP YES");
+  d->host.pcb.sysop_name = "@X1FTHE SYSOP";
+  d->host.pcb.event_time = "$SYSOP$ @WAIT@@CLS@";
+  d->host.user.set_last_time_on("$NAME");
+  d->out.line_count = 5;
+  EXPECT_EQ(expand("@BOARDNAME@|$SYSOP$|@EVENT@|@LASTTIMEON@$"),
+            "@USER@'S WALL|@X1FTHE SYSOP|$SYSOP$ @WAIT@@CLS@|$NAME$");
+  EXPECT_EQ(d->out.line_count, 5);  // no clear or pause took effect
 }
 
 // What the caller chose (name, first name, city, phone numbers) is shown as
