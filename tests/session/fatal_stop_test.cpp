@@ -60,12 +60,12 @@ TEST_F(FatalTest, RecordsTwoLinesAndEndsWith99) {
   EXPECT_EQ(error_file(), std::string(kHeader) + "\r\n Cannot go on with X.DAT\r\n");
   EXPECT_NE(caller_log().find("      Cannot go on with X.DAT"), std::string::npos);
   EXPECT_FALSE(d.capture.on);
-  // The local screen shows the record's header, then the 15-second pause.
+  // The local screen shows the record's header; with the screen shown
+  // nowhere, the stop takes no time.
   bool header_shown = false;
   for (int row = 1; row <= 25; ++row) header_shown |= d.screen.row_trimmed(row) == kHeader;
   EXPECT_TRUE(header_shown);
-  EXPECT_GE(seconds_now(), 12 * 3600 + 15);
-  EXPECT_LT(seconds_now(), 12 * 3600 + 17);
+  EXPECT_EQ(seconds_now(), 12 * 3600);
 
   // A second stop adds two more lines.
   door_ = std::make_unique<Door>();
@@ -135,6 +135,15 @@ TEST_F(FatalTest, ErrorFileThatCannotBeWrittenDoesNotStopTheStop) {
   std::filesystem::create_directory(dir_ / "$door.err");
   EXPECT_EQ(exit_code_of([&] { fatal_error(door(), "No record"); }), 99);
   EXPECT_NE(caller_log().find("No record"), std::string::npos);
+}
+
+// No one reads a screen that is not shown: a headless door does not wait.
+TEST_F(FatalTest, NoPauseWithoutTheSysopsScreen) {
+  Door& d = door();
+  ASSERT_FALSE(d.screen.attached());
+  pause_15_seconds(d);
+  EXPECT_EQ(seconds_now(), 12 * 3600);
+  EXPECT_NE(d.screen.row_trimmed(1).find("(15 second delay) Press (Enter):"), std::string::npos);
 }
 
 TEST_F(FatalTest, LocalKeyEndsThePause) {
