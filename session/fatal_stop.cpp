@@ -47,7 +47,9 @@ void fatal_stop(SessionContext& d, std::string_view message) {
   // the same moment never interleave.
   uint8_t record[1024];
   set_text_buffer(err, record, sizeof record);
-  const std::string& hint = d.util.stop_hint;
+  // The hint may hold a host file's name, damaged as it may be.
+  std::string hint = d.util.stop_hint;
+  replace_control_chars(hint);
   if (open_text_append(d, err) == 0) {
     write_text_line(d, err, header);
     write_text_line(d, err, " " + text);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/e2e/startup_harness.h"
+#include "tests/support/text_count.h"
 
 namespace wn::test {
 namespace {
@@ -77,7 +78,8 @@ struct Board {
   std::string check_says;  // in the check's output
   std::string call_says;   // in the call's standard error ("" : nothing asked)
   bool root_owned = false;
-  bool drop_file = false;  // the words are the drop file's recipe
+  bool drop_file = false;   // the words are the drop file's recipe
+  std::string logged = {};  // in the caller log after the call (node 2's on 3 nodes)
 };
 
 struct CheckRun {
@@ -90,6 +92,9 @@ struct CallRun {
   std::string output;
   std::string sent;         // what the caller received
   double stop_seconds = 0;  // from the caller's last key (or the start) to the exit
+  // The same start to exit of `wallnote --version` just before, through
+  // the same user switch and clock: what the machine, not the door, costs.
+  double start_seconds = 0;
 };
 
 class VerdictAgreementTest : public StartupTest {
@@ -129,6 +134,15 @@ class VerdictAgreementTest : public StartupTest {
   // without a word is not kept busy by keys.
   static CallRun call(const SampleBbs& tree, const Board& b) {
     DoorProcess::Options o = base(tree, b);
+    CallRun r;
+    {
+      DoorProcess::Options v = o;
+      as_door_user(v, {"--version"});
+      const auto t = Clock::now();
+      DoorProcess version(v);
+      version.wait_exit(20s);
+      r.start_seconds = std::chrono::duration<double>(Clock::now() - t).count();
+    }
     as_door_user(o, words_of(tree, b));
     VirtualCaller caller;
     const auto start = Clock::now();
@@ -146,7 +160,6 @@ class VerdictAgreementTest : public StartupTest {
                                  all.rfind("add a Wallnote?") + 200 > all.size();
       if (caller.send(wall_question ? "N\r" : "\r", 1s)) last_key = Clock::now();
     }
-    CallRun r;
     const auto end = Clock::now();
     r.code = door.wait_exit(1s).value_or(-1);
     caller.read_available(20ms, 200ms);
@@ -288,7 +301,10 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        {},
        Verdict::warns,
        "the door's user may not read",
-       ""},
+       "",
+       false,
+       false,
+       "Node status file unusable: C:\\PCB\\MAIN\\NODES.DAT"},
       {"node status file read-only",
        {"--nodes", "3", "--node", "2"},
        [](const SampleBbs& t) { chmod(t.path("PCB/MAIN/NODES.DAT").c_str(), 0444); },
@@ -350,7 +366,7 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        true},
   };
 
-  std::string table = "board | check | call | agree | stop (s)\n";
+  std::string table = "board | check | call | agree | stop (s, from the caller's last key)\n";
   for (const Board& b : boards) {
     SCOPED_TRACE(b.name);
     if (b.root_owned && geteuid() != 0) {
@@ -379,7 +395,10 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
     std::snprintf(line, sizeof line, "%s | %d %s | %d%s | %s | %s\n", b.name, c.code,
                   name_of(check_v), r.code, r.sent.empty() ? " (nothing sent)" : "",
                   agree ? "yes" : "NO",
-                  call_stops ? std::to_string(r.stop_seconds).substr(0, 5).c_str() : "-");
+                  call_stops ? (std::to_string(r.stop_seconds).substr(0, 5) + " (start alone " +
+                                std::to_string(r.start_seconds).substr(0, 5) + ")")
+                                   .c_str()
+                             : "-");
     table += line;
     if (std::getenv("WN_DOOR_UNDER_TEST")) continue;  // measured, not held
 
@@ -387,11 +406,17 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
     EXPECT_EQ(name_of(check_v), std::string(name_of(b.expect))) << c.output;
     EXPECT_NE(c.output.find(b.check_says), std::string::npos) << c.output;
     if (call_stops) {
-      EXPECT_LT(r.stop_seconds, 1.0) << r.output;
+      // Under a second of the door's own, beyond what starting any program
+      // costs on this machine at this moment.
+      EXPECT_LT(r.stop_seconds - r.start_seconds, 1.0) << r.output;
       EXPECT_EQ(r.code, 99) << r.output;
       EXPECT_EQ(r.sent.find("Carrier Lost"), std::string::npos);
     } else {
       EXPECT_EQ(r.code, 0) << r.output;
+    }
+    if (!b.logged.empty()) {
+      const std::string log = tree.caller_log("PCB/MAIN/CALLER2");
+      EXPECT_EQ(count_of(log, b.logged), 1u) << log;
     }
     if (!b.call_says.empty()) {
       EXPECT_NE(r.output.find(b.call_says), std::string::npos) << r.output;

@@ -126,7 +126,7 @@ TEST_F(FatalTest, DamagedNamesGoIntoReportsAsText) {
   EXPECT_EQ(error_file(),
             "06-17-92 12:00 (3) JOHN?Q?[2J in Wallnote 3.44 of 06-17-92\r\n"
             " Error: [9,999] Can't open: " +
-                shown + "\r\n");
+                shown + "\r\n  there is no file ./" + shown + "\r\n");
   EXPECT_NE(caller_log().find("      Error: [9,999] Can't open: " + shown + " "), std::string::npos)
       << caller_log();
 }
