@@ -213,7 +213,9 @@ TEST(SharedFiles, FatalStopsOfTwentyNodesAtOnceAreAllRecorded) {
   for (auto& door : doors) EXPECT_EQ(door->wait_exit(60s), 99) << door->output();
   const std::string err = WallBoard::read(board.path("DOOR/$door.err"));
   EXPECT_EQ(count_of(err, "Can't open: MISSING.CNF\r\n"), 20u) << err;
-  EXPECT_EQ(count_of(err, "\r\n"), 40u);
+  // Each record whole: the header, the message, the file it names.
+  EXPECT_EQ(count_of(err, "Can't open: MISSING.CNF\r\n  there is no file "), 20u) << err;
+  EXPECT_EQ(count_of(err, "\r\n"), 60u);
 }
 
 // A door file of its own that is a link to nothing ends the call with the
