@@ -5,6 +5,7 @@
 
 #include "console/console_context.h"
 #include "console/display_file.h"
+#include "console/node_file.h"
 #include "console/node_record.h"
 #include "terminal/output.h"
 #include "util/dates.h"
@@ -28,9 +29,7 @@ void watch_chat_requests(ConsoleContext& d) {
   c.last_request_check = now % kSecondsPerDay;
 
   RecordFile file;
-  record_file_open(d, file, d.host.pcb.node_status_file, node_record::kPerBuffer,
-                   node_record::kSize, DosAccess::read);
-  if (d.util.record_file_eof) return;
+  if (!open_node_file(d, file, node_record::kPerBuffer)) return;
   const int16_t mine = text_to_int(d.host.pcb.node_text);
   std::array<uint8_t, node_record::kSize> record{};
   for (;;) {

@@ -15,6 +15,7 @@ struct ConsoleState {
   int16_t conference_page = 0;                  // first conference of page 2
   bool chat_watch = true;                       // cleared by the first chat request shown
   int32_t last_request_check = 0;               // seconds since midnight of the last look
+  bool node_file_logged = false;                // the node status file's failure is logged
 };
 
 }  // namespace wn

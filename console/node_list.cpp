@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/console_context.h"
+#include "console/node_file.h"
 #include "console/node_record.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
@@ -45,9 +46,7 @@ std::string_view node_list_text(char status) {
 
 void node_list(ConsoleContext& d) {
   RecordFile file;
-  record_file_open(d, file, d.host.pcb.node_status_file, node_record::kPerBuffer,
-                   node_record::kSize, DosAccess::read);
-  if (d.util.record_file_eof) return;
+  if (!open_node_file(d, file, node_record::kPerBuffer)) return;
   new_line(d);
   display_line(d, "Node          Status                     Caller");
   send_line(d, "----   ---------------------   -------------------------");

@@ -224,6 +224,7 @@ void open_caller_list(Door& d) {
   CallerList& list = d.app.callers.list;
   d.app.callers.loaded = true;
   if (dos_file_opens(d, kCallerListFileName)) {
+    d.util.current_file_name = kCallerListFileName;
     int handle = -1;
     if (int e = platform::file_open(kCallerListFileName, platform::DosAccess::read, handle))
       runtime_error_exit(d, e);

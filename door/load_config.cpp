@@ -15,6 +15,7 @@ namespace {
 
 // The record with the plain file operations: one read of the whole record.
 void read_config_record(Door& d) {
+  d.util.current_file_name = kConfigFileName;
   int handle = -1;
   if (int e = platform::file_open(kConfigFileName, platform::DosAccess::read, handle))
     runtime_error_exit(d, e);

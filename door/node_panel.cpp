@@ -6,6 +6,7 @@
 
 #include "common/byte_fields.h"
 #include "common/cp437.h"
+#include "console/node_file.h"
 #include "door/door.h"
 #include "door/proper_case.h"
 #include "host/door_file.h"
@@ -70,8 +71,8 @@ void sysop_presence(Door& d) {
 
 void node_status_panel(Door& d) {
   RecordFile file;
-  record_file_open(d, file, d.host.pcb.node_status_file, kRecordsPerBuffer, kRecordSize);
-  if (d.util.record_file_eof) return;
+  // Only read: a node status file the door may not write still shows.
+  if (!open_node_file(d, file, kRecordsPerBuffer)) return;
   const OutputBatch batch(d);  // large writes on the polled path too
 
   static const std::string rule = [] {

@@ -16,14 +16,17 @@
 #include "host/host_config.h"
 #include "host/user_record.h"
 #include "platform/atomic_file.h"
+#include "platform/caller_line.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/file_access.h"
 #include "platform/line_choice.h"
+#include "platform/mount_table.h"
 #include "platform/network_mount.h"
 #include "platform/std_streams.h"
 #include "platform/tcp_connect.h"
+#include "platform/video.h"
 #include "session/command_line.h"
 #include "session/door_start.h"
 #include "session/session_context.h"
@@ -53,6 +56,34 @@ std::string absolute(const std::string& path) {
 std::string trimmed_field(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
+}
+
+// A line as text for the sysop's terminal: control bytes as the log shows
+// them ("?"), and so are the 8-bit controls (0x9B opens a sequence on some
+// terminals) and bytes that are not UTF-8, while a Linux name's UTF-8 stays.
+std::string terminal_text(std::string line) {
+  replace_control_chars(line);
+  std::string out;
+  for (size_t i = 0; i < line.size();) {
+    const auto b = static_cast<unsigned char>(line[i]);
+    const size_t n = b < 0x80                 ? 1
+                     : b >= 0xC2 && b <= 0xDF ? 2
+                     : b >= 0xE0 && b <= 0xEF ? 3
+                     : b >= 0xF0 && b <= 0xF4 ? 4
+                                              : 0;
+    bool whole = n > 0 && i + n <= line.size();
+    for (size_t k = 1; whole && k < n; ++k)
+      whole = (static_cast<unsigned char>(line[i + k]) & 0xC0) == 0x80;
+    // U+0080..U+009F are the 8-bit controls written as UTF-8.
+    if (!whole || (n == 2 && b == 0xC2 && static_cast<unsigned char>(line[i + 1]) < 0xA0)) {
+      out += '?';
+      i += whole ? n : 1;
+      continue;
+    }
+    out.append(line, i, n);
+    i += n;
+  }
+  return out;
 }
 
 // A stop of the readers below, caught: the check goes on.
@@ -95,8 +126,10 @@ class SetupCheck {
                 bool say_ok = true);
   // A file the door rewrites whole (platform/atomic_file), and its mount.
   void rewritable(std::string_view what, std::string_view dos_name, bool freezable = false);
-  // A file the door appends lines to (created when missing).
-  void appendable(std::string_view what, std::string_view dos_name);
+  // A file the door appends lines to (created when missing). `lost`: a
+  // call goes on without the lines when it cannot (a warning saying what
+  // is lost), else it stops (a fault).
+  void appendable(std::string_view what, std::string_view dos_name, std::string_view lost = {});
   // The network mount under a file the door rewrites or appends to.
   void mount_of(std::string_view what, const std::string& path);
   // One of the readers: false (and a fault) when it stopped.
@@ -108,6 +141,7 @@ class SetupCheck {
   void host_tree();
   void drop_host();
   void configuration_word();
+  void sysop_console();
   void caller_line();
   void door_files();
   void conferences();
@@ -217,13 +251,19 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
       add(Verdict::fault, what, shown, "there is no directory " + dir);
       break;
     case ReplaceWay::broken_link:
-      add(Verdict::fault, what, shown, "a symbolic link that leads nowhere");
+      if (freezable)
+        add(Verdict::warning, what, shown,
+            "a symbolic link that leads nowhere (or a loop): read as empty, and a caller who "
+            "adds to it ends the call with \"Runtime error: 2\"; point the link at a file");
+      else
+        add(Verdict::fault, what, shown, "a symbolic link that leads nowhere");
       break;
   }
   mount_of(what, r.path);
 }
 
-void SetupCheck::appendable(std::string_view what, std::string_view dos_name) {
+void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
+                            std::string_view lost) {
   const platform::ResolvedPath r = platform::resolve_dos_path(dos_name);
   if (r.error) {
     const platform::NameProblem p = platform::explain_dos_name(dos_name);
@@ -238,9 +278,10 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name) {
       add(Verdict::ok, what, where(dos_name), "OK, made by the first line");
       break;
     case platform::AppendAccess::denied:
-      add(Verdict::fault, what, where(dos_name),
+      add(lost.empty() ? Verdict::fault : Verdict::warning, what, where(dos_name),
           "the door's user may not add to it (or create it in " + directory_of(absolute(r.path)) +
-              "); let that user write it");
+              ")" + (lost.empty() ? std::string() : ": " + std::string(lost)) +
+              "; let that user write it");
       break;
   }
   mount_of(what, r.path);
@@ -254,7 +295,7 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name) {
 void SetupCheck::settings() {
   const std::string charset = platform::get_env("CALLER_CHARSET").value_or("");
   const std::string problem = platform::caller_charset_problem(charset);
-  add(problem.empty() ? Verdict::ok : Verdict::fault, "CALLER_CHARSET",
+  add(problem.empty() ? Verdict::ok : Verdict::warning, "CALLER_CHARSET",
       charset.empty() ? "unset (cp437)" : charset, problem.empty() ? "OK" : problem);
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
     const std::string dir = platform::drive_directory(drive);
@@ -271,7 +312,7 @@ void SetupCheck::settings() {
 void SetupCheck::door_directory() {
   const std::string cwd = platform::current_directory();
   add(Verdict::ok, "door's directory", cwd, "OK (the host starts the door here)");
-  appendable("$door.err", "$door.err");
+  appendable("$door.err", "$door.err", "a stop's record would not be kept");
 }
 
 // The configuration word: NONE, or a file the door opens to choose its own
@@ -310,7 +351,13 @@ void SetupCheck::host_tree() {
   if (!readable("PCBOARD.DAT", dat, Verdict::fault, false) ||
       !reads("PCBOARD.DAT", where(dat), [&] { read_pcboard_dat(*d_); }))
     return;
-  add(Verdict::ok, "PCBOARD.DAT", where(dat), "OK");
+  if (h.pcb.first_missing_line != 0)
+    add(Verdict::warning, "PCBOARD.DAT", where(dat),
+        "short: it ends before line " + std::to_string(h.pcb.first_missing_line) +
+            ", which the door reads, and that line and those after it read as empty; let the "
+            "host's setup write it whole");
+  else
+    add(Verdict::ok, "PCBOARD.DAT", where(dat), "OK");
   if (d_->screen_text.find("Warning:") != std::string::npos)
     add(Verdict::warning, "PCBOARD.DAT", where(dat),
         "its first line does not say version 14; the door reads it as that version");
@@ -331,7 +378,8 @@ void SetupCheck::host_tree() {
           "record; let that user write it");
     mount_of("user file", r.path);
   }
-  if (!c.caller_log.empty()) appendable("caller log", c.caller_log);
+  if (!c.caller_log.empty())
+    appendable("caller log", c.caller_log, "the call's lines would not be logged");
   if (c.multi_node) {
     if (c.node_status_file.empty())
       add(Verdict::warning, "node status file", "PCBOARD.DAT line 41",
@@ -356,11 +404,25 @@ void SetupCheck::drop_host() {
   // The door's own log beside its configuration.
   const std::string config_dir = directory_of(h.config_name);
   appendable("door's log",
-             config_dir == "." ? std::string("WALLNOTE.LOG") : config_dir + "/WALLNOTE.LOG");
+             config_dir == "." ? std::string("WALLNOTE.LOG") : config_dir + "/WALLNOTE.LOG",
+             "the call's lines would not be logged");
   for (const char* setting : {"USERFILE", "NODEFILE"}) {
     const std::string name = platform::get_env(setting).value_or("");
     if (!name.empty()) readable(setting, name, Verdict::warning);
   }
+}
+
+// LOCAL: the sysop at the console needs the door's terminal.
+void SetupCheck::sysop_console() {
+  const std::string set = platform::get_env("COMDEV").value_or("");
+  const std::string why = platform::Screen::attach_problem(platform::handed_line_fds(set));
+  if (why.empty())
+    add(Verdict::ok, "LOCAL", "the sysop's terminal", "OK, the sysop at the console");
+  else
+    add(Verdict::fault, "LOCAL", "the sysop's terminal",
+        why +
+            ", and LOCAL is the sysop at the console; run it at a terminal with TERM set, or "
+            "start it without LOCAL");
 }
 
 void SetupCheck::caller_line() {
@@ -369,11 +431,16 @@ void SetupCheck::caller_line() {
     add(Verdict::ok, "caller's line", "none", "OK, a caller at the console");
     return;
   }
+  const std::string set = platform::get_env("COMDEV").value_or("");
   if (h.port_number == 0) {
-    add(Verdict::ok, "caller's line", "none", "OK, the host names no serial port");
+    if (platform::get_env("NOCD"))
+      add(Verdict::ok, "caller's line", "none", "OK, the host names no serial port (NOCD set)");
+    else
+      add(Verdict::fault, "caller's line", "none",
+          "PCBOARD.DAT names no port (line 52) and COMDEV is unset, so the door has no line to "
+          "the caller; set COMDEV to the caller's line");
     return;
   }
-  const std::string set = platform::get_env("COMDEV").value_or("");
   const std::string comdev = set.empty() ? h.line_choice : set;
   const platform::LineChoice line = platform::parse_line_choice(comdev, h.port_number);
   const std::string shown =
@@ -389,9 +456,15 @@ void SetupCheck::caller_line() {
           "OK, standard input and output, as the host starts the door");
       break;
     case K::descriptor:
-      add(Verdict::ok, "caller's line", shown,
-          "OK if the host hands the caller over as descriptor " + std::to_string(line.fd) +
-              (line.telnet ? ", telnet on it" : ""));
+      if (platform::descriptor_open(line.fd))
+        add(Verdict::ok, "caller's line", shown,
+            "OK, descriptor " + std::to_string(line.fd) + " is open" +
+                (line.telnet ? ", telnet on it" : ""));
+      else
+        add(Verdict::fault, "caller's line", shown,
+            "descriptor " + std::to_string(line.fd) +
+                " is not open; the host must hand the caller's connection over as descriptor " +
+                std::to_string(line.fd));
       break;
     case K::connect:
       if (platform::tcp_address_known(line.host, line.port))
@@ -485,6 +558,7 @@ int SetupCheck::run() {
   h.local_mode = words_.back() == "LOCAL";
 
   settings();
+  if (h.local_mode) sysop_console();
   door_directory();
   if (h.from_drop_file())
     drop_host();
@@ -495,7 +569,9 @@ int SetupCheck::run() {
   if (h.pcboard_read && !h.from_drop_file()) conferences();
 
   std::string out;
-  for (const std::string& line : lines_) out += line + "\n";
+  // Host files may hold anything: their text reaches the sysop's terminal
+  // as text.
+  for (const std::string& line : lines_) out += terminal_text(line) + "\n";
   if (faults_ == 0)
     out += "A call would start";
   else
@@ -513,17 +589,28 @@ int SetupCheck::run() {
 int check_setup(const std::vector<std::string>& args) {
   std::vector<std::string> words(args.begin() + 1, args.end());
   std::string mount_table = kDefaultMountTable;
+  auto refuse = [](const std::string& why) {
+    platform::write_standard(platform::StdStream::error, "wallnote --check: " + why + "\n");
+    return 2;
+  };
   if (!words.empty() && words[0].starts_with("--mountinfo")) {
     if (words[0].starts_with("--mountinfo=")) {
       mount_table = words[0].substr(12);
       words.erase(words.begin());
-    } else if (words.size() > 1) {
+    } else if (words[0] == "--mountinfo" && words.size() > 1) {
       mount_table = words[1];
       words.erase(words.begin(), words.begin() + 2);
-    } else {
-      words.clear();
+    } else if (words[0] == "--mountinfo") {
+      return refuse("--mountinfo names no file");
     }
+    // A table that is not one would call every file local without a word.
+    if (const std::string why = platform::mount_table_problem(mount_table); !why.empty())
+      return refuse("--mountinfo: " + why);
   }
+  // The host's words never start with "--": such a word is an option the
+  // check does not know.
+  if (!words.empty() && words[0].starts_with("--"))
+    return refuse("unknown option " + words[0] + " (--mountinfo FILE is the one option)");
   return SetupCheck(std::move(words), std::move(mount_table)).run();
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "host/host_context.h"
+#include "platform/dos_path.h"
+#include "platform/file_access.h"
 #include "util/dates.h"
 #include "util/dos_file_layer.h"
 #include "util/fatal_error.h"
@@ -156,6 +158,16 @@ void write_confinfo(HostContext& d) {
 
 }  // namespace
 
+namespace {
+
+// The door may create the file (or write it, when it is there).
+bool may_create(const std::string& dos_name) {
+  const platform::ResolvedPath r = platform::resolve_dos_path(dos_name);
+  return !r.error && platform::append_access(r.path) != platform::AppendAccess::denied;
+}
+
+}  // namespace
+
 void build_confinfo(HostContext& d) {
   HostState& h = d.host;
   for (;;) {
@@ -169,7 +181,10 @@ void build_confinfo(HostContext& d) {
             static_cast<int16_t>(size / static_cast<int32_t>(ConferenceRecord::kSize) - 1);
         return;
       }
-      // Another node may be building it: wait for it a while.
+      // Another node may be building it: wait for it a while - unless the
+      // door could not make it either, when the wait would end in the same
+      // stop, only later.
+      if (!may_create(h.confinfo_name)) break;
       d.caller_text("*");
       delay_msec(d, 1000);
     }

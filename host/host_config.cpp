@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/host_context.h"
+#include "platform/environment.h"
 #include "util/dates.h"
 #include "util/fatal_error.h"
 #include "util/numbers.h"
@@ -19,11 +20,17 @@ constexpr int kNoEvent = 9999;
 // up to the last one listed is read past.
 void read_lines(HostContext& d, PcbConfig& c) {
   int line = 2;  // line 1, the version, is read first
+  // The first line the file does not hold, for the setup check to name.
+  auto note_end = [&] {
+    if (c.first_missing_line == 0 && at_end(d)) c.first_missing_line = line;
+  };
   auto skip_to = [&](int n) {
     while (line < n) {
+      note_end();
       skip_line(d);
       ++line;
     }
+    note_end();
     ++line;  // the caller reads line n itself
   };
   auto text = [&](int n, size_t size) {
@@ -109,6 +116,10 @@ void read_pcboard_dat(HostContext& d) {
 
   if (c.multi_node) c.caller_log += c.node_text;
   d.host.port_number = port_from_line(c.port_line);
+  // On Linux COMDEV is the sysop's explicit word for the caller's line: a
+  // port of NONE (or no port line) means no line only while it is unset.
+  if (d.host.port_number == 0 && !platform::get_env("COMDEV").value_or("").empty())
+    d.host.port_number = 1;
   h.pcb = std::move(c);
   h.pcboard_read = true;
 

@@ -24,6 +24,7 @@ struct PcbConfig {
   std::string node_status_file;              // 41
   std::string logoff_screen;                 // 47
   std::string port_line;                     // 52, as read (comment removed)
+  int first_missing_line = 0;                // the first line read past the end, 0 for none
   std::string off_hook_command;              // 56
   bool ignore_cts = false;                   // 57
   bool off_hook_after_caller = false;        // 61

@@ -90,4 +90,6 @@ bool reaches_line(int fd, std::string_view comdev) {
          same_file(st, device);
 }
 
+bool descriptor_open(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
 }  // namespace wn::platform

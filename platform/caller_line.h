@@ -25,6 +25,9 @@ std::vector<int> handed_line_fds(std::string_view comdev);
 // reports the device of /dev/tty itself, never the real one.)
 bool is_controlling_terminal(int fd);
 
+// Descriptor fd is open in this process (asked without opening anything).
+bool descriptor_open(int fd);
+
 // The controlling terminal is the caller's line as COMDEV names it: a
 // handed-over descriptor, or the device at its path, is that terminal.
 bool controlling_terminal_is_line(std::string_view comdev);

@@ -222,6 +222,38 @@ NameProblem explain_dos_name(std::string_view dos_name) {
   return {};
 }
 
+std::string dos_name_of_linux_path(const std::string& path) {
+  if (!path.starts_with('/')) return path;
+  std::string cwd_dir;
+  if (drive_of_current_directory(cwd_dir) == 0) return path;  // "/" is the root: as it is
+  // Under a mapped drive a rooted name is that drive's: name the file by the
+  // drive that holds it (the longest mapping wins).
+  std::string target = path;
+  const size_t slash = path.rfind('/');
+  const std::string dir = canonical_directory(slash == 0 ? "/" : path.substr(0, slash));
+  target = dir == "/" ? path.substr(slash) : dir + path.substr(slash);
+  char best = 0;
+  std::string best_dir;
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    std::string root = drive_directory(c);
+    if (root.empty()) continue;
+    root = canonical_directory(root);
+    if (holds(root, target) && (best == 0 || root.size() > best_dir.size())) {
+      best = c;
+      best_dir = root;
+    }
+  }
+  if (best == 0) return path;
+  std::string rest = best_dir == "/" ? target : target.substr(best_dir.size());
+  if (rest.empty()) rest = "/";
+  return std::string(1, best) + ":" + rest;
+}
+
+std::string absolute_path(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  return current_directory() + "/" + (path.starts_with("./") ? path.substr(2) : path);
+}
+
 ResolvedPath resolve_dos_path(std::string_view dos_name) {
   dos_name = dos_name.substr(0, dos_name.find('\0'));
   std::string base;

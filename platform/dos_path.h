@@ -49,4 +49,13 @@ NameProblem explain_dos_name(std::string_view dos_name);
 // Whether two host paths name one existing file (through links too).
 bool same_file(const std::string& a, const std::string& b);
 
+// A DOS name for an absolute Linux path (a drop file a Linux host names):
+// the path itself while no mapped drive holds the current directory, else
+// the mapped drive that holds the file and the rest of the path. A path no
+// mapping holds is returned as it is.
+std::string dos_name_of_linux_path(const std::string& path);
+
+// A Linux path made whole from the current directory, for the sysop to read.
+std::string absolute_path(const std::string& path);
+
 }  // namespace wn::platform

@@ -60,14 +60,12 @@ std::string descriptor_failure(int fd, const std::string& form) {
 int Line::open(std::string_view comdev, int port_number) {
   LineChoice choice = parse_line_choice(comdev, port_number);
   const std::string charset = get_env("CALLER_CHARSET").value_or("");
-  if (std::string why = caller_charset_problem(charset); !why.empty()) {
-    close();
-    name_ = choice.name;
-    failure_ = std::move(why);
-    return kUnknownSetting;
-  }
+  // A value the door does not know costs the caller nothing: code page 437,
+  // the door's own bytes, as before the setting was there.
   choice.charset = parse_caller_charset(charset);
-  return open(choice);
+  const int err = open(choice);
+  if (err == 0) charset_warning_ = caller_charset_problem(charset);
+  return err;
 }
 
 int Line::open(const LineChoice& choice) {
@@ -82,6 +80,7 @@ int Line::open(const LineChoice& choice) {
   int in = -1, out = -1;
   name_ = choice.name;
   failure_.clear();
+  charset_warning_.clear();
   switch (choice.kind) {
     case LineChoice::Kind::unknown: failure_ = line_choice_problem(choice); return kUnknownSetting;
     case LineChoice::Kind::stdio:

@@ -60,6 +60,9 @@ class Line {
   // Why the last open failed, in words for the sysop that name the setting
   // to look at; empty after a successful open.
   const std::string& failure() const { return failure_; }
+  // After a successful open: why CALLER_CHARSET was not taken (a value the
+  // door does not know, served as cp437); empty when it was.
+  const std::string& charset_warning() const { return charset_warning_; }
   // The read side, for polls (-1 when closed).
   int fd() const { return in_fd_; }
   // The write side (the read side but for standard input and output).
@@ -129,6 +132,7 @@ class Line {
 
   std::string name_;
   std::string failure_;
+  std::string charset_warning_;
   int in_fd_ = -1;
   int out_fd_ = -1;
   bool owns_fds_ = false;   // opened by us: close them at close()

@@ -77,6 +77,11 @@ LineChoice parse_line_choice(std::string_view comdev, int port_number) {
 }
 
 std::optional<CallerCharset> caller_charset_of(std::string_view setting) {
+  // Case and surrounding blanks are the sysop's typing, not a choice.
+  while (!setting.empty() && std::isspace(static_cast<unsigned char>(setting.front())))
+    setting.remove_prefix(1);
+  while (!setting.empty() && std::isspace(static_cast<unsigned char>(setting.back())))
+    setting.remove_suffix(1);
   std::string s;
   for (char c : setting) s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (s.empty() || s == "cp437") return CallerCharset::cp437;
@@ -99,7 +104,8 @@ std::string line_choice_problem(const LineChoice& choice) {
 std::string caller_charset_problem(std::string_view setting) {
   if (caller_charset_of(setting)) return {};
   return "CALLER_CHARSET=" + std::string(setting) +
-         " is not a character set of the door; set CALLER_CHARSET to cp437, utf8 or auto";
+         " is not a character set of the door, so the caller gets code page 437; set "
+         "CALLER_CHARSET to cp437, utf8 or auto";
 }
 
 }  // namespace wn::platform

@@ -47,7 +47,8 @@ struct LineChoice {
 LineChoice parse_line_choice(std::string_view comdev, int port_number);
 
 // The CALLER_CHARSET setting: "cp437", "utf8" (or "utf-8"), "auto", in any
-// case; unset or empty is cp437. Nothing for any other value.
+// case and with blanks around; unset or empty is cp437. Nothing for any
+// other value.
 std::optional<CallerCharset> caller_charset_of(std::string_view setting);
 // The same, with a value it does not know taken as cp437.
 CallerCharset parse_caller_charset(std::string_view setting);

@@ -177,6 +177,19 @@ void Screen::clear_to_eol() {
 
 // --- painting ---
 
+std::string Screen::attach_problem(std::span<const int> caller_fds) {
+  for (int caller_fd : caller_fds)
+    if (is_controlling_terminal(caller_fd)) return "the door's terminal is the caller's line";
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return "the door has no terminal";
+  const bool foreground = isatty(fd) && tcgetpgrp(fd) == getpgrp();
+  ::close(fd);
+  if (!foreground) return "the door is not in its terminal's foreground";
+  const char* term_name = std::getenv("TERM");
+  if (!term_name || !*term_name) return "TERM is not set";
+  return {};
+}
+
 bool Screen::attach(std::span<const int> caller_fds) {
   if (painter_) return true;
   for (int caller_fd : caller_fds)

@@ -91,6 +91,9 @@ class Screen {
   // descriptors `caller_fds` is that terminal (the caller's line must never
   // get the sysop's screen, nor give the sysop's keys).
   bool attach(std::span<const int> caller_fds = {});
+  // Why attach() would be refused, in words for the sysop; empty when it
+  // would paint. Nothing is opened for good, nothing painted.
+  static std::string attach_problem(std::span<const int> caller_fds = {});
   // Ends painting and gives the terminal back as it was.
   void detach();
   bool attached() const { return painter_ != nullptr; }

@@ -271,6 +271,11 @@ void open_port(SerialContext& d) {
       // The line is the sysop's settings (or the host's hand-over): say which.
       cant_open_error(d, static_cast<uint16_t>(err), d.line.failure(), true);
     }
+    if (const std::string& why = d.line.charset_warning(); !why.empty()) {
+      const std::string value = platform::get_env("CALLER_CHARSET").value_or("");
+      d.log("CALLER_CHARSET=" + value + " unknown: code page 437", false);
+      d.util.stop_report += "wallnote: " + why + "\n";
+    }
     raise_dtr(d);
   }
   d.util.wake_fds[0] = d.line.fd();

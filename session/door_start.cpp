@@ -14,6 +14,7 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/hangup_signals.h"
+#include "platform/video.h"
 #include "serial/serial_port.h"
 #include "session/command_line.h"
 #include "session/hooks.h"
@@ -213,10 +214,13 @@ void door_init(SessionContext& d, const std::vector<std::string>& args) {
   h.pcb.caller_log.clear();
   if (args.size() > 1) h.drop_kind = drop_kind_of(args[1]);
   if (h.from_drop_file()) {
-    h.drop_file_name = cut(args[1], kMaxString);
+    // A Linux host names its drop file by a Linux path: that file, even
+    // when the door's directory lies on a mapped drive.
+    const std::string drop = platform::dos_name_of_linux_path(args[1]);
+    h.drop_file_name = cut(drop, kMaxString);
     // Host-side names stay in the drop file's directory, though nothing
     // is written there.
-    h.system_dir = cut(drop_file_directory(args[1]), kMaxName);
+    h.system_dir = cut(drop_file_directory(drop), kMaxName);
   }
   h.door_bat_name = path_join(h.system_dir, "$DOOR.BAT");
   h.door_sys_name = path_join(h.system_dir, "PCBOARD.SYS");
@@ -236,6 +240,16 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
   if (too_few) usage_stop(d, by_hand);
 
   h.local_mode = args.back() == "LOCAL";
+  // LOCAL is the sysop at the console: without one, every prompt would wait
+  // for keys that cannot come.
+  if (h.local_mode && !d.screen.attached()) {
+    const std::vector<int> handed = platform::handed_line_fds(comdev(d));
+    d.util.stop_hint = "LOCAL needs the sysop's terminal, and " +
+                       platform::Screen::attach_problem(handed) +
+                       "; run it at a terminal with TERM set, or start it without LOCAL";
+    d.util.stop_hint_setting = true;
+    error_exit(d, "LOCAL without a terminal");
+  }
   if (h.from_drop_file())
     start_from_drop_file(d);
   else if (h.local_mode)
@@ -245,6 +259,13 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
 
   d.screen.set_attribute(kBrightWhite);
   recheck_local_console(d);
+  // A remote caller without a line would only be dropped: say why instead.
+  if (!h.local_mode && !h.local_connection && h.port_number == 0 && !platform::get_env("NOCD")) {
+    d.util.stop_hint =
+        "PCBOARD.DAT names no port (line 52) and COMDEV is unset; set COMDEV to the caller's line";
+    d.util.stop_hint_setting = true;
+    error_exit(d, "No caller's line");
+  }
   open_port(d);
   if (!h.local_mode) check_carrier(d);
   open_status_line(d);

@@ -32,6 +32,8 @@ bool is_empty_file(std::string_view name) {
 
 void pause_15_seconds(SessionContext& d) {
   write_local(d, "(15 second delay) Press (Enter): \x07\x07");
+  // The pause lets the sysop read the screen; with none shown, no one would.
+  if (!d.screen.attached()) return;
   for (int round = 0; round < 150; ++round) {
     // Nobody to wait for once the host has hung up.
     if (d.keyboard.key_waiting() || platform::hangup_signalled()) break;
@@ -60,22 +62,29 @@ void fatal_stop(SessionContext& d, std::string_view message) {
   // the same moment never interleave.
   uint8_t record[1024];
   set_text_buffer(err, record, sizeof record);
-  const std::string& hint = d.util.stop_hint;
+  // The hint may hold a host file's name, damaged as it may be.
+  std::string hint = d.util.stop_hint;
+  replace_control_chars(hint);
   if (open_text_append(d, err) == 0) {
     write_text_line(d, err, header);
     write_text_line(d, err, " " + text);
-    // A setting at fault is named, so the sysop knows where to look.
-    if (d.util.stop_hint_setting && !hint.empty()) write_text_line(d, err, "  " + hint);
+    // The file or setting at fault is named, so the sysop knows where to look.
+    if (!hint.empty()) write_text_line(d, err, "  " + hint);
     d.util.write_failed = false;
     close_text(d, err);
     // A record is written whole or not begun: a full disk leaves no empty
     // file for the sysop to puzzle over.
     if (d.util.write_failed && is_empty_file("$door.err")) platform::file_delete("$door.err");
   }
-  d.util.stop_report = "wallnote: " + text + "\n";
+  d.util.stop_report += "wallnote: " + text + "\n";
   if (!hint.empty()) d.util.stop_report += "wallnote: " + hint + "\n";
 
-  new_line(d);
+  // A line that never opened has no caller to start a fresh line for, and
+  // no carrier to find lost.
+  if (d.line.is_open() || d.host.local_connection)
+    new_line(d);
+  else
+    write_local(d, "\r\n");
   write_local_line(d, header);
   log_line(d, text, true);
   write_local_line(d, "");

@@ -155,7 +155,9 @@ void check_carrier(TerminalContext& d) {
     // socket's, a pty's or standard input and output's.
     if (!platform::hangup_signalled() && d.line.is_open() && d.line.has_modem_lines())
       delay_msec(d, 1000);
-    if (!carrier_present(d) && is_ordinary_caller(d.host.door_mode)) {
+    // A stop before the line opened has no carrier to lose.
+    const bool never_opened = d.in.in_fatal_error && !d.line.is_open();
+    if (!carrier_present(d) && is_ordinary_caller(d.host.door_mode) && !never_opened) {
       new_line(d);
       log_line(d, "Carrier Lost ...", true);
     }

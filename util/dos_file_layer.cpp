@@ -87,7 +87,7 @@ int dos_open(UtilContext& d, std::string_view name, DosAccess access) {
     d.util.last_dos_error = static_cast<uint16_t>(err);
     if (err == platform::kDosFileNotFound) return -1;
     dos_error_report(d, kOpOpen);
-    if (err == platform::kDosPathNotFound) return -1;
+    if (!retry_can_cure(err)) return -1;
   }
   return -1;
 }
@@ -107,7 +107,7 @@ int dos_open_append(UtilContext& d, std::string_view name) {
     }
     d.util.last_dos_error = static_cast<uint16_t>(err);
     dos_error_report(d, kOpOpen);
-    if (err == platform::kDosPathNotFound) return -1;
+    if (!retry_can_cure(err)) return -1;
   }
   return -1;
 }
@@ -141,8 +141,8 @@ namespace {
 // wanted, the line saying what was lost, then the run-time error stop.
 [[noreturn]] void rewrite_failed(UtilContext& d, std::string_view name, bool report, int dos_error,
                                  int operation, int runtime_code, std::string_view failed_log) {
+  d.util.current_file_name = std::string(name.substr(0, 64));
   if (report) {
-    d.util.current_file_name = std::string(name.substr(0, 64));
     d.util.last_dos_error = static_cast<uint16_t>(dos_error);
     dos_error_report(d, operation);
   }
@@ -197,7 +197,7 @@ int dos_read(UtilContext& d, int handle, std::span<uint8_t> buffer) {
     if (!err) return static_cast<int>(count);
     d.util.last_dos_error = static_cast<uint16_t>(err);
     dos_error_report(d, kOpRead);
-    if (err != platform::kDosAccessDenied) return -1;
+    if (!retry_can_cure(err)) return -1;
   }
   return d.util.retry_count < 1 ? 0 : -1;
 }
@@ -295,7 +295,16 @@ void dos_error_report(UtilContext& d, int operation) {
   replace_control_chars(name);
   report_output(
       d, " DOS error [" + text.substr(0, 40) + "] on file [" + name + "] during [" + op + "]");
-  delay_msec(d, 3000);
+  // The pause gives another node time to let go; an error that no wait
+  // cures costs the caller nothing more.
+  if (retry_can_cure(code)) delay_msec(d, 3000);
+}
+
+bool retry_can_cure(int dos_error) {
+  // On Linux a missing name, a missing directory or a denied access is
+  // never a region another node holds: it stays as it is.
+  return dos_error != platform::kDosFileNotFound && dos_error != platform::kDosPathNotFound &&
+         dos_error != platform::kDosAccessDenied;
 }
 
 std::string handle_file_name(UtilContext& d, int handle) {

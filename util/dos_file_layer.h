@@ -48,17 +48,17 @@ enum DosOperation : int {
 // Called once at program start.
 void init_file_layer(UtilContext& d);
 
-// A file that does not exist gives -1 without a report; a missing directory
-// is reported once; other errors are reported and retried up to retry_count
-// times.
+// A file that does not exist gives -1 without a report; an error no retry
+// can cure (a missing directory, access denied) is reported once; other
+// errors are reported and retried up to retry_count times.
 int dos_open(UtilContext& d, std::string_view name, DosAccess access);
 int dos_create(UtilContext& d, std::string_view name);
 // Opens a text file for appending (created when missing, never emptied),
 // reported and retried as dos_open; every write goes to the end of the file
 // as it is then, and a trailing Ctrl-Z is written over.
 int dos_open_append(UtilContext& d, std::string_view name);
-// Bytes read, or -1; retried while access is denied (a region another node
-// locked). With retry_count below 1, 0 without reading.
+// Bytes read, or -1; retried while a retry can cure the error. With
+// retry_count below 1, 0 without reading.
 int dos_read(UtilContext& d, int handle, std::span<uint8_t> buffer);
 // Sets write_failed when fewer bytes than asked were written.
 void dos_write(UtilContext& d, int handle, std::span<const uint8_t> data);
@@ -136,8 +136,14 @@ void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports repo
 int dos_rename(UtilContext& d, std::string_view from, std::string_view to);
 
 // Writes " DOS error [...] on file [...] during [...]" for the last DOS error
-// and pauses 3 seconds.
+// and pauses 3 seconds when a retry can cure it.
 void dos_error_report(UtilContext& d, int operation);
+
+// False for the errors that stay whatever the wait (2 file not found, 3 path
+// not found, 5 access denied: ENOENT, ENOTDIR, ELOOP, EACCES, EPERM, EROFS);
+// true for those another node or the system may end (32 sharing violation,
+// 4 too many open files, ...).
+bool retry_can_cure(int dos_error);
 
 // The name a handle was opened with (handles 2..10), else current_file_name.
 std::string handle_file_name(UtilContext& d, int handle);

@@ -4,7 +4,9 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/dos_path.h"
 #include "util/fatal_error.h"
+#include "util/util_context.h"
 
 namespace wn {
 
@@ -36,7 +38,32 @@ std::string runtime_error_text(int code, std::optional<uint32_t> address) {
   return std::string(buf, len);
 }
 
+namespace {
+
+// A file error's record names the file the door last named, as DOS and as
+// Linux, and why it failed; a drive mapping at fault is the setting.
+void name_the_file(UtilContext& d, int code) {
+  const std::string& name = d.util.current_file_name;
+  if (name.empty() || !d.util.stop_hint.empty()) return;
+  const platform::ResolvedPath r = platform::resolve_dos_path(name);
+  const platform::NameProblem p = platform::explain_dos_name(name);
+  std::string hint = "file " + name;
+  if (!r.error) hint += " (" + platform::absolute_path(r.path) + ")";
+  if (!p.words.empty())
+    hint += ": " + p.words;
+  else if (code == kRuntimeAccessDenied)
+    hint += ": it has no write bit, or the door's user may not write it; chmod u+w it";
+  else if (code == kRuntimeFileNotFound)
+    hint += ": not found";
+  d.util.stop_hint = std::move(hint);
+  d.util.stop_hint_setting = p.setting;
+}
+
+}  // namespace
+
 void runtime_error_exit(UtilContext& d, int code, std::optional<uint32_t> address) {
+  if (code == kRuntimeFileNotFound || code == kRuntimePathNotFound || code == kRuntimeAccessDenied)
+    name_the_file(d, code);
   fatal_error(d, runtime_error_text(code, address));
 }
 

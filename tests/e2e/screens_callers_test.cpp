@@ -17,6 +17,7 @@
 #include "tests/e2e/screens_call.h"
 #include "tests/e2e/wall_board.h"
 #include "tests/support/sample_bbs.h"
+#include "tests/support/sysop_pty.h"
 #include "tests/support/text_count.h"
 #include "tests/support/virtual_caller.h"
 #include "util/mbf.h"
@@ -120,6 +121,9 @@ TEST(CallersEndToEnd, LocalCallsAreEnteredOnlyWhenWanted) {
     DoorProcess::Options o = board.door();
     o.args.push_back("-");
     o.args.push_back("LOCAL");
+    SysopPty console;  // LOCAL is the sysop at the console
+    o.sysop_terminal = console.path();
+    o.env.emplace_back("TERM", "xterm");
     DoorProcess door(o);
     EXPECT_EQ(door.wait_exit(), 0) << door.output();
     const CallerList list = saved(board);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -125,11 +126,6 @@ TEST_F(SetupCheckTest, EachFaultIsNamedWithTheSettingToChange) {
        {{"COMDEV", "bogus:1"}},
        "caller's line: COMDEV=bogus:1: COMDEV=bogus:1 is not a form of the caller's line; set "
        "COMDEV to"},
-      {"CALLER_CHARSET unknown",
-       nullptr,
-       {{"CALLER_CHARSET", "latin1"}},
-       "CALLER_CHARSET: latin1: CALLER_CHARSET=latin1 is not a character set of the door; set "
-       "CALLER_CHARSET to cp437, utf8 or auto"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -186,6 +182,73 @@ TEST_F(SetupCheckTest, NetworkMountOptionsAreCheckedAgainstTheTableGiven) {
   EXPECT_EQ(run.output.find(on + "nolock", told + 1), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("lookupcache"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("actimeo"), std::string::npos) << run.output;
+}
+
+// Words the check cannot take end it with exit code 2 and the reason: a
+// mount table that is missing or not one (taken silently, it would call
+// every file local), an option it does not know.
+TEST_F(SetupCheckTest, WordsItCannotTakeExitWith2AndTheReason) {
+  const std::string garbage = bbs.path("garbage");
+  std::ofstream(garbage) << "this is not a mount table\n";
+  struct Case {
+    std::vector<std::string> words;
+    std::string says;
+  } cases[] = {
+      {{"--mountinfo", bbs.path("none"), "WALLNOTE.CNF", "C:\\PCB"},
+       "--mountinfo: cannot read " + bbs.path("none")},
+      {{"--mountinfo", garbage, "WALLNOTE.CNF", "C:\\PCB"},
+       "--mountinfo: " + garbage + " line 1 is not a line of a mount table"},
+      {{"--mountinfo"}, "--mountinfo names no file"},
+      {{"--quiet", "WALLNOTE.CNF", "C:\\PCB"}, "unknown option --quiet"},
+  };
+  give_away(bbs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const Run run = check(bbs, c.words);
+    EXPECT_EQ(run.code, 2) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("A call would"), std::string::npos) << run.output;
+  }
+}
+
+// Host files may hold anything: what the check prints of them is text, as
+// the log gets it, never a sequence for the sysop's terminal.
+TEST_F(SetupCheckTest, HostFileTextReachesTheTerminalAsText) {
+  bbs.set_config_line(29,
+                      "C:\\PCB\\MAIN\\\x1b]0;owned\x07US\x9b"
+                      "2J\x01");
+  give_away(bbs);
+  const Run run = check(bbs, {"WALLNOTE.CNF", "C:\\PCB"});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("user file: C:\\PCB\\MAIN\\?]0;owned?US?2J?"), std::string::npos)
+      << run.output;
+  for (char c : run.output) {
+    const auto b = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (b >= 32 && b < 127)) << static_cast<int>(b);
+  }
+}
+
+// LOCAL is the sysop at the console: without a terminal the call stops at
+// once, and the check says so.
+TEST_F(SetupCheckTest, LocalWithoutATerminalFails) {
+  give_away(bbs);
+  const Run run = check(bbs, {"WALLNOTE.CNF", "C:\\PCB", "LOCAL"});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find("LOCAL: the sysop's terminal: the door has no terminal, and LOCAL is "
+                            "the sysop at the console"),
+            std::string::npos)
+      << run.output;
+
+  DoorProcess::Options o = options_for(bbs, {"WALLNOTE.CNF", "C:\\PCB", "LOCAL"});
+  const auto start = std::chrono::steady_clock::now();
+  DoorProcess door(o);
+  EXPECT_EQ(door.wait_exit(), 99);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_NE(door.output().find("wallnote: LOCAL needs the sysop's terminal, and the door has no "
+                               "terminal"),
+            std::string::npos)
+      << door.output();
+  EXPECT_NE(bbs.read("DOOR/$door.err").find("Error: LOCAL without a terminal"), std::string::npos);
 }
 
 }  // namespace

@@ -254,7 +254,9 @@ TEST(SharedFiles, FatalStopsOfTwentyNodesAtOnceAreAllRecorded) {
   for (auto& door : doors) EXPECT_EQ(door->wait_exit(60s), 99) << door->output();
   const std::string err = WallBoard::read(board.path("DOOR/$door.err"));
   EXPECT_EQ(count_of(err, "Can't open: MISSING.CNF\r\n"), 20u) << err;
-  EXPECT_EQ(count_of(err, "\r\n"), 40u);
+  // Each record whole: the header, the message, the file it names.
+  EXPECT_EQ(count_of(err, "Can't open: MISSING.CNF\r\n  there is no file "), 20u) << err;
+  EXPECT_EQ(count_of(err, "\r\n"), 60u);
 }
 
 // A door file of its own that is a link to nothing ends the call with the
@@ -279,13 +281,43 @@ TEST(SharedFiles, ALinkToNothingEndsTheDoorAtOnce) {
       caller.read_until("-)");
       caller.send("lost?\r");
     }
+    const auto last_key = std::chrono::steady_clock::now();
     caller.wait_for_hang_up(30s);
     EXPECT_EQ(door.wait_exit(30s), 99) << door.output();
-    EXPECT_NE(WallBoard::read(board.path("DOOR/$door.err")).find("Runtime error: 2 "),
-              std::string::npos)
-        << WallBoard::read(board.path("DOOR/$door.err"));
+    EXPECT_LT(std::chrono::steady_clock::now() - last_key, 1s);
+    // The record and standard error name the file, as DOS and Linux name it.
+    const std::string err = WallBoard::read(board.path("DOOR/$door.err"));
+    EXPECT_NE(err.find("Runtime error: 2 "), std::string::npos) << err;
+    const std::string named = std::string("file ") + c.file + " (" +
+                              fs::canonical(board.door_dir()).string() + "/" + c.file +
+                              "): there is no file";
+    EXPECT_NE(err.find("\r\n  " + named), std::string::npos) << err;
+    EXPECT_NE(door.output().find("wallnote: " + named), std::string::npos) << door.output();
     EXPECT_TRUE(fs::is_symlink(board.path(std::string("DOOR/") + c.file)));
   }
+}
+
+// A frozen wall (no write bit) ends the call of a caller who adds to it
+// with run-time error 5 at once, naming the file.
+TEST(SharedFiles, AFrozenWallNamesTheFileItCouldNotWrite) {
+  WallBoard board;
+  fs::permissions(board.wall_file(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  VirtualCaller caller;
+  DoorProcess door(caller, board.door());
+  caller.read_until("add a Wallnote? ");
+  caller.read_until(": ");
+  caller.send("Y\r");
+  caller.read_until("-)");
+  caller.send("frozen?\r");
+  const auto last_key = std::chrono::steady_clock::now();
+  EXPECT_EQ(door.wait_exit(30s), 99) << door.output();
+  EXPECT_LT(std::chrono::steady_clock::now() - last_key, 1s);
+  const std::string err = WallBoard::read(board.path("DOOR/$door.err"));
+  const std::string named = "file WALLNOTE.DAT (" + fs::canonical(board.door_dir()).string() +
+                            "/WALLNOTE.DAT): it has no write bit";
+  EXPECT_NE(err.find(" Runtime error: 5 PC=0000:0000\r\n  " + named), std::string::npos) << err;
+  EXPECT_NE(door.output().find("wallnote: " + named), std::string::npos) << door.output();
 }
 
 // Bulletin names as the sysop may type them: a trailing dot names the file

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "tests/e2e/startup_harness.h"
+#include "tests/support/sysop_pty.h"
 
 namespace wn::test {
 namespace {
@@ -128,9 +129,9 @@ TEST_F(StartupExitTest, LineSettingsAtFaultAreNamed) {
   } cases[] = {
       {"COMDEV", "bogus:1", "Error: [1] Can't open: bogus:1",
        "COMDEV=bogus:1 is not a form of the caller's line; set COMDEV to"},
-      {"CALLER_CHARSET", "latin1", "Can't open: ",
-       "CALLER_CHARSET=latin1 is not a character set of the door; set CALLER_CHARSET to cp437, "
-       "utf8 or auto"},
+      {"COMDEV", "fd:47", "Error: [6] Can't open: fd:47",
+       "descriptor 47 is not open; the host must hand the caller's connection over as "
+       "descriptor 47"},
       {"COMDEV", "tcp:127.0.0.1:1", "Error: [2] Can't open: tcp:127.0.0.1:1",
        "nothing accepts connections at 127.0.0.1 port 1; the host must listen there"},
   };
@@ -145,6 +146,39 @@ TEST_F(StartupExitTest, LineSettingsAtFaultAreNamed) {
     EXPECT_NE(door_err().find(c.record), std::string::npos) << door_err();
     EXPECT_NE(door_err().find(c.why), std::string::npos) << door_err();
     EXPECT_NE(door.output().find(c.why), std::string::npos) << door.output();
+    // A line that never opened was never lost.
+    EXPECT_EQ(bbs.caller_log().find("Carrier Lost"), std::string::npos) << bbs.caller_log();
+  }
+}
+
+// A CALLER_CHARSET value the door does not know costs the caller nothing:
+// code page 437, the door's own bytes, and a word to the sysop in the caller
+// log and on standard error. Case and blanks around a value are typing.
+TEST_F(StartupExitTest, AnUnknownCharsetServesCodePage437) {
+  struct Case {
+    const char* value;
+    bool known;
+  } cases[] = {{"latin1", false}, {"UTF8 ", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    SampleBbs tree(with_defaults({}));
+    VirtualCaller caller;
+    DoorProcess::Options o = options_for(tree, {"WALLNOTE.CNF", "C:\\PCB"});
+    o.env.emplace_back("CALLER_CHARSET", c.value);
+    DoorProcess door(caller, o);
+    EXPECT_EQ(door.wait_exit(), 0) << door.output();
+    caller.read_available();
+    EXPECT_NE(caller.transcript().find("Good afternoon"), std::string::npos);
+    const std::string log = tree.caller_log();
+    if (c.known) {
+      EXPECT_EQ(log.find("CALLER_CHARSET"), std::string::npos) << log;
+      EXPECT_EQ(door.output().find("CALLER_CHARSET"), std::string::npos) << door.output();
+      continue;
+    }
+    EXPECT_EQ(log, entry("      CALLER_CHARSET=latin1 unknown: code page 437")) << log;
+    EXPECT_EQ(door.output(),
+              "wallnote: CALLER_CHARSET=latin1 is not a character set of the door, so the caller "
+              "gets code page 437; set CALLER_CHARSET to cp437, utf8 or auto\n");
   }
 }
 
@@ -218,7 +252,11 @@ TEST_F(StartupExitTest, LocalModeIsTheSysopWithoutTheDoorFile) {
     std::string sys = local.read("PCB/PCBOARD.SYS");
     age(local, "PCB/PCBOARD.SYS");
     age(local, "PCB/MAIN/USERS");
-    DoorProcess door(options_for(local, {"WALLNOTE.CNF", "C:\\PCB", "LOCAL"}));
+    SysopPty console;  // LOCAL is the sysop at the console
+    DoorProcess::Options o = options_for(local, {"WALLNOTE.CNF", "C:\\PCB", "LOCAL"});
+    o.sysop_terminal = console.path();
+    o.env.emplace_back("TERM", "xterm");
+    DoorProcess door(o);
     EXPECT_EQ(door.wait_exit(), 0) << door.output() << local.read("DOOR/$door.err");
     EXPECT_EQ(local.caller_log(c.log), entry(c.line));
     EXPECT_EQ(local.read("PCB/PCBOARD.SYS"), sys);
@@ -230,7 +268,10 @@ TEST_F(StartupExitTest, LocalModeIsTheSysopWithoutTheDoorFile) {
 // PRODEBUG=ON: the capture file starts with the date, time, connection and
 // caller of this run.
 TEST_F(StartupExitTest, DebugCaptureStartsWithTheCall) {
+  SysopPty console;
   auto o = options({"WALLNOTE.CNF", "C:\\PCB", "LOCAL"});
+  o.sysop_terminal = console.path();
+  o.env.emplace_back("TERM", "xterm");
   o.env.emplace_back("PRODEBUG", "ON");
   o.env.emplace_back("CAPFILE", "CALL.CAP");
   DoorProcess door(o);

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "tests/e2e/wall_board.h"
+#include "tests/support/sysop_pty.h"
 #include "tests/support/telnet_client.h"
 #include "tests/support/virtual_caller.h"
 
@@ -143,48 +144,6 @@ class Pane {
 
  private:
   std::string tmux_;
-};
-
-// The sysop's terminal as a pty the test holds itself: a key written to it
-// reaches the door at once (no terminal program in between), so the time
-// from the key to what the caller sees is the door's own. What the door
-// paints is read and dropped.
-class SysopPty {
- public:
-  SysopPty() {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
-      ADD_FAILURE() << "openpty";
-      return;
-    }
-    path_ = ttyname(slave_);
-    reader_ = std::thread([this] {
-      char buf[4096];
-      while (!stop_) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, 50) == 1 && read(master_, buf, sizeof buf) < 0) break;
-      }
-    });
-  }
-  ~SysopPty() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-    if (master_ >= 0) close(master_);
-    if (slave_ >= 0) close(slave_);
-  }
-  const std::string& path() const { return path_; }
-  void press(std::string_view keys) {
-    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
-  std::atomic<bool> stop_{false};
-  std::thread reader_;
 };
 
 // The door on `board` in the pane, its line a loopback connection to `caller`;

@@ -63,12 +63,14 @@ TEST(LineChoice, CallerCharset) {
   EXPECT_EQ(parse_caller_charset("UTF8"), CallerCharset::utf8);
   EXPECT_EQ(parse_caller_charset("utf-8"), CallerCharset::utf8);
   EXPECT_EQ(parse_caller_charset("Auto"), CallerCharset::automatic);
+  EXPECT_EQ(parse_caller_charset(" UTF8 "), CallerCharset::utf8);
+  EXPECT_EQ(parse_caller_charset("\tauto"), CallerCharset::automatic);
   EXPECT_EQ(parse_caller_charset("latin1"), CallerCharset::cp437);
   EXPECT_FALSE(caller_charset_of("latin1"));
   EXPECT_EQ(caller_charset_problem("utf8"), "");
   EXPECT_EQ(caller_charset_problem("latin1"),
-            "CALLER_CHARSET=latin1 is not a character set of the door; set CALLER_CHARSET to "
-            "cp437, utf8 or auto");
+            "CALLER_CHARSET=latin1 is not a character set of the door, so the caller gets code "
+            "page 437; set CALLER_CHARSET to cp437, utf8 or auto");
 }
 
 TEST(CharsetProbe, CursorReportAmongKeys) {

@@ -65,12 +65,12 @@ TEST_F(FatalTest, RecordsTwoLinesAndEndsWith99) {
   EXPECT_EQ(error_file(), std::string(kHeader) + "\r\n Cannot go on with X.DAT\r\n");
   EXPECT_NE(caller_log().find("      Cannot go on with X.DAT"), std::string::npos);
   EXPECT_FALSE(d.capture.on);
-  // The local screen shows the record's header, then the 15-second pause.
+  // The local screen shows the record's header; with the screen shown
+  // nowhere, the stop takes no time.
   bool header_shown = false;
   for (int row = 1; row <= 25; ++row) header_shown |= d.screen.row_trimmed(row) == kHeader;
   EXPECT_TRUE(header_shown);
-  EXPECT_GE(seconds_now(), 12 * 3600 + 15);
-  EXPECT_LT(seconds_now(), 12 * 3600 + 17);
+  EXPECT_EQ(seconds_now(), 12 * 3600);
 
   // A second stop adds two more lines.
   door_ = std::make_unique<Door>();
@@ -131,7 +131,7 @@ TEST_F(FatalTest, DamagedNamesGoIntoReportsAsText) {
   EXPECT_EQ(error_file(),
             "06-17-92 12:00 (3) JOHN?Q?[2J in Wallnote 3.44 of 06-17-92\r\n"
             " Error: [9,999] Can't open: " +
-                shown + "\r\n");
+                shown + "\r\n  there is no file ./" + shown + "\r\n");
   EXPECT_NE(caller_log().find("      Error: [9,999] Can't open: " + shown + " "), std::string::npos)
       << caller_log();
 }
@@ -167,6 +167,15 @@ TEST_F(FatalTest, ARecordThatCannotBeWrittenLeavesNoEmptyFile) {
       EXPECT_EQ(error_file(), before);
     }
   }
+}
+
+// No one reads a screen that is not shown: a headless door does not wait.
+TEST_F(FatalTest, NoPauseWithoutTheSysopsScreen) {
+  Door& d = door();
+  ASSERT_FALSE(d.screen.attached());
+  pause_15_seconds(d);
+  EXPECT_EQ(seconds_now(), 12 * 3600);
+  EXPECT_NE(d.screen.row_trimmed(1).find("(15 second delay) Press (Enter):"), std::string::npos);
 }
 
 TEST_F(FatalTest, LocalKeyEndsThePause) {

@@ -13,7 +13,9 @@
 #include "door/load_config.h"
 #include "session/door_start.h"
 #include "tests/setup/setup_test_support.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/sample_bbs.h"
+#include "tests/support/virtual_caller.h"
 
 namespace wn::setup {
 namespace {
@@ -53,8 +55,11 @@ TEST(ConfigRoundTrip, TheDoorReadsEveryFieldWallsetWrote) {
   int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
+  // A caller's call (LOCAL would want a sysop's terminal, which a test has not).
+  wn::test::VirtualCaller caller;
+  wn::test::EnvSetting comdev("COMDEV", caller.comdev());
   auto d = std::make_unique<Door>();
-  const std::vector<std::string> args = {"WALLNOTE.CNF", bbs.system_dir(), "LOCAL"};
+  const std::vector<std::string> args = {"WALLNOTE.CNF", bbs.system_dir()};
   try {
     door_init(*d, args);
     door_start(*d, args);

@@ -52,13 +52,13 @@ TEST_F(DosFileLayer, MissingFileIsNotReportedNorRetried) {
   EXPECT_EQ(paused_ms(), 0);
 }
 
-TEST_F(DosFileLayer, MissingDirectoryIsReportedOnceAndPauses) {
+// No wait cures a missing directory: one report, no pause.
+TEST_F(DosFileLayer, MissingDirectoryIsReportedOnceWithoutAPause) {
   EXPECT_EQ(dos_open(d, "C:\\NODIR\\FILE.DAT", DosAccess::read), -1);
   EXPECT_EQ(d.reports,
             std::vector<std::string>{
                 " DOS error [DIR NOT FOUND] on file [C:\\NODIR\\FILE.DAT] during [OPEN]"});
-  EXPECT_GE(paused_ms(), 3000);
-  EXPECT_LT(paused_ms(), 3100);
+  EXPECT_EQ(paused_ms(), 0);
 }
 
 TEST_F(DosFileLayer, UnmappedDriveIsAMissingDirectory) {
@@ -67,13 +67,30 @@ TEST_F(DosFileLayer, UnmappedDriveIsAMissingDirectory) {
   EXPECT_EQ(count_of(reports(), "[DIR NOT FOUND]"), 1u);
 }
 
-TEST_F(DosFileLayer, AccessDeniedIsRetriedRetryCountTimes) {
+// On Linux access denied is never a region another node holds: the same
+// answer comes however long the door waits. Reported once, no pause.
+TEST_F(DosFileLayer, AccessDeniedIsNeitherRetriedNorPaused) {
   std::filesystem::create_directory("SUBDIR");  // a directory cannot be opened as a file
+  std::filesystem::create_symlink("LOOP", "LOOP");
+  setenv("RETRY_COUNT", "2", 1);
+  init_file_layer(d);
+  EXPECT_EQ(dos_open(d, "SUBDIR", DosAccess::read_write), -1);
+  EXPECT_EQ(dos_open(d, "LOOP", DosAccess::read), -1);
+  EXPECT_EQ(reports(),
+            " DOS error [ACCESS DENIED] on file [SUBDIR] during [OPEN]\n"
+            " DOS error [DIR NOT FOUND] on file [LOOP] during [OPEN]\n");
+  EXPECT_EQ(paused_ms(), 0);
+}
+
+// A file busy for the moment (a program running from it, ETXTBSY) may be
+// free on the next try: retried RETRY_COUNT times, 3 seconds apart.
+TEST_F(DosFileLayer, ABusyFileIsRetriedRetryCountTimes) {
+  std::filesystem::create_symlink("/proc/self/exe", "BUSY");
   setenv("RETRY_COUNT", "2", 1);
   init_file_layer(d);
   EXPECT_EQ(d.util.retry_count, 2);
-  EXPECT_EQ(dos_open(d, "SUBDIR", DosAccess::read_write), -1);
-  EXPECT_EQ(count_of(reports(), " DOS error [ACCESS DENIED] on file [SUBDIR] during [OPEN]"), 2u);
+  EXPECT_EQ(dos_open(d, "BUSY", DosAccess::read_write), -1);
+  EXPECT_EQ(count_of(reports(), " DOS error [32] on file [BUSY] during [OPEN]"), 2u);
   EXPECT_GE(paused_ms(), 6000);
 }
 
