@@ -147,6 +147,8 @@ namespace {
     dos_error_report(d, operation);
   }
   if (!failed_log.empty()) d.log(failed_log, false);
+  // The log line opened the caller log: the stop names the file that failed.
+  d.util.current_file_name = std::string(name.substr(0, 64));
   runtime_error_exit(d, runtime_code);
 }
 
