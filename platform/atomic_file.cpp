@@ -1,9 +1,11 @@
 #include "platform/atomic_file.h"
 
 #include "platform/dos_files.h"
+#include "platform/shared_names.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -19,6 +21,14 @@ namespace {
 // Each attempt waits on the lock or loses a race to another node's save;
 // a file that keeps changing under us this often is not to be had.
 constexpr int kMaxAttempts = 1000;
+// A name that another machine replaced may look like the old file here for
+// as long as the client caches it (a second by default); past this many
+// pauses it is not a cache any more.
+constexpr int kMaxLooksAgain = 150;
+// Longer than a client keeps a small file's contents in its cache (64 KiB
+// by default on GlusterFS): the lock file's record is read from the server.
+// The rest of it is a hole, no space on the disk.
+constexpr off_t kLockFileSize = 1 << 20;
 constexpr size_t kTempSuffix = 6;  // mkostemp's XXXXXX
 
 int dos_code(int err) { return dos_error_from_errno(err); }
@@ -55,6 +65,20 @@ int real_file(const std::string& path, std::string& out) {
   out = real;
   std::free(real);
   return 0;
+}
+
+// The file that locks `path`'s replacements: beside it, never replaced or
+// removed, so a lock on it never meets a file another node has renamed
+// over (which a network file system answers with ESTALE).
+std::string lock_file_of(const std::string& path) {
+  return directory_of(path) + "/." + base_of(path) + ".lock";
+}
+
+int lock_exclusive(int fd) {
+  int r;
+  do r = ::flock(fd, LOCK_EX);
+  while (r < 0 && errno == EINTR);
+  return r;
 }
 
 bool is_temp_name(std::string_view name, std::string_view base) {
@@ -160,13 +184,13 @@ ReplaceWay replace_way(const std::string& path) {
   return writable_directory(dir) ? ReplaceWay::crash_proof : ReplaceWay::in_place;
 }
 
-int AtomicFile::open(const std::string& path) {
-  if (int e = lock(path)) return e;
+int AtomicFile::open(const std::string& path, Locking locking) {
+  if (int e = lock(path, locking)) return e;
   return prepare();
 }
 
 int AtomicFile::open_for(const std::string& path, std::string_view contents) {
-  if (int e = lock(path)) return e;
+  if (int e = lock(path, Locking::file_itself)) return e;
   if (holds(contents)) {
     unchanged_ = true;
     return 0;
@@ -176,29 +200,60 @@ int AtomicFile::open_for(const std::string& path, std::string_view contents) {
   return 0;
 }
 
-int AtomicFile::lock(const std::string& path) {
+int AtomicFile::lock(const std::string& path, Locking locking) {
   abandon();
   error_ = 0;
   in_place_ = false;
   unchanged_ = false;
   pending_.clear();
   if (int e = real_file(path, path_)) return error_ = e;
-  // The lock sits on the file's inode, and commit() puts a new inode in
-  // its place: whoever waited on the old one must look again.
+  shared_storage_ = names_may_be_stale(directory_of(path_));
+  if (locking == Locking::beside)
+    if (int e = take_lock_file()) return error_ = e;
+  // What the last holder left: the file the name stands for now.
+  const FileIdentity last = read_identity();
+  int looks_again = 0;
+  auto look_again = [&] {
+    if (++looks_again > kMaxLooksAgain) return false;
+    pause_before_looking_again();
+    return true;
+  };
+  // The file's own lock as well, for whatever locks only the file; under
+  // the lock file no node replaces it, but without one (its directory takes
+  // no new file) commit() of another may have put a new inode in its place:
+  // whoever waited on the old one must look again. On shared storage a name
+  // that another machine replaced may, for a moment, lead nowhere (ESTALE,
+  // ENOENT) or to the old file: look again, briefly.
   for (int attempt = 0;; ++attempt) {
     if (attempt == kMaxAttempts) return error_ = kDosAccessDenied;
     bool created = false;
     int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ESTALE) {
+      if (look_again()) continue;
+      return error_ = kDosFileNotFound;
+    }
     if (fd < 0 && errno == ENOENT) {
+      // The last holder left a file here: a cached "no such file".
+      if (last.known && look_again()) continue;
       fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-      // Made meanwhile by another node, or a link put in its place.
-      if (fd < 0 && errno == EEXIST) continue;
+      // Made meanwhile by another node, or a link put in its place; on
+      // shared storage also a name that is there and not there at once.
+      if (fd < 0 && (errno == EEXIST || errno == ESTALE)) {
+        if (shared_storage_ && !look_again()) return error_ = kDosFileNotFound;
+        continue;
+      }
       // Not even creatable for want of its directory.
       if (fd < 0 && errno == ENOENT) return error_ = kDosPathNotFound;
       created = fd >= 0;
     }
     if (fd < 0) return error_ = dos_code(errno);
     struct stat kind {};
+    // No kind at all: a file another machine removed, as a cache still has it.
+    if (shared_storage_ && (::fstat(fd, &kind) != 0 || kind.st_mode == 0)) {
+      ::close(fd);
+      if (look_again()) continue;
+      return error_ = kDosFileNotFound;
+    }
     // A directory, or a file without any write bit (read-only, even for
     // the superuser).
     if (::fstat(fd, &kind) != 0 || S_ISDIR(kind.st_mode) ||
@@ -206,28 +261,118 @@ int AtomicFile::lock(const std::string& path) {
       ::close(fd);
       return error_ = kDosAccessDenied;
     }
-    int r;
-    do r = ::flock(fd, LOCK_EX);
-    while (r < 0 && errno == EINTR);
-    if (r < 0) {
-      int e = errno;
+    if (lock_exclusive(fd) < 0) {
+      const int e = errno;
       if (created) ::unlink(path_.c_str());
       ::close(fd);
+      if ((e == ESTALE || e == ENOENT) && look_again()) continue;
       return error_ = dos_code(e);
     }
     struct stat held {
     }, named{};
-    if (::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    const bool current = ::fstat(fd, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+                         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+    // The old file, as this machine's cache of the name still has it. Past
+    // the looks the cache has let go, and the name is what another program
+    // put there.
+    const bool outdated = current && !created && last.known &&
+                          (held.st_ino != last.inode || held.st_size != last.size) &&
+                          looks_again < kMaxLooksAgain;
+    if (current && !outdated) {
       fd_ = fd;
       existed_ = !created;
       break;
     }
     ::close(fd);
+    // A name that changed between the open and the look at it: on shared
+    // storage the cache may still be letting go.
+    if ((outdated || shared_storage_) && !look_again() && !outdated)
+      return error_ = kDosAccessDenied;
   }
 
   remove_stale_temps(path_);
   return 0;
+}
+
+// The record sits at the start of a lock file kept longer than a client
+// caches the contents of small files, and is read past the caches: what
+// another machine wrote there a moment ago is what this one reads.
+AtomicFile::FileIdentity AtomicFile::read_identity() const {
+  FileIdentity id;
+  if (lock_fd_ < 0 || !shared_storage_) return id;
+  const std::string lock_path = lock_file_of(path_);
+  int fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_DIRECT);
+  if (fd < 0) fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return id;
+  alignas(4096) static char buf[4096];
+  ssize_t got;
+  do got = ::pread(fd, buf, sizeof buf, 0);
+  while (got < 0 && errno == EINTR);
+  ::close(fd);
+  unsigned long long inode = 0;
+  long long size = -1;
+  if (got > 0 && static_cast<size_t>(got) < sizeof buf) buf[got] = '\0';
+  if (got > 0 && std::sscanf(buf, "WALLNOTE-LOCK %llu %lld", &inode, &size) == 2 && size >= 0) {
+    id.known = true;
+    id.inode = static_cast<ino_t>(inode);
+    id.size = static_cast<off_t>(size);
+  }
+  return id;
+}
+
+// After a replacement: the file the name now stands for, for the next holder.
+void AtomicFile::write_identity(const struct stat& now) {
+  if (lock_fd_ < 0 || !shared_storage_) return;
+  char record[64];
+  const int n = std::snprintf(record, sizeof record, "WALLNOTE-LOCK %llu %lld\n",
+                              static_cast<unsigned long long>(now.st_ino),
+                              static_cast<long long>(now.st_size));
+  if (n <= 0) return;
+  struct stat lock_st {};
+  if (::fstat(lock_fd_, &lock_st) == 0 && lock_st.st_size < kLockFileSize)
+    if (::ftruncate(lock_fd_, kLockFileSize) < 0) return;
+  if (::pwrite(lock_fd_, record, static_cast<size_t>(n), 0) == n) ::fsync(lock_fd_);
+}
+
+int AtomicFile::take_lock_file() {
+  const std::string lock_path = lock_file_of(path_);
+  const int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+  bool made = false;
+  int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
+  if (fd >= 0) {
+    made = true;
+  } else if (errno == EEXIST) {
+    fd = ::open(lock_path.c_str(), O_RDWR | flags);
+    // Not ours to write: a lock needs only a descriptor, on most systems.
+    if (fd < 0 && errno == EACCES) fd = ::open(lock_path.c_str(), O_RDONLY | flags);
+  }
+  if (fd < 0) {
+    if (errno == ENOENT) return kDosPathNotFound;  // no directory
+    // The directory takes no new file (or the name is no file): the data
+    // file's own lock alone, which in-place rewrites never replace.
+    return 0;
+  }
+  // Every user who may replace the file may lock it.
+  struct stat data {};
+  if (made && ::stat(path_.c_str(), &data) == 0) {
+    ::fchmod(fd, data.st_mode & 0666);
+    if (::fchown(fd, static_cast<uid_t>(-1), data.st_gid) < 0) {
+    }
+  }
+  struct stat kind {};
+  if (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode) || lock_exclusive(fd) < 0) {
+    ::close(fd);
+    return 0;
+  }
+  lock_fd_ = fd;
+  return 0;
+}
+
+void AtomicFile::unlock() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  lock_fd_ = -1;
 }
 
 // Read back from the page cache; only a file of the same size can hold them.
@@ -320,8 +465,7 @@ int AtomicFile::commit() {
   if (unchanged_) {
     // The file, even one made just now to hold the lock, stays as it is.
     unchanged_ = false;
-    ::close(fd_);  // unlocks
-    fd_ = -1;
+    unlock();
     return 0;
   }
   if (in_place_) {
@@ -336,12 +480,15 @@ int AtomicFile::commit() {
       abandon();
       return error_ = e;
     }
-    ::close(fd_);  // unlocks
-    fd_ = -1;
+    struct stat now {};
+    if (::fstat(fd_, &now) == 0) write_identity(now);
+    unlock();
     return 0;
   }
   if (temp_fd_ < 0 && !error_) error_ = kDosInvalidHandle;
   if (!error_ && calls_.flush(temp_fd_) < 0) error_ = dos_code(errno);
+  struct stat replacement {};
+  if (!error_ && ::fstat(temp_fd_, &replacement) < 0) error_ = dos_code(errno);
   if (!error_) {
     int fd = temp_fd_;
     temp_fd_ = -1;
@@ -355,8 +502,8 @@ int AtomicFile::commit() {
   }
   temp_path_.clear();
   sync_directory(directory_of(path_));
-  ::close(fd_);  // unlocks
-  fd_ = -1;
+  write_identity(replacement);
+  unlock();
   return 0;
 }
 
@@ -375,9 +522,8 @@ void AtomicFile::abandon() {
     // The empty file made only to hold the lock goes again, still locked,
     // so a waiter finds it gone and looks again.
     if (!existed_) ::unlink(path_.c_str());
-    ::close(fd_);
-    fd_ = -1;
   }
+  unlock();
 }
 
 }  // namespace wn::platform

@@ -1,12 +1,23 @@
 #pragma once
 // Replacing a file that other nodes share, without ever losing or tearing it.
 //
-// open() takes an exclusive lock on the file (waiting while another process
-// holds it), so the holder reads the contents no other node can change
-// until it is done; the new contents go to a temporary file in the same
-// directory, and commit() flushes it to disk and renames it over the file.
-// A reader that takes no lock sees the old file or the new one, whole; a
-// crash or a full disk before the rename leaves the old file as it was.
+// open() takes an exclusive lock (waiting while another process holds it),
+// so the holder reads the contents no other node can change until it is
+// done; the new contents go to a temporary file in the same directory, and
+// commit() flushes it to disk and renames it over the file. A reader that
+// takes no lock sees the old file or the new one, whole; a crash or a full
+// disk before the rename leaves the old file as it was.
+//
+// A file that nodes share (Locking::beside) is locked through a file beside
+// it, ".NAME.lock", made once and never replaced or removed, so that a lock
+// is never taken on a file another node has just renamed over (storage
+// shared between machines answers that with ESTALE); the file itself is
+// opened by name only under that lock, and locked too, for anything that
+// locks only the file. Any other file is locked itself. Either way, on
+// shared storage the name is looked up in the directory, not in this
+// machine's cache, and a name that still leads to the old file is looked
+// at again until the cache lets go, so no node reads a replaced file under
+// the lock.
 //
 // A symbolic link is followed: the file it names is replaced and the link
 // stays, so boards sharing one file through links keep sharing it. A link
@@ -44,6 +55,9 @@
 // 2 file not found, 3 path not found, 5 access denied, 39 disk full, ...).
 // `path` is a host path: resolve DOS names first.
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -76,6 +90,10 @@ enum class ReplaceWay {
 };
 ReplaceWay replace_way(const std::string& path);
 
+// What open() locks: the file itself, or (for a file that nodes share) the
+// lock file beside it and then the file.
+enum class Locking { file_itself, beside };
+
 class AtomicFile {
  public:
   AtomicFile() : calls_(FileCalls::os()) {}
@@ -87,7 +105,7 @@ class AtomicFile {
   // Locks `path` and prepares its replacement. A missing file is created
   // empty so that there is something to lock (existed() is then false);
   // it is removed again if the replacement is abandoned.
-  int open(const std::string& path);
+  int open(const std::string& path, Locking locking = Locking::file_itself);
   // As open(), for new contents known whole now, which it writes (an error
   // in the writing is commit()'s); only commit() or abandon() follow. When
   // the file already holds exactly these, nothing is prepared and
@@ -125,16 +143,27 @@ class AtomicFile {
   FileCalls calls_;
   std::string path_;  // the file itself, links followed
   std::string temp_path_;
-  int fd_ = -1;       // the locked file
-  int temp_fd_ = -1;  // its replacement
+  int fd_ = -1;                  // the locked file
+  int lock_fd_ = -1;             // the file beside it that locks its replacements
+  bool shared_storage_ = false;  // on a network or FUSE file system
+  int temp_fd_ = -1;             // its replacement
   bool existed_ = false;
   bool in_place_ = false;
   bool unchanged_ = false;  // open_for() found the contents already there
   std::string pending_;     // in place: the new contents until commit()
   int error_ = 0;
 
-  int lock(const std::string& path);  // the lock, and stale temporaries gone
-  int prepare();                      // the temporary, or the rewrite in place
+  int lock(const std::string& path, Locking locking);  // the lock, and stale temporaries gone
+  int take_lock_file();
+  void unlock();
+  struct FileIdentity {
+    bool known = false;
+    ino_t inode = 0;
+    off_t size = 0;
+  };
+  FileIdentity read_identity() const;
+  void write_identity(const struct stat& now);
+  int prepare();  // the temporary, or the rewrite in place
   bool holds(std::string_view contents) const;
 };
 

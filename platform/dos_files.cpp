@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/dos_path.h"
+#include "platform/shared_names.h"
 
 namespace wn::platform {
 namespace {
@@ -50,6 +51,7 @@ int dos_error_from_errno(int err) {
   switch (err) {
     case 0: return 0;
     case ENOENT:
+    case ESTALE:  // what the name led to is gone (replaced on another machine)
     case ENXIO:
     case ENODEV: return kDosFileNotFound;  // a device not there
     case ENOTDIR:
@@ -86,7 +88,7 @@ int file_open(std::string_view dos_name, DosAccess access, int& handle) {
               : access == DosAccess::read_write ? O_RDWR
                                                 : -1;
   if (flags < 0) return 12;  // invalid access code
-  int fd = open(r.path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  int fd = open_current(r.path, flags | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return dos_error_from_errno(errno);
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -101,7 +103,7 @@ int file_create(std::string_view dos_name, int& handle) {
   handle = -1;
   ResolvedPath r = resolve_dos_path(dos_name);
   if (r.error) return r.error;
-  int fd = open(r.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = open_current(r.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return dos_error_from_errno(errno);
   handle = fd;
   return 0;
@@ -111,7 +113,7 @@ int file_open_append(std::string_view dos_name, int& handle) {
   handle = -1;
   ResolvedPath r = resolve_dos_path(dos_name);
   if (r.error) return r.error;
-  int fd = open(r.path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = open_current(r.path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return dos_error_from_errno(errno);
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {

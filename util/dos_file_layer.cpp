@@ -168,7 +168,8 @@ void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports repo
   platform::ResolvedPath where = platform::resolve_dos_path(name);
   if (where.error) rewrite_failed(d, name, true, where.error, kOpCreate, where.error, failed_log);
   platform::AtomicFile file(d.file_calls);
-  if (int e = file.open(where.path)) rewrite_failed(d, name, true, e, kOpCreate, e, failed_log);
+  if (int e = file.open(where.path, platform::Locking::beside))
+    rewrite_failed(d, name, true, e, kOpCreate, e, failed_log);
 
   SharedFileReader reader(d, file, name, reports, failed_log);
   std::optional<std::string> contents = rewrite(reader);

@@ -235,8 +235,11 @@ class FailedReplacement : public CallerListTest {
     EXPECT_NE(read_file("$door.err").find(" Runtime error: 101 "), std::string::npos);
     EXPECT_EQ(saved_callers(), (std::vector<std::string>{"990 CALLER 1", "989 CALLER 2"}));
     EXPECT_FALSE(std::filesystem::exists("BLT15"));
+    // No temporary stays; the lock files do, by design.
     for (const auto& entry : std::filesystem::directory_iterator("."))
-      EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+      if (entry.path().extension() != ".lock") {
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+      }
   }
 };
 

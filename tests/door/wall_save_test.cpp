@@ -122,8 +122,10 @@ TEST_F(SaveWall, AFullDiskLeavesTheOldWallWhole) {
       << test::screen_text(d);
   EXPECT_EQ(read_file("WALLNOTE.DAT"), old);
   for (const auto& entry : std::filesystem::directory_iterator("."))
-    EXPECT_EQ(entry.path().filename().string().find(".WALLNOTE.DAT"), std::string::npos)
-        << entry.path();
+    if (entry.path().filename() != ".WALLNOTE.DAT.lock") {  // stays, by design
+      EXPECT_EQ(entry.path().filename().string().find(".WALLNOTE.DAT"), std::string::npos)
+          << entry.path();
+    }
 }
 
 int flush_fails(int) {
@@ -170,8 +172,10 @@ TEST_F(SaveWall, AFailedFlushOrRenameLeavesTheOldWallWhole) {
     EXPECT_NE(read_file("$door.err").find(" Runtime error: 101 "), std::string::npos);
     EXPECT_EQ(read_file("WALLNOTE.DAT"), old);
     for (const auto& entry : std::filesystem::directory_iterator("."))
-      EXPECT_EQ(entry.path().filename().string().find(".WALLNOTE.DAT"), std::string::npos)
-          << entry.path();
+      if (entry.path().filename() != ".WALLNOTE.DAT.lock") {  // stays, by design
+        EXPECT_EQ(entry.path().filename().string().find(".WALLNOTE.DAT"), std::string::npos)
+            << entry.path();
+      }
   }
 }
 

@@ -192,7 +192,9 @@ TEST(DropFileCall, Door32SocketCallAddsAWallnoteTheNextCallerSees) {
   std::set<std::string> made;
   for (const std::string& f : host.files())
     if (!before.count(f)) made.insert(f);
-  EXPECT_EQ(made, (std::set<std::string>{"DOOR/WALLNOTE.CLL", "DOOR/WALLNOTE.LOG"}));
+  // The shared files' lock files stay beside them.
+  EXPECT_EQ(made, (std::set<std::string>{"DOOR/.WALLNOTE.CLL.lock", "DOOR/.WALLNOTE.DAT.lock",
+                                         "DOOR/WALLNOTE.CLL", "DOOR/WALLNOTE.LOG"}));
   EXPECT_NE(host.bbs.read("DOOR/WALLNOTE.LOG").find("Wallnote Added!"), std::string::npos);
 
   std::string next = drop;
