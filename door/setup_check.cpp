@@ -203,10 +203,11 @@ void SetupCheck::mount_of(std::string_view what, const std::string& path) {
   if (m.type.empty() || mounts_told_.contains(m.mount_point)) return;
   mounts_told_.insert(m.mount_point);
   const std::string on = "on " + m.type + " (" + m.source + " at " + m.mount_point + ")";
-  if (m.problems.empty()) {
+  if (m.problems.empty() && m.faults.empty()) {
     add(Verdict::ok, what, on, "OK, locks and caches fit nodes on several machines");
     return;
   }
+  for (const std::string& fault : m.faults) add(Verdict::fault, what, on, fault);
   for (const std::string& problem : m.problems) add(Verdict::warning, what, on, problem);
 }
 
@@ -226,6 +227,13 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
           "OK, rewritten crash-proof (a temporary file beside it, renamed over it)");
       break;
     case ReplaceWay::in_place:
+      if (!platform::network_mount_of(r.path, mount_table_).type.empty()) {
+        add(Verdict::fault, what, shown,
+            "rewritten in place on shared storage, as the door may not create files in " + dir +
+                ": another machine may read what this one has replaced and lose notes; let the "
+                "door's user create files there");
+        break;
+      }
       add(Verdict::ok, what, shown,
           "OK, rewritten in place, as the door may not create files in " + dir +
               " (a door killed while writing leaves it torn; let the door's user create files "

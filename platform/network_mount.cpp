@@ -1,8 +1,11 @@
 #include "platform/network_mount.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -117,7 +120,74 @@ std::vector<std::string> smb_problems(const std::map<std::string, std::string>& 
   return p;
 }
 
+// FUSE file systems whose locks never leave this machine.
+constexpr std::string_view kLocalLockFuse[] = {"sshfs", "s3fs",      "rclone", "gcsfuse",
+                                               "davfs", "curlftpfs", "goofys"};
+
+// The seconds of "--NAME=N" (or "--NAME" and "N" on the next line) in a
+// command line, or -1 when it is not given.
+long option_seconds(std::string_view command_line, std::string_view name) {
+  const std::string flag = "--" + std::string(name);
+  bool next_is_value = false;
+  size_t i = 0;
+  while (i < command_line.size()) {
+    size_t end = command_line.find('\n', i);
+    if (end == std::string_view::npos) end = command_line.size();
+    const std::string_view word = command_line.substr(i, end - i);
+    if (next_is_value) return std::strtol(std::string(word).c_str(), nullptr, 10);
+    if (word == flag) next_is_value = true;
+    if (word.size() > flag.size() && word.substr(0, flag.size() + 1) == flag + "=")
+      return std::strtol(std::string(word.substr(flag.size() + 1)).c_str(), nullptr, 10);
+    i = end + 1;
+  }
+  return -1;
+}
+
 }  // namespace
+
+std::vector<std::string> gluster_client_problems(std::string_view command_line) {
+  std::vector<std::string> p;
+  if (command_line.empty())
+    p.push_back(
+        "no glusterfs process serving this mount was found, so its cache times could not be "
+        "read; the door waits out names and attributes cached up to 2 seconds (the client's "
+        "default is 1)");
+  for (const char* option : {"entry-timeout", "attribute-timeout"}) {
+    const long s = option_seconds(command_line, option);
+    if (s > 2)
+      p.push_back(std::string("the client keeps names and attributes for ") + std::to_string(s) +
+                  " seconds (" + option +
+                  "), longer than the door waits for another machine's replacement to show; "
+                  "mount with " +
+                  option + "=1 or less");
+  }
+  p.push_back(
+      "a client cannot see the volume's own options: keep performance.md-cache-timeout at "
+      "2 seconds or less (default 1) and performance.quick-read-max-file-size below 1MB "
+      "(default 64KB), or a node may read a file another machine has already replaced");
+  return p;
+}
+
+std::string fuse_client_command_line(const std::string& mount_point) {
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return {};
+  std::string found;
+  while (const dirent* e = ::readdir(proc)) {
+    if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+    std::ifstream f(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
+    std::string words((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    while (!words.empty() && words.back() == '\0') words.pop_back();
+    const size_t last = words.rfind('\0');
+    if (last == std::string::npos || words.substr(last + 1) != mount_point) continue;
+    const std::string program = words.substr(0, words.find('\0'));
+    if (!program.ends_with("glusterfs")) continue;
+    std::replace(words.begin(), words.end(), '\0', '\n');
+    found = words;
+    break;
+  }
+  ::closedir(proc);
+  return found;
+}
 
 std::vector<std::string> mount_option_problems(std::string_view fs_type, std::string_view options) {
   const auto o = option_map(options);
@@ -175,11 +245,32 @@ MountFinding network_mount_of(const std::string& path, const std::string& mounti
     m.type = "NFS";
   else if (best->type == "cifs" || best->type == "smb3" || best->type == "smbfs")
     m.type = "SMB/CIFS";
+  else if (best->type == "fuse.glusterfs")
+    m.type = "GlusterFS";
+  else if (best->type.starts_with("fuse.") || best->type == "fuse")
+    m.type = "FUSE (" + (best->type == "fuse" ? best->source : best->type.substr(5)) + ")";
   else
     return m;
   m.mount_point = best->mount_point;
   m.source = best->source;
-  m.problems = mount_option_problems(best->type, best->options);
+  if (m.type == "GlusterFS") {
+    m.problems = gluster_client_problems(fuse_client_command_line(m.mount_point));
+  } else if (m.type.starts_with("FUSE")) {
+    const std::string name = best->type.starts_with("fuse.") ? best->type.substr(5) : best->type;
+    const bool local_locks = std::find(std::begin(kLocalLockFuse), std::end(kLocalLockFuse),
+                                       name) != std::end(kLocalLockFuse);
+    if (local_locks)
+      m.faults.push_back(
+          "its locks stay on this machine, so nodes on other machines saving at once lose each "
+          "other's notes; share the board over NFS, SMB or GlusterFS, or keep its nodes on this "
+          "machine");
+    else
+      m.problems.push_back(
+          "the door cannot tell whether this FUSE file system sends locks to the other "
+          "machines; unless it does, keep the board's nodes on this machine");
+  } else {
+    m.problems = mount_option_problems(best->type, best->options);
+  }
   return m;
 }
 

@@ -16,12 +16,17 @@
 namespace wn::platform {
 
 struct MountFinding {
-  std::string type;         // "NFS" or "SMB/CIFS"; empty: not a network file system
+  // "NFS", "SMB/CIFS", "GlusterFS" or "FUSE (NAME)"; empty: not a network
+  // file system
+  std::string type;
   std::string mount_point;  // where it is mounted
   std::string source;       // what is mounted (server:/export, //server/share)
   // One sentence an option that falls short: what it does to the door and
   // the option to set. None when the mount fits.
   std::vector<std::string> problems;
+  // What no option of the door's can make up for: nodes on several
+  // machines lose each other's notes there, whatever they do.
+  std::vector<std::string> faults;
 };
 
 // One line of a mount table: ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS
@@ -38,6 +43,16 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line);
 // The mount that holds `path` (a Linux path; links followed) in the table
 // at `mountinfo` (/proc/self/mountinfo on a running system).
 MountFinding network_mount_of(const std::string& path, const std::string& mountinfo);
+
+// The problems of a GlusterFS client for the door, from the command line of
+// the glusterfs process that serves the mount (its words one a line; empty
+// when no such process was found), and what it needs of the volume, which a
+// client cannot see.
+std::vector<std::string> gluster_client_problems(std::string_view command_line);
+
+// The command line of the process serving the FUSE mount at `mount_point`
+// (its words one a line), empty when none is found.
+std::string fuse_client_command_line(const std::string& mount_point);
 
 // The problems of a mount's options for the door, by file system type as
 // the table names it ("nfs", "nfs4", "cifs", "smb3"); `options` are the

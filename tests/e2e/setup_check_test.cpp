@@ -184,6 +184,23 @@ TEST_F(SetupCheckTest, NetworkMountOptionsAreCheckedAgainstTheTableGiven) {
   EXPECT_EQ(run.output.find("actimeo"), std::string::npos) << run.output;
 }
 
+// A board on a FUSE file system whose locks stay on this machine: nodes on
+// other machines would lose each other's notes, which the check calls a
+// fault although a call starts.
+TEST_F(SetupCheckTest, ABoardWhereLocksStayOnThisMachineIsAFault) {
+  const std::string table = bbs.path("mountinfo");
+  std::ofstream(table) << "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       << "40 22 0:40 / " << bbs.door_dir()
+                       << " rw,relatime - fuse.sshfs bbs@fs1:/bbs/door rw,user_id=0\n";
+  give_away(bbs);
+  const Run run = check(bbs, {"--mountinfo", table, "WALLNOTE.CNF", "C:\\PCB"});
+  EXPECT_EQ(run.code, 1) << run.output;
+  EXPECT_NE(run.output.find(": on FUSE (sshfs) (bbs@fs1:/bbs/door at " + bbs.door_dir() +
+                            "): its locks stay on this machine"),
+            std::string::npos)
+      << run.output;
+}
+
 // Words the check cannot take end it with exit code 2 and the reason: a
 // mount table that is missing or not one (taken silently, it would call
 // every file local), an option it does not know.

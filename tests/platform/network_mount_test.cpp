@@ -61,5 +61,52 @@ TEST(NetworkMount, TheLongestMountPointHoldsTheFile) {
   EXPECT_EQ(network_mount_of("/etc/passwd", table).type, "");
 }
 
+// A GlusterFS client: the cache times on its command line, and what the
+// volume must keep that no client can see.
+TEST(NetworkMount, AGlusterClientsCacheTimesAreRead) {
+  struct Case {
+    const char* command_line;
+    std::vector<std::string> named;
+  } cases[] = {
+      {"/usr/sbin/glusterfs\n--process-name\nfuse\n--volfile-server=fs1\n/mnt/bbs",
+       {"md-cache-timeout"}},
+      {"/usr/sbin/glusterfs\n--attribute-timeout=0\n--entry-timeout=0\n/mnt/bbs",
+       {"md-cache-timeout"}},
+      {"/usr/sbin/glusterfs\n--entry-timeout=30\n--attribute-timeout\n5\n/mnt/bbs",
+       {"entry-timeout=1", "attribute-timeout=1", "md-cache-timeout"}},
+      {"", {"could not be read", "md-cache-timeout"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command_line);
+    const std::vector<std::string> problems = gluster_client_problems(c.command_line);
+    ASSERT_EQ(problems.size(), c.named.size());
+    for (size_t i = 0; i < problems.size(); ++i)
+      EXPECT_NE(problems[i].find(c.named[i]), std::string::npos) << problems[i];
+  }
+}
+
+// FUSE file systems: GlusterFS's locks reach the server; sshfs's stay here,
+// which no option mends; another is not known either way.
+TEST(NetworkMount, FuseFileSystemsByTheirLocks) {
+  test::ScratchDir dir;
+  const std::string table = dir.path() + "/mountinfo";
+  std::ofstream(table) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       << "2 1 0:40 / " << dir.path() << "/g rw - fuse.glusterfs fs1:/bbs rw\n"
+                       << "3 1 0:41 / " << dir.path() << "/s rw - fuse.sshfs me@fs1:/bbs rw\n"
+                       << "4 1 0:42 / " << dir.path() << "/o rw - fuse.other other rw\n";
+  const MountFinding gluster = network_mount_of(dir.path() + "/g/WALLNOTE.DAT", table);
+  EXPECT_EQ(gluster.type, "GlusterFS");
+  EXPECT_TRUE(gluster.faults.empty());
+  EXPECT_FALSE(gluster.problems.empty());
+  const MountFinding sshfs = network_mount_of(dir.path() + "/s/WALLNOTE.DAT", table);
+  EXPECT_EQ(sshfs.type, "FUSE (sshfs)");
+  ASSERT_EQ(sshfs.faults.size(), 1u);
+  EXPECT_NE(sshfs.faults[0].find("locks stay on this machine"), std::string::npos);
+  const MountFinding other = network_mount_of(dir.path() + "/o/WALLNOTE.DAT", table);
+  EXPECT_EQ(other.type, "FUSE (other)");
+  EXPECT_TRUE(other.faults.empty());
+  ASSERT_EQ(other.problems.size(), 1u);
+}
+
 }  // namespace
 }  // namespace wn::platform
