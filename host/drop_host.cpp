@@ -40,6 +40,118 @@ std::string line_of(const DropFacts& f) {
   }
 }
 
+// The caller's line: COMDEV as the host set it, else the file's own.
+// Whether the caller is on a line at all (else at the console).
+bool take_caller_line(HostState& h, const DropFacts& f, const std::string& comdev) {
+  h.line_choice = comdev.empty() ? line_of(f) : comdev;
+  const bool on_line = !h.line_choice.empty() || (f.comm == CommType::serial);
+  h.port_number = on_line ? static_cast<int16_t>(std::clamp<int32_t>(f.com_port, 1, 8)) : 0;
+  return on_line;
+}
+
+// The door-file image: spaces, then what the file gives.
+void fill_door_file(DoorFile& df, const DropFacts& f, bool on_line, const platform::Clock& clock) {
+  std::fill(df.primary.begin(), df.primary.end(), uint8_t{' '});
+  df.door_file_count = 0;  // never written back
+  df.door_file_ext_count = 0;
+  df.set_display(f.display);
+  df.set_printer(f.printer);
+  df.set_page_bell(f.page_bell);
+  df.set_caller_alarm(f.caller_alarm);
+  df.set_error_corrected(f.error_corrected);
+  df.set_graphics(f.graphics);
+  df.set_connect_speed(on_line ? f.baud : "Local");
+  df.set_dte_speed(f.dte_speed.empty() ? f.baud : f.dte_speed);
+  df.set_user_record_number(1);
+  df.set_first_name(first_word(f.real_name));
+  df.set_full_name(f.real_name);
+  df.set_logon_time(time_text(clock));
+  df.set_logon_minute(minutes_since_midnight(clock));
+  df.set_prior_minutes(0);
+  df.set_minutes_allowed(to_i16(f.minutes_left));
+  df.set_conference_minutes(0);
+  df.set_credit_minutes(0);
+  df.set_minutes_left(to_i16(f.minutes_left));
+  df.set_k_allowed(f.k_limit < 0 || f.k_limit >= kUnlimitedK ? kUnlimitedK
+                                                             : static_cast<int16_t>(f.k_limit));
+  df.set_node(to_u8(f.node));
+  df.set_language("");
+}
+
+// The user record: spaces in its texts, what the file gives in its fields.
+void fill_user_record(UserRecord& u, const DropFacts& f) {
+  u = UserRecord{};
+  u.set_user_name(f.real_name);
+  u.set_city(f.city);
+  u.set_password("");
+  u.set_home_phone(f.home_phone);
+  u.set_data_phone(f.data_phone);
+  u.set_last_date_on(f.last_date_on);
+  u.set_last_time_on(f.last_time_on);
+  u.set_expert(f.expert ? 'Y' : 'N');
+  u.set_last_dir_scan("");
+  u.set_comment1("");
+  u.set_comment2("");
+  u.set_expiry_date(f.expiry_date.empty() ? "000000" : f.expiry_date);
+  u.set_security_level(to_u8(f.security));
+  u.set_times_on(to_i16(f.times_on));
+  u.set_page_length(f.page_length < 0 ? uint8_t{23} : to_u8(f.page_length));
+  u.set_uploads(to_i16(f.uploads));
+  u.set_downloads(to_i16(f.downloads));
+  if (f.day_k >= 0) u.set_day_bytes(kilobytes_as_bytes(f.day_k));
+  if (f.upload_k >= 0) u.set_total_ul_bytes(kilobytes_as_bytes(f.upload_k));
+  if (f.download_k >= 0) u.set_total_dl_bytes(kilobytes_as_bytes(f.download_k));
+}
+
+// The working values the screens and macros read.
+void take_working_values(HostState& h, const DropFacts& f, bool on_line) {
+  h.local_connection = !on_line;
+  h.connect_text = cut(on_line ? f.baud : std::string("Local"), 8);
+  h.graphics_on = f.graphics == 'Y';
+  h.seven_bit = f.graphics == '7';
+  h.caller_full_name = cut(f.real_name, 30);
+  h.caller_first_name = cut(first_word(f.real_name), 20);
+  h.caller_language.clear();
+  h.security = to_i16(f.security);
+  h.current_conference = 0;
+}
+
+// The host's settings, as far as the file tells them.
+void take_host_settings(HostState& h, const DropFacts& f) {
+  PcbConfig& c = h.pcb;
+  std::string log = std::move(c.caller_log);
+  c = PcbConfig{};
+  c.caller_log = std::move(log);
+  c.sysop_name = f.sysop_name;
+  c.node_text = std::to_string(f.node);
+  c.multi_node = true;  // the node goes with every caller entry and log line
+  c.event_time = cut(f.event_time, 7);
+  h.pcboard_read = true;
+}
+
+// What the file does not tell.
+void note_missing_facts(HostState& h, const DropFacts& f) {
+  h.missing_facts = 0;
+  for (Fact lacking : {Fact::call_count, Fact::conference, Fact::board_name})
+    h.set_lacking(lacking);
+  auto lacks_if = [&](bool lacking, Fact fact) {
+    if (lacking) h.set_lacking(fact);
+  };
+  lacks_if(f.city.empty(), Fact::city);
+  lacks_if(f.home_phone.empty(), Fact::home_phone);
+  lacks_if(f.data_phone.empty(), Fact::data_phone);
+  lacks_if(f.times_on < 0, Fact::times_on);
+  lacks_if(f.last_date_on.empty(), Fact::last_date_on);
+  lacks_if(f.last_time_on.empty(), Fact::last_time_on);
+  lacks_if(f.expiry_date.empty(), Fact::expiry_date);
+  lacks_if(f.uploads < 0 || f.downloads < 0, Fact::file_counts);
+  lacks_if(f.upload_k < 0 || f.download_k < 0, Fact::byte_totals);
+  lacks_if(f.day_k < 0, Fact::day_bytes);
+  lacks_if(f.k_limit < 0, Fact::byte_limit);
+  lacks_if(f.event_time.empty(), Fact::event);
+  lacks_if(f.sysop_name.empty(), Fact::sysop_name);
+}
+
 }  // namespace
 
 void read_drop_file(HostContext& d) {
@@ -66,106 +178,12 @@ void read_drop_file(HostContext& d) {
 void take_drop_facts(const platform::Clock& clock, HostState& h, const DropFacts& f,
                      const std::string& comdev) {
   h.drop_kind = f.kind;
-  DoorFile& df = h.door_file;
-  UserRecord& u = h.user;
-
-  // The caller's line: COMDEV as the host set it, else the file's own.
-  h.line_choice = comdev.empty() ? line_of(f) : comdev;
-  const bool on_line = !h.line_choice.empty() || (f.comm == CommType::serial);
-  h.port_number = on_line ? static_cast<int16_t>(std::clamp<int32_t>(f.com_port, 1, 8)) : 0;
-
-  // The door-file image: spaces, then what the file gives.
-  std::fill(df.primary.begin(), df.primary.end(), uint8_t{' '});
-  df.door_file_count = 0;  // never written back
-  df.door_file_ext_count = 0;
-  df.set_display(f.display);
-  df.set_printer(f.printer);
-  df.set_page_bell(f.page_bell);
-  df.set_caller_alarm(f.caller_alarm);
-  df.set_error_corrected(f.error_corrected);
-  df.set_graphics(f.graphics);
-  df.set_connect_speed(on_line ? f.baud : "Local");
-  df.set_dte_speed(f.dte_speed.empty() ? f.baud : f.dte_speed);
-  df.set_user_record_number(1);
-  df.set_first_name(first_word(f.real_name));
-  df.set_full_name(f.real_name);
-  df.set_logon_time(time_text(clock));
-  df.set_logon_minute(minutes_since_midnight(clock));
-  df.set_prior_minutes(0);
-  df.set_minutes_allowed(to_i16(f.minutes_left));
-  df.set_conference_minutes(0);
-  df.set_credit_minutes(0);
-  df.set_minutes_left(to_i16(f.minutes_left));
-  df.set_k_allowed(f.k_limit < 0 || f.k_limit >= kUnlimitedK ? kUnlimitedK
-                                                             : static_cast<int16_t>(f.k_limit));
-  df.set_node(to_u8(f.node));
-  df.set_language("");
-
-  // The user record: spaces in its texts, what the file gives in its fields.
-  u = UserRecord{};
-  u.set_user_name(f.real_name);
-  u.set_city(f.city);
-  u.set_password("");
-  u.set_home_phone(f.home_phone);
-  u.set_data_phone(f.data_phone);
-  u.set_last_date_on(f.last_date_on);
-  u.set_last_time_on(f.last_time_on);
-  u.set_expert(f.expert ? 'Y' : 'N');
-  u.set_last_dir_scan("");
-  u.set_comment1("");
-  u.set_comment2("");
-  u.set_expiry_date(f.expiry_date.empty() ? "000000" : f.expiry_date);
-  u.set_security_level(to_u8(f.security));
-  u.set_times_on(to_i16(f.times_on));
-  u.set_page_length(f.page_length < 0 ? uint8_t{23} : to_u8(f.page_length));
-  u.set_uploads(to_i16(f.uploads));
-  u.set_downloads(to_i16(f.downloads));
-  if (f.day_k >= 0) u.set_day_bytes(kilobytes_as_bytes(f.day_k));
-  if (f.upload_k >= 0) u.set_total_ul_bytes(kilobytes_as_bytes(f.upload_k));
-  if (f.download_k >= 0) u.set_total_dl_bytes(kilobytes_as_bytes(f.download_k));
-
-  // Working values.
-  h.local_connection = !on_line;
-  h.connect_text = cut(on_line ? f.baud : std::string("Local"), 8);
-  h.graphics_on = f.graphics == 'Y';
-  h.seven_bit = f.graphics == '7';
-  h.caller_full_name = cut(f.real_name, 30);
-  h.caller_first_name = cut(first_word(f.real_name), 20);
-  h.caller_language.clear();
-  h.security = to_i16(f.security);
-  h.current_conference = 0;
-
-  // The host's settings, as far as the file tells them.
-  PcbConfig& c = h.pcb;
-  std::string log = std::move(c.caller_log);
-  c = PcbConfig{};
-  c.caller_log = std::move(log);
-  c.sysop_name = f.sysop_name;
-  c.node_text = std::to_string(f.node);
-  c.multi_node = true;  // the node goes with every caller entry and log line
-  c.event_time = cut(f.event_time, 7);
-  h.pcboard_read = true;
-
-  // What it does not tell.
-  h.missing_facts = 0;
-  for (Fact lacking : {Fact::call_count, Fact::conference, Fact::board_name})
-    h.set_lacking(lacking);
-  auto lacks_if = [&](bool lacking, Fact fact) {
-    if (lacking) h.set_lacking(fact);
-  };
-  lacks_if(f.city.empty(), Fact::city);
-  lacks_if(f.home_phone.empty(), Fact::home_phone);
-  lacks_if(f.data_phone.empty(), Fact::data_phone);
-  lacks_if(f.times_on < 0, Fact::times_on);
-  lacks_if(f.last_date_on.empty(), Fact::last_date_on);
-  lacks_if(f.last_time_on.empty(), Fact::last_time_on);
-  lacks_if(f.expiry_date.empty(), Fact::expiry_date);
-  lacks_if(f.uploads < 0 || f.downloads < 0, Fact::file_counts);
-  lacks_if(f.upload_k < 0 || f.download_k < 0, Fact::byte_totals);
-  lacks_if(f.day_k < 0, Fact::day_bytes);
-  lacks_if(f.k_limit < 0, Fact::byte_limit);
-  lacks_if(f.event_time.empty(), Fact::event);
-  lacks_if(f.sysop_name.empty(), Fact::sysop_name);
+  const bool on_line = take_caller_line(h, f, comdev);
+  fill_door_file(h.door_file, f, on_line, clock);
+  fill_user_record(h.user, f);
+  take_working_values(h, f, on_line);
+  take_host_settings(h, f);
+  note_missing_facts(h, f);
 }
 
 }  // namespace wn

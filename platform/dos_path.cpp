@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
+#include <optional>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -157,6 +158,129 @@ char drive_of_current_directory(std::string& dir_out) {
   return best;
 }
 
+// Where the walk along a DOS name starts, and the rest of the name to walk.
+struct WalkStart {
+  std::string base;
+  std::string_view rest;     // the name without its drive
+  bool rooted = false;       // from a drive's root: ".." there stays there, as on DOS
+  std::string floor;         // relative names: the root of the drive they are on
+  bool floor_known = false;  // else it is the current drive's root, asked for only when needed
+};
+
+// The start of `dos_name`'s walk: its drive's root or the current
+// directory; nothing when the name's drive is not mapped.
+std::optional<WalkStart> walk_start(std::string_view dos_name) {
+  WalkStart start;
+  if (dos_name.size() >= 2 && dos_name[1] == ':' && ascii_upper(dos_name[0]) >= 'A' &&
+      ascii_upper(dos_name[0]) <= 'Z') {
+    const char drive = ascii_upper(dos_name[0]);
+    std::string root = drive_directory(drive);
+    if (root.empty()) return std::nullopt;
+    dos_name.remove_prefix(2);
+    std::string dir;
+    const bool from_root = !dos_name.empty() && is_separator(dos_name.front());
+    if (!from_root && drive_of_current_directory(dir) == drive) {
+      // "X:NAME" is relative to the current directory when that is on X:.
+      start.base = current_directory();
+      start.floor = dir;
+      start.floor_known = true;
+    } else {
+      start.base = root;
+      start.rooted = true;
+    }
+  } else if (!dos_name.empty() && is_separator(dos_name.front())) {
+    start.base = current_drive_root();
+    start.rooted = true;
+  } else {
+    start.base = ".";
+  }
+  start.rest = dos_name;
+  return start;
+}
+
+// The parts between separators, without the dots that end them.
+std::vector<std::string> name_parts(std::string_view name) {
+  std::vector<std::string> parts;
+  size_t i = 0;
+  while (i < name.size()) {
+    size_t j = i;
+    while (j < name.size() && !is_separator(name[j])) ++j;
+    parts.emplace_back(without_trailing_dots(name.substr(i, j - i)));
+    i = j + 1;
+  }
+  return parts;
+}
+
+bool climbs(const std::vector<std::string>& parts) {
+  return std::find(parts.begin(), parts.end(), "..") != parts.end();
+}
+
+// The directories of `path` below `floor` (none when floor does not hold it).
+std::vector<std::string> parts_below(const std::string& floor, const std::string& path) {
+  std::vector<std::string> below;
+  if (!holds(floor, path)) return below;
+  const std::string tail = floor == "/" ? path : path.substr(floor.size());
+  size_t k = 0;
+  while (k < tail.size()) {
+    size_t slash = tail.find('/', k);
+    if (slash == std::string::npos) slash = tail.size();
+    if (slash > k) below.push_back(tail.substr(k, slash - k));
+    k = slash + 1;
+  }
+  return below;
+}
+
+// A relative name that climbs is taken from its drive's root with the
+// current directory in front, so that its ".." stops there as well.
+void climb_from_drive_root(WalkStart& start, std::vector<std::string>& parts) {
+  if (!start.floor_known) start.floor = current_drive_root();
+  const std::vector<std::string> from_root = parts_below(start.floor, current_directory());
+  parts.insert(parts.begin(), from_root.begin(), from_root.end());
+  start.base = start.floor;
+  start.rooted = true;
+}
+
+// The parts left once the dots are done with: empty parts go, and in a
+// rooted name "." goes and ".." takes the part before it, never climbing
+// above the root.
+std::vector<std::string> fold_dot_parts(std::vector<std::string> parts, bool rooted) {
+  std::vector<std::string> kept;
+  for (std::string& part : parts) {
+    if (rooted && part == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!part.empty() && !(rooted && part == ".")) {
+      kept.push_back(std::move(part));
+    }
+  }
+  return kept;
+}
+
+std::string join_all(const std::string& base, const std::vector<std::string>& parts) {
+  std::string path = base;
+  for (const std::string& part : parts) path = join(path, part);
+  return path;
+}
+
+// The walk itself, a directory at a time, each part under its exact name or
+// the case-insensitive match; a missing last part keeps the case it was
+// given. Error 3 when a directory on the way is not there.
+ResolvedPath walk_matching_case(const std::string& base, const std::vector<std::string>& parts) {
+  std::string path = base;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const bool last = k + 1 == parts.size();
+    struct stat st;
+    bool statted = false;
+    std::string found = find_entry(path, parts[k], st, statted);
+    if (found.empty()) {
+      if (!last) return {{}, 3};
+      found = parts[k];  // a new file keeps its case
+    }
+    path = join(path, found);
+    if (!last && !((statted || exists(path, st)) && S_ISDIR(st.st_mode))) return {{}, 3};
+  }
+  return {path, 0};
+}
+
 }  // namespace
 
 std::string drive_directory(char drive) {
@@ -256,94 +380,17 @@ std::string absolute_path(const std::string& path) {
 
 ResolvedPath resolve_dos_path(std::string_view dos_name) {
   dos_name = dos_name.substr(0, dos_name.find('\0'));
-  std::string base;
-  bool rooted = false;       // from a drive's root: ".." there stays there, as on DOS
-  std::string floor;         // relative names: the root of the drive they are on
-  bool floor_known = false;  // else it is the current drive's root, asked for only when needed
-  if (dos_name.size() >= 2 && dos_name[1] == ':' && ascii_upper(dos_name[0]) >= 'A' &&
-      ascii_upper(dos_name[0]) <= 'Z') {
-    const char drive = ascii_upper(dos_name[0]);
-    std::string root = drive_directory(drive);
-    if (root.empty()) return {{}, 3};
-    dos_name.remove_prefix(2);
-    std::string dir;
-    const bool from_root = !dos_name.empty() && is_separator(dos_name.front());
-    if (!from_root && drive_of_current_directory(dir) == drive) {
-      // "X:NAME" is relative to the current directory when that is on X:.
-      base = current_directory();
-      floor = dir;
-      floor_known = true;
-    } else {
-      base = root;
-      rooted = true;
-    }
-  } else if (!dos_name.empty() && is_separator(dos_name.front())) {
-    base = current_drive_root();
-    rooted = true;
-  } else {
-    base = ".";
-  }
-
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i < dos_name.size()) {
-    size_t j = i;
-    while (j < dos_name.size() && !is_separator(dos_name[j])) ++j;
-    parts.emplace_back(without_trailing_dots(dos_name.substr(i, j - i)));
-    i = j + 1;
-  }
-
-  // A relative name that climbs is taken from its drive's root with the
-  // current directory in front, so that its ".." stops there as well.
-  if (!rooted && std::find(parts.begin(), parts.end(), "..") != parts.end()) {
-    if (!floor_known) floor = current_drive_root();
-    const std::string cwd = current_directory();
-    std::vector<std::string> from_root;
-    if (holds(floor, cwd)) {
-      const std::string tail = floor == "/" ? cwd : cwd.substr(floor.size());
-      size_t k = 0;
-      while (k < tail.size()) {
-        size_t slash = tail.find('/', k);
-        if (slash == std::string::npos) slash = tail.size();
-        if (slash > k) from_root.push_back(tail.substr(k, slash - k));
-        k = slash + 1;
-      }
-    }
-    parts.insert(parts.begin(), from_root.begin(), from_root.end());
-    base = floor;
-    rooted = true;
-  }
-
-  std::vector<std::string> kept;
-  for (std::string& part : parts) {
-    if (rooted && part == "..") {
-      if (!kept.empty()) kept.pop_back();
-    } else if (!part.empty() && !(rooted && part == ".")) {
-      kept.push_back(std::move(part));
-    }
-  }
-
-  std::string path = base;
-  for (const std::string& part : kept) path = join(path, part);
-  // A name that exists as written is what the walk below would find; one
-  // look at it spares a look at each of its directories.
+  std::optional<WalkStart> start = walk_start(dos_name);
+  if (!start) return {{}, 3};
+  std::vector<std::string> parts = name_parts(start->rest);
+  if (!start->rooted && climbs(parts)) climb_from_drive_root(*start, parts);
+  const std::vector<std::string> kept = fold_dot_parts(std::move(parts), start->rooted);
+  // A name that exists as written is what the walk would find; one look
+  // at it spares a look at each of its directories.
+  const std::string as_written = join_all(start->base, kept);
   struct stat whole;
-  if (kept.size() > 1 && exists(path, whole)) return {path, 0};
-
-  path = base;
-  for (size_t k = 0; k < kept.size(); ++k) {
-    const bool last = k + 1 == kept.size();
-    struct stat st;
-    bool statted = false;
-    std::string found = find_entry(path, kept[k], st, statted);
-    if (found.empty()) {
-      if (!last) return {{}, 3};
-      found = kept[k];  // a new file keeps its case
-    }
-    path = join(path, found);
-    if (!last && !((statted || exists(path, st)) && S_ISDIR(st.st_mode))) return {{}, 3};
-  }
-  return {path, 0};
+  if (kept.size() > 1 && exists(as_written, whole)) return {as_written, 0};
+  return walk_matching_case(start->base, kept);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -16,10 +16,21 @@ namespace wn {
 
 namespace {
 
-// The key loop proper; get_key wraps it so that every return re-selects the
-// function that was current when the wait began.
-uint8_t wait_for_key(TerminalContext& d) {
-  d.in.key_from_caller = false;
+// What one look at a source of keys gives: a key to return, or nothing yet.
+using KeyOrNothing = std::optional<uint8_t>;
+
+// A byte from the caller, or a cursor key's whole sequence as none;
+// kKeyCallEnding when there is none after all.
+uint8_t caller_byte(TerminalContext& d) {
+  uint8_t byte = receive_byte(d);
+  if (byte == 27) byte = caller_escape_key(d);
+  if (byte != kKeyCallEnding) d.in.key_from_caller = true;
+  return byte;
+}
+
+// A key typed ahead: one stashed, else the next of the sysop's key file
+// (closed once it is read to its end).
+KeyOrNothing typed_ahead_key(TerminalContext& d) {
   if (!d.out.key_stash.empty()) {
     auto key = static_cast<uint8_t>(d.out.key_stash.front());
     d.out.key_stash.erase(0, 1);
@@ -32,91 +43,121 @@ uint8_t wait_for_key(TerminalContext& d) {
       return read_text_char(d, d.in.key_file);
     }
   }
+  return std::nullopt;
+}
 
-  // Let a Ctrl-S from the caller through as an ordinary key while we wait.
+// Let a Ctrl-S from the caller through as an ordinary key while we wait.
+void let_hold_key_through(TerminalContext& d) {
   drain_output(d);
   d.port.hold_char = kHoldNothing;
+}
 
-  int32_t start = seconds_since_midnight(d.clock);
-  int32_t last_seen = 0;
-  const int32_t limit = 60 * static_cast<int32_t>(d.host.pcb.keyboard_timeout);
+// kKeyCallEnding once the call is over: the host's hang-up signal at the
+// console, a carrier lost for good, or call_ending. What the caller sent
+// before the carrier went comes first.
+KeyOrNothing key_at_call_end(TerminalContext& d) {
+  // The host's hang-up signal ends a call at the console too, where no
+  // carrier is watched.
+  if (d.host.local_connection && platform::hangup_signalled()) d.host.call_ending = true;
+  if (!d.host.local_connection && !carrier_present(d)) {
+    // What the caller sent before going was typed while the caller was
+    // there (the Enter that finished a line): it is taken first.
+    if (byte_waiting(d)) {
+      const uint8_t byte = caller_byte(d);
+      if (byte != kKeyCallEnding) return byte;
+    }
+    check_carrier(d);
+    if (!carrier_present(d)) return kKeyCallEnding;
+  }
+  if (d.host.call_ending) return kKeyCallEnding;
+  return std::nullopt;
+}
 
-  // A byte from the caller, or a cursor key's whole sequence as none;
-  // kKeyCallEnding when there is none after all.
-  auto caller_byte = [&d]() -> uint8_t {
-    uint8_t byte = receive_byte(d);
-    if (byte == 27) byte = caller_escape_key(d);
-    if (byte != kKeyCallEnding) d.in.key_from_caller = true;
-    return byte;
-  };
+// A key from the local keyboard. A sysop's extended key goes to
+// on_sysop_key and gives kKeyNone.
+KeyOrNothing local_key(TerminalContext& d) {
+  if (!d.keyboard.key_waiting()) return std::nullopt;
+  uint8_t key = d.keyboard.read_key();
+  if (key == 0) {
+    d.on_sysop_key(d.keyboard.read_key());
+    return kKeyNone;
+  }
+  return key == kKeyCallEnding ? kKeyNone : key;
+}
 
+// A key from the caller's line, unless the caller is local.
+KeyOrNothing caller_key(TerminalContext& d) {
+  if (d.host.local_connection || !byte_waiting(d)) return std::nullopt;
+  const uint8_t byte = caller_byte(d);
+  if (byte != kKeyCallEnding) return byte;
+  return std::nullopt;
+}
+
+// A hang-up that the last look at the line found, to be acted on now: the
+// wait's sleep no longer wakes for a line that has hung up.
+bool line_just_hung_up(TerminalContext& d) {
+  return !d.host.local_connection && d.line.hung_up() && !carrier_present(d);
+}
+
+// The key loop proper; get_key wraps it so that every return re-selects the
+// function that was current when the wait began.
+uint8_t wait_for_key(TerminalContext& d) {
+  d.in.key_from_caller = false;
+  if (KeyOrNothing key = typed_ahead_key(d)) return *key;
+  let_hold_key_through(d);
+  KeyWaitClock clock(d);
   for (;;) {
     check_time_limit(d);
-    // The host's hang-up signal ends a call at the console too, where no
-    // carrier is watched.
-    if (d.host.local_connection && platform::hangup_signalled()) d.host.call_ending = true;
-    if (!d.host.local_connection && !carrier_present(d)) {
-      // What the caller sent before going was typed while the caller was
-      // there (the Enter that finished a line): it is taken first.
-      if (byte_waiting(d)) {
-        const uint8_t byte = caller_byte();
-        if (byte != kKeyCallEnding) return byte;
-      }
-      check_carrier(d);
-      if (!carrier_present(d)) return kKeyCallEnding;
-    }
-    if (d.host.call_ending) return kKeyCallEnding;
-
-    if (d.keyboard.key_waiting()) {
-      uint8_t key = d.keyboard.read_key();
-      if (key == 0) {
-        d.on_sysop_key(d.keyboard.read_key());
-        return kKeyNone;
-      }
-      return key == kKeyCallEnding ? kKeyNone : key;
-    }
-
+    if (KeyOrNothing key = key_at_call_end(d)) return *key;
+    if (KeyOrNothing key = local_key(d)) return *key;
     if (d.out.line_count >= kLineAborted) return kKeyAborted;
-
-    if (!d.host.local_connection) {
-      if (byte_waiting(d)) {
-        const uint8_t byte = caller_byte();
-        if (byte != kKeyCallEnding) return byte;
-      }
-      // A hang-up that this look at the line found is acted on now: the
-      // sleep below no longer wakes for a line that has hung up.
-      if (d.line.hung_up() && !carrier_present(d)) continue;
-    }
-
-    int32_t now = seconds_since_midnight(d.clock);
-    int32_t elapsed = now - start;
-    if (elapsed < 0 || elapsed > kKeyWaitRestartSeconds) {
-      elapsed = 0;
-      start = now;
-    }
-
-    if (elapsed == last_seen) {
-      sleep_between_keys(d, start, last_seen, limit);
-    } else {
-      if (limit > 0 && elapsed >= limit) {
-        keyboard_time_expired(d);
-        return kKeyCallEnding;
-      }
-      if (is_status_tick(elapsed)) {
-        d.on_status_tick();
-        // The time-out never strikes while the sysop chats.
-        if (elapsed >= 55 && d.in.chat_active) {
-          elapsed = 0;
-          start = now;
-        }
-        if (keyboard_timeout_beeps(elapsed, limit)) beep(d);
-      }
-    }
-    last_seen = elapsed;
+    if (KeyOrNothing key = caller_key(d)) return *key;
+    if (line_just_hung_up(d)) continue;
+    if (KeyOrNothing key = clock.step(d)) return *key;
   }
 }
 
 }  // namespace
+
+KeyWaitClock::KeyWaitClock(TerminalContext& d)
+    : start_(seconds_since_midnight(d.clock)),
+      limit_(60 * static_cast<int32_t>(d.host.pcb.keyboard_timeout)) {}
+
+std::optional<uint8_t> KeyWaitClock::step(TerminalContext& d) {
+  const int32_t now = seconds_since_midnight(d.clock);
+  int32_t elapsed = seconds_waited(now);
+  if (elapsed == last_seen_) {
+    sleep_between_keys(d, start_, last_seen_, limit_);
+  } else {
+    if (limit_ > 0 && elapsed >= limit_) {
+      keyboard_time_expired(d);
+      return kKeyCallEnding;
+    }
+    if (is_status_tick(elapsed)) status_tick(d, elapsed, now);
+  }
+  last_seen_ = elapsed;
+  return std::nullopt;
+}
+
+// Past midnight, or after kKeyWaitRestartSeconds, the wait starts again.
+int32_t KeyWaitClock::seconds_waited(int32_t now) {
+  int32_t elapsed = now - start_;
+  if (elapsed < 0 || elapsed > kKeyWaitRestartSeconds) {
+    elapsed = 0;
+    start_ = now;
+  }
+  return elapsed;
+}
+
+void KeyWaitClock::status_tick(TerminalContext& d, int32_t& elapsed, int32_t now) {
+  d.on_status_tick();
+  // The time-out never strikes while the sysop chats.
+  if (elapsed >= 55 && d.in.chat_active) {
+    elapsed = 0;
+    start_ = now;
+  }
+  if (keyboard_timeout_beeps(elapsed, limit_)) beep(d);
+}
 
 bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit) {
   return limit > 0 && limit - elapsed < 90 && is_status_tick(elapsed);

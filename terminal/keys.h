@@ -4,6 +4,7 @@
 // limit and the keyboard time-out are watched.
 
 #include <cstdint>
+#include <optional>
 
 #include "serial/port_state.h"
 
@@ -43,5 +44,26 @@ void wait_while_held(TerminalContext& d);
 // Whether get_key beeps at this many seconds of waiting with a time-out of
 // `limit` seconds: at the minute marks 2, 30, 55 and 58 inside the last 90.
 bool keyboard_timeout_beeps(int32_t elapsed, int32_t limit);
+
+// The seconds one key wait has waited, and what they bring: the status
+// line's refresh and the time-out's beeps at the minute marks, and the
+// keyboard time-out, which never strikes while the sysop chats. get_key
+// steps it each time no source had a key.
+class KeyWaitClock {
+ public:
+  explicit KeyWaitClock(TerminalContext& d);
+  // Sleeps while the second is the one last seen, else acts on the new
+  // one; kKeyCallEnding when the keyboard time-out strikes (the call then
+  // ends), else nothing.
+  std::optional<uint8_t> step(TerminalContext& d);
+
+ private:
+  int32_t seconds_waited(int32_t now);
+  void status_tick(TerminalContext& d, int32_t& elapsed, int32_t now);
+
+  int32_t start_;  // second of the day the wait (re)started
+  int32_t last_seen_ = 0;
+  const int32_t limit_;  // the keyboard time-out in seconds; 0: none
+};
 
 }  // namespace wn
