@@ -1,8 +1,9 @@
 #pragma once
 // The caller's 400-byte record of the host's user file, read and written
-// whole. Texts are fixed width and space padded, dates YYMMDD, times HH:MM;
-// the byte counters are 8-byte MBF reals (converted by the util layer).
-// Bytes no field names are carried through.
+// whole. Little-endian; texts are fixed width and space padded, dates
+// YYMMDD, times HH:MM; the byte counters are 8-byte MBF reals (converted by
+// the util layer). The bytes no field names (99-100, 193-207, 224-389, 392,
+// 395) are carried through.
 
 #include <array>
 #include <cstddef>
@@ -20,36 +21,7 @@ struct HostContext;
 struct UserRecord {
   static constexpr size_t kSize = 400;
 
-  // Field offsets.
-  static constexpr size_t kUserName = 0;              // text 25
-  static constexpr size_t kCity = 25;                 // text 24
-  static constexpr size_t kPassword = 49;             // text 12
-  static constexpr size_t kDataPhone = 61;            // text 13
-  static constexpr size_t kHomePhone = 74;            // text 13
-  static constexpr size_t kLastDateOn = 87;           // YYMMDD
-  static constexpr size_t kLastTimeOn = 93;           // HH:MM
-  static constexpr size_t kExpert = 98;               // char 'Y'
-  static constexpr size_t kLastDirScan = 101;         // YYMMDD
-  static constexpr size_t kSecurityLevel = 107;       // uint8
-  static constexpr size_t kTimesOn = 108;             // int16
-  static constexpr size_t kPageLength = 110;          // uint8
-  static constexpr size_t kUploads = 111;             // int16
-  static constexpr size_t kDownloads = 113;           // int16
-  static constexpr size_t kDayBytes = 115;            // MBF double
-  static constexpr size_t kComment1 = 123;            // text 30
-  static constexpr size_t kComment2 = 153;            // text 30
-  static constexpr size_t kMinutesToday = 183;        // int16
-  static constexpr size_t kExpiryDate = 185;          // YYMMDD, '0' first = none
-  static constexpr size_t kExpiredSecurity = 191;     // uint8
-  static constexpr size_t kLastConference = 192;      // uint8; 0/255 = see the word
-  static constexpr size_t kTotalDlBytes = 208;        // MBF double
-  static constexpr size_t kTotalUlBytes = 216;        // MBF double
-  static constexpr size_t kExtUserRecord = 390;       // int16
-  static constexpr size_t kConfShown = 393;           // uint8, shown by $CONF$
-  static constexpr size_t kFileNumber = 394;          // uint8, in the work-file names
-  static constexpr size_t kEarnedK = 396;             // uint16
-  static constexpr size_t kLastConferenceWord = 398;  // int16
-
+  // Field widths.
   static constexpr size_t kUserNameWidth = 25;
   static constexpr size_t kCityWidth = 24;
   static constexpr size_t kPasswordWidth = 12;
@@ -57,8 +29,41 @@ struct UserRecord {
   static constexpr size_t kDateWidth = 6;
   static constexpr size_t kTimeWidth = 5;
   static constexpr size_t kCommentWidth = 30;
+  static constexpr size_t kMbfWidth = 8;
 
-  using Mbf8 = std::array<uint8_t, 8>;
+  // Field offsets: the arithmetic is the layout; a bare number after a
+  // field's width skips bytes no field names.
+  static constexpr size_t kUserName = 0;                                     // text
+  static constexpr size_t kCity = kUserName + kUserNameWidth;                // 25, text
+  static constexpr size_t kPassword = kCity + kCityWidth;                    // 49, text
+  static constexpr size_t kDataPhone = kPassword + kPasswordWidth;           // 61, text
+  static constexpr size_t kHomePhone = kDataPhone + kPhoneWidth;             // 74, text
+  static constexpr size_t kLastDateOn = kHomePhone + kPhoneWidth;            // 87, YYMMDD
+  static constexpr size_t kLastTimeOn = kLastDateOn + kDateWidth;            // 93, HH:MM
+  static constexpr size_t kExpert = kLastTimeOn + kTimeWidth;                // 98, char 'Y'
+  static constexpr size_t kLastDirScan = kExpert + 1 + 2;                    // 101, YYMMDD
+  static constexpr size_t kSecurityLevel = kLastDirScan + kDateWidth;        // 107, uint8
+  static constexpr size_t kTimesOn = kSecurityLevel + 1;                     // 108, int16
+  static constexpr size_t kPageLength = kTimesOn + 2;                        // 110, uint8
+  static constexpr size_t kUploads = kPageLength + 1;                        // 111, int16
+  static constexpr size_t kDownloads = kUploads + 2;                         // 113, int16
+  static constexpr size_t kDayBytes = kDownloads + 2;                        // 115, MBF
+  static constexpr size_t kComment1 = kDayBytes + kMbfWidth;                 // 123, text
+  static constexpr size_t kComment2 = kComment1 + kCommentWidth;             // 153, text
+  static constexpr size_t kMinutesToday = kComment2 + kCommentWidth;         // 183, int16
+  static constexpr size_t kExpiryDate = kMinutesToday + 2;                   // 185, YYMMDD
+  static constexpr size_t kExpiredSecurity = kExpiryDate + kDateWidth;       // 191, uint8
+  static constexpr size_t kLastConference = kExpiredSecurity + 1;            // 192, uint8
+  static constexpr size_t kTotalDlBytes = kLastConference + 1 + 15;          // 208, MBF
+  static constexpr size_t kTotalUlBytes = kTotalDlBytes + kMbfWidth;         // 216, MBF
+  static constexpr size_t kExtUserRecord = kTotalUlBytes + kMbfWidth + 166;  // 390, int16
+  static constexpr size_t kConfShown = kExtUserRecord + 2 + 1;               // 393, uint8
+  static constexpr size_t kFileNumber = kConfShown + 1;                      // 394, uint8
+  static constexpr size_t kEarnedK = kFileNumber + 1 + 1;                    // 396, uint16
+  static constexpr size_t kLastConferenceWord = kEarnedK + 2;                // 398, int16
+  static_assert(kLastConferenceWord + 2 == kSize);
+
+  using Mbf8 = std::array<uint8_t, kMbfWidth>;
 
   std::array<uint8_t, kSize> bytes{};
 
@@ -85,6 +90,7 @@ struct UserRecord {
   void set_comment1(std::string_view v) { put_text(bytes, kComment1, kCommentWidth, v); }
   std::string comment2() const { return get_text(bytes, kComment2, kCommentWidth); }
   void set_comment2(std::string_view v) { put_text(bytes, kComment2, kCommentWidth, v); }
+  // '0' first: the record never expires.
   std::string expiry_date() const { return get_text(bytes, kExpiryDate, kDateWidth); }
   void set_expiry_date(std::string_view v) { put_text(bytes, kExpiryDate, kDateWidth, v); }
 
@@ -102,12 +108,15 @@ struct UserRecord {
   void set_minutes_today(int16_t v) { put_i16(bytes, kMinutesToday, v); }
   uint8_t expired_security() const { return bytes[kExpiredSecurity]; }
   void set_expired_security(uint8_t v) { bytes[kExpiredSecurity] = v; }
+  // 0 or 255: the conference is last_conference_word's.
   uint8_t last_conference() const { return bytes[kLastConference]; }
   void set_last_conference(uint8_t v) { bytes[kLastConference] = v; }
   int16_t ext_user_record() const { return get_i16(bytes, kExtUserRecord); }
   void set_ext_user_record(int16_t v) { put_i16(bytes, kExtUserRecord, v); }
+  // The conference $CONF$ shows.
   uint8_t conf_shown() const { return bytes[kConfShown]; }
   void set_conf_shown(uint8_t v) { bytes[kConfShown] = v; }
+  // The number in the work-file names.
   uint8_t file_number() const { return bytes[kFileNumber]; }
   void set_file_number(uint8_t v) { bytes[kFileNumber] = v; }
   uint16_t earned_k() const { return get_u16(bytes, kEarnedK); }
@@ -118,11 +127,11 @@ struct UserRecord {
   // The MBF counters as their 8 raw bytes.
   Mbf8 mbf(size_t off) const {
     Mbf8 m{};
-    for (size_t i = 0; i < 8; ++i) m[i] = bytes[off + i];
+    for (size_t i = 0; i < kMbfWidth; ++i) m[i] = bytes[off + i];
     return m;
   }
   void set_mbf(size_t off, const Mbf8& m) {
-    for (size_t i = 0; i < 8; ++i) bytes[off + i] = m[i];
+    for (size_t i = 0; i < kMbfWidth; ++i) bytes[off + i] = m[i];
   }
   Mbf8 day_bytes() const { return mbf(kDayBytes); }
   void set_day_bytes(const Mbf8& m) { set_mbf(kDayBytes, m); }

@@ -1,7 +1,12 @@
-// The caller's user record: the record the door file names, security by
-// expiry, the conference, the write-back, and the bytes-left figure.
+// The caller's user record: its layout, the record the door file names,
+// security by expiry, the conference, the write-back, and the bytes-left
+// figure.
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
 
 #include "host/door_file.h"
 #include "host/host_config.h"
@@ -11,6 +16,97 @@
 
 namespace wn::test {
 namespace {
+
+// The layout by the file's own numbers, not the header's: each field set
+// to a value of its own lands at its place, little-endian, and every byte
+// no field names keeps what it held.
+TEST(UserRecordLayout, EachFieldAtItsPlaceLittleEndianAndTheRestCarriedThrough) {
+  using Bytes = std::vector<uint8_t>;
+  const auto text = [](std::string_view s, size_t width) {
+    Bytes b(s.begin(), s.end());
+    b.resize(width, ' ');
+    return b;
+  };
+  UserRecord u;
+  u.bytes.fill(0xEE);
+  u.set_user_name("ANN ADAMS");
+  u.set_city("AMES, IA");
+  u.set_password("SECRET");
+  u.set_data_phone("515-555-0101");
+  u.set_home_phone("515-555-0102");
+  u.set_last_date_on("260114");
+  u.set_last_time_on("21:05");
+  u.set_expert('Y');
+  u.set_last_dir_scan("260110");
+  u.set_security_level(20);
+  u.set_times_on(0x1234);
+  u.set_page_length(23);
+  u.set_uploads(0x0102);
+  u.set_downloads(-2);
+  u.set_day_bytes({1, 2, 3, 4, 5, 6, 7, 8});
+  u.set_comment1("FIRST");
+  u.set_comment2("SECOND");
+  u.set_minutes_today(77);
+  u.set_expiry_date("261231");
+  u.set_expired_security(5);
+  u.set_last_conference(255);
+  u.set_total_dl_bytes({11, 12, 13, 14, 15, 16, 17, 18});
+  u.set_total_ul_bytes({21, 22, 23, 24, 25, 26, 27, 28});
+  u.set_ext_user_record(0x0A0B);
+  u.set_conf_shown(42);
+  u.set_file_number(3);
+  u.set_earned_k(40000);
+  u.set_last_conference_word(300);
+
+  struct Field {
+    const char* name;
+    size_t at;
+    Bytes bytes;
+  };
+  const std::vector<Field> fields = {
+      {"user name", 0, text("ANN ADAMS", 25)},
+      {"city", 25, text("AMES, IA", 24)},
+      {"password", 49, text("SECRET", 12)},
+      {"data phone", 61, text("515-555-0101", 13)},
+      {"home phone", 74, text("515-555-0102", 13)},
+      {"last date on", 87, text("260114", 6)},
+      {"last time on", 93, text("21:05", 5)},
+      {"expert", 98, {'Y'}},
+      {"last directory scan", 101, text("260110", 6)},
+      {"security", 107, {20}},
+      {"times on", 108, {0x34, 0x12}},
+      {"page length", 110, {23}},
+      {"uploads", 111, {0x02, 0x01}},
+      {"downloads", 113, {0xFE, 0xFF}},
+      {"day's bytes", 115, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {"comment 1", 123, text("FIRST", 30)},
+      {"comment 2", 153, text("SECOND", 30)},
+      {"minutes today", 183, {77, 0}},
+      {"expiry date", 185, text("261231", 6)},
+      {"expired security", 191, {5}},
+      {"last conference", 192, {255}},
+      {"bytes downloaded", 208, {11, 12, 13, 14, 15, 16, 17, 18}},
+      {"bytes uploaded", 216, {21, 22, 23, 24, 25, 26, 27, 28}},
+      {"extended user record", 390, {0x0B, 0x0A}},
+      {"conference shown", 393, {42}},
+      {"file number", 394, {3}},
+      {"earned kilobytes", 396, {0x40, 0x9C}},
+      {"last conference word", 398, {0x2C, 0x01}},
+  };
+  std::vector<bool> named(UserRecord::kSize, false);
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.name);
+    ASSERT_LE(f.at + f.bytes.size(), UserRecord::kSize);
+    EXPECT_EQ(Bytes(u.bytes.begin() + static_cast<std::ptrdiff_t>(f.at),
+                    u.bytes.begin() + static_cast<std::ptrdiff_t>(f.at + f.bytes.size())),
+              f.bytes);
+    for (size_t i = 0; i < f.bytes.size(); ++i) named[f.at + i] = true;
+  }
+  for (size_t i = 0; i < UserRecord::kSize; ++i) {
+    if (named[i]) continue;
+    EXPECT_EQ(u.bytes[i], 0xEE) << "byte " << i;
+  }
+}
 
 class UserRecordTest : public HostTest {
  protected:
