@@ -4,7 +4,8 @@
 // the local console's ANSI interpreter all read their sequences here. A pure
 // state machine driven by a transition table, a terminal parser's way: one
 // byte in, one event out, no I/O and no clock; a sequence split across reads
-// goes on where it stopped.
+// goes on where it stopped. It is pure, so it sits in common/, below both
+// platform/ (the keyboard, the probe) and terminal/ (the caller, the console).
 //
 // What differs between its users is a rule here or what the user makes of
 // the events:
@@ -39,7 +40,7 @@ class EscapeReader {
   };
   struct Rules {
     Form form = Form::ecma48;
-    bool strict = true;
+    bool strict = true;  // ECMA-48's order; else read on to a final byte
     size_t longest = 0;  // bytes, the ESC included; 0: no limit
   };
 
@@ -49,9 +50,10 @@ class EscapeReader {
     csi,       // a control sequence ends with this byte (final_byte())
     ss3,       // ESC O and this final byte
     escape,    // after a lone ESC, a byte that opens no sequence; not taken
-    broken,    // a byte no sequence holds (a control, DEL, a byte above
-               // 127, one out of order under strict rules) ends the
-               // sequence unfinished; not taken
+    broken,    // a byte the sequence cannot hold (a control, DEL, a byte
+               // above 127; anything but a final byte after ESC O; under
+               // strict rules one out of ECMA-48's order) ends it
+               // unfinished; not taken
     overlong,  // the longest length reached without a final byte; the rest
                // up to a final byte (0x40..0x7E) is taken as none
   };
