@@ -13,8 +13,6 @@
 namespace wn::platform {
 namespace {
 
-constexpr size_t kLongestSequence = 16;
-
 // PC scan codes.
 constexpr uint8_t kF1 = 59, kShiftF1 = 84, kCtrlF1 = 94, kAltF1 = 104;
 constexpr uint8_t kF11 = 133, kF12 = 134;
@@ -107,36 +105,21 @@ uint8_t tilde_key(int n, int modifier, bool linux_console) {
   }
 }
 
-// The key of a complete escape sequence (without its ESC), 0 when unknown.
-uint8_t sequence_key(std::string_view seq, bool linux_console) {
-  if (seq.size() == 3 && seq[0] == '[' && seq[1] == '[') {
+// The key of a whole control sequence, 0 when unknown.
+uint8_t sequence_key(const EscapeReader& seq, bool linux_console) {
+  const uint8_t final_byte = seq.final_byte();
+  if (seq.bracketed()) {
     // linux console F1..F5: ESC [ [ A..E
-    return seq[2] >= 'A' && seq[2] <= 'E' ? function_key(seq[2] - 'A' + 1, 1) : 0;
+    const bool letter = seq.length() == 4 && final_byte >= 'A' && final_byte <= 'E';
+    return letter ? function_key(final_byte - 'A' + 1, 1) : 0;
   }
-  if (seq.size() == 2 && seq[0] == 'O') return cursor_key(seq[1], 1);
-  if (seq.empty() || seq[0] != '[') return 0;
-  // CSI parameters separated by ';', then the final byte.
-  int params[2] = {0, 1};
-  int count = 0, value = 0;
-  bool any = false;
-  for (size_t i = 1; i + 1 < seq.size(); ++i) {
-    char c = seq[i];
-    if (c >= '0' && c <= '9') {
-      value = value * 10 + (c - '0');
-      if (value > 999) return 0;
-      any = true;
-    } else if (c == ';') {
-      if (count < 2) params[count] = value;
-      ++count, value = 0, any = false;
-    } else {
-      return 0;
-    }
-  }
-  if (any && count < 2) params[count] = value;
-  const char final_byte = seq.back();
-  const int modifier = params[1] == 0 ? 1 : params[1];
-  if (final_byte == '~') return tilde_key(params[0], modifier, linux_console);
-  return cursor_key(final_byte, modifier);
+  if (seq.intermediates() || seq.other_parameters()) return 0;
+  for (size_t i = 0; i < seq.fields(); ++i)
+    if (seq.field(i).above(999)) return 0;
+  const int n = static_cast<int>(seq.field(0).value);
+  const int modifier = seq.field(1).value == 0 ? 1 : static_cast<int>(seq.field(1).value);
+  if (final_byte == '~') return tilde_key(n, modifier, linux_console);
+  return cursor_key(static_cast<char>(final_byte), modifier);
 }
 
 int64_t now_ms() {
@@ -147,44 +130,36 @@ int64_t now_ms() {
 
 }  // namespace
 
-void KeyDecoder::flush(std::deque<uint8_t>& out) {
-  // A sequence given up: a lone ESC, or ESC and one character as Alt.
-  if (buf_.size() == 2 && buf_[0] == '\x1b') {
-    if (uint8_t scan = alt_scan(static_cast<uint8_t>(buf_[1])); scan != 0) {
-      out.push_back(0);
-      out.push_back(scan);
-      buf_.clear();
+void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
+  if (!utf8_.empty()) {
+    // Inside a UTF-8 character.
+    if ((b & 0xC0) != 0x80) {
+      utf8_.clear();
+      feed(b, now, out);
       return;
     }
-  }
-  if (!buf_.empty() && buf_[0] != '\x1b') {
-    // An unfinished UTF-8 character is dropped.
-    buf_.clear();
+    utf8_ += static_cast<char>(b);
+    const auto lead = static_cast<uint8_t>(utf8_[0]);
+    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (utf8_.size() == need) {
+      out.push_back(static_cast<uint8_t>(cp437(utf8_)[0]));
+      utf8_.clear();
+    }
     return;
   }
-  if (buf_.size() >= 2 && (buf_[1] == '[' || buf_.size() > 2)) {
-    // An unfinished sequence is no typing: none of it becomes keys.
-    buf_.clear();
-    return;
-  }
-  for (char c : buf_) out.push_back(static_cast<uint8_t>(c));
-  buf_.clear();
-}
-
-void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
-  if (discarding_) {
-    since_ = now;
-    if (b >= 0x40 && b <= 0x7E) discarding_ = false;
-    return;
-  }
-  if (buf_.empty()) {
-    since_ = now;
-    if (b == 0x1b || b >= 0xC0) {
-      buf_ += static_cast<char>(b);
-    } else if (b >= 0x80) {
-      // A stray continuation byte.
-    } else {
-      if (b == 0) {
+  // The window of a sequence runs from each of its bytes on, so one that
+  // arrives in pieces is still one key.
+  since_ = now;
+  const EscapeReader::Event event = reader_.feed(b);
+  switch (event) {
+    case EscapeReader::Event::none:
+    case EscapeReader::Event::overlong: return;  // no key is that long: all of it goes
+    case EscapeReader::Event::text:
+      if (b >= 0xC0) {
+        utf8_ += static_cast<char>(b);
+      } else if (b >= 0x80) {
+        // A stray continuation byte.
+      } else if (b == 0) {
         // Ctrl-@ is an extended key on the PC (scan code 3): a bare 0
         // would leave the reader waiting for a scan code for ever.
         out.push_back(0);
@@ -192,76 +167,51 @@ void KeyDecoder::feed(uint8_t b, int64_t now, std::deque<uint8_t>& out) {
       } else {
         out.push_back(b == 0x7F ? 8 : b);  // the PC's Backspace is 8
       }
-    }
-    return;
-  }
-  if (buf_[0] != '\x1b') {
-    // Inside a UTF-8 character.
-    if ((b & 0xC0) != 0x80) {
-      buf_.clear();
-      feed(b, now, out);
       return;
-    }
-    buf_ += static_cast<char>(b);
-    const auto lead = static_cast<uint8_t>(buf_[0]);
-    size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    if (buf_.size() == need) {
-      out.push_back(static_cast<uint8_t>(cp437(buf_)[0]));
-      buf_.clear();
-    }
-    return;
-  }
-  // Inside an escape sequence: its window runs from this byte on, so a
-  // sequence that arrives in pieces is still one key.
-  since_ = now;
-  if (buf_.size() >= 2 && (b < 0x20 || b > 0x7E)) {
-    // Not a byte of any sequence: the sequence so far is dropped whole, an
-    // ESC starts the next one, anything else goes with it.
-    buf_.clear();
-    if (b == 0x1b) feed(b, now, out);
-    return;
-  }
-  if (buf_.size() == 1) {
-    if (b == '[' || b == 'O') {
-      buf_ += static_cast<char>(b);
+    case EscapeReader::Event::csi:
+    case EscapeReader::Event::ss3:
+      if (const uint8_t scan = event == EscapeReader::Event::ss3
+                                   ? cursor_key(static_cast<char>(b), 1)
+                                   : sequence_key(reader_, linux_console_);
+          scan != 0) {
+        out.push_back(0);
+        out.push_back(scan);
+      }
       return;
-    }
-    if (b == 0x1b) {
-      out.push_back(27);
-      since_ = now;
+    case EscapeReader::Event::escape:
+      // ESC and a key: Alt and the key, or both as they came; a second
+      // ESC makes the first a lone one and waits itself.
+      if (b == 0x1b) {
+        out.push_back(27);
+        reader_.feed(b);
+      } else if (const uint8_t scan = alt_scan(b); scan != 0) {
+        out.push_back(0);
+        out.push_back(scan);
+      } else {
+        out.push_back(27);
+        out.push_back(b);
+      }
       return;
-    }
-    buf_ += static_cast<char>(b);
-    flush(out);  // Alt and a key
-    return;
-  }
-  buf_ += static_cast<char>(b);
-  const std::string_view seq = std::string_view(buf_).substr(1);
-  bool complete = false;
-  if (seq[0] == 'O') {
-    complete = seq.size() == 2;
-  } else if (seq.size() == 2 && b == '[') {
-    complete = false;  // ESC [ [ : the console's function keys follow
-  } else if (seq.size() >= 2 && b >= 0x40 && b <= 0x7E) {
-    complete = true;
-  }
-  if (complete) {
-    if (uint8_t scan = sequence_key(seq, linux_console_); scan != 0) {
-      out.push_back(0);
-      out.push_back(scan);
-    }
-    buf_.clear();
-  } else if (buf_.size() >= kLongestSequence) {
-    // No key is this long: the rest of it up to its final byte goes too.
-    buf_.clear();
-    discarding_ = true;
+    case EscapeReader::Event::broken:
+      // Not a byte of any sequence: the sequence so far is dropped whole,
+      // an ESC starts the next one, anything else goes with it.
+      if (b == 0x1b) reader_.feed(b);
+      return;
   }
 }
 
 void KeyDecoder::expire(int64_t now, std::deque<uint8_t>& out) {
   if (now - since_ < kEscapeDelayMs) return;
-  discarding_ = false;
-  if (!buf_.empty()) flush(out);
+  // A sequence given up: a lone ESC, or ESC O as Alt-O. An unfinished
+  // sequence is no typing, and an unfinished UTF-8 character is dropped.
+  if (reader_.state() == EscapeReader::State::escape) {
+    out.push_back(27);
+  } else if (reader_.state() == EscapeReader::State::ss3) {
+    out.push_back(0);
+    out.push_back(alt_scan('O'));
+  }
+  reader_.reset();
+  utf8_.clear();
 }
 
 void Keyboard::attach(int fd) {

@@ -12,10 +12,13 @@
 #include <deque>
 #include <string>
 
+#include "common/escape_reader.h"
+
 namespace wn::platform {
 
 // Terminal input bytes (UTF-8, xterm / linux console / vt220 / rxvt escape
-// sequences) to PC key codes. Pure: time is passed in. An ESC with nothing
+// sequences, read by common/escape_reader) to PC key codes. Pure: time is
+// passed in. An ESC with nothing
 // after it within kEscapeDelayMs is a lone ESC; the window runs from each
 // byte of a sequence to the next.
 class KeyDecoder {
@@ -26,7 +29,7 @@ class KeyDecoder {
   // Ends a partial sequence whose last byte has waited kEscapeDelayMs or
   // longer.
   void expire(int64_t now_ms, std::deque<uint8_t>& out);
-  bool pending() const { return !buf_.empty() || discarding_; }
+  bool pending() const { return !utf8_.empty() || reader_.in_sequence(); }
   // When a pending sequence will be given up, in ms since the epoch of now_ms.
   int64_t deadline() const { return since_ + kEscapeDelayMs; }
   // The linux console's F11 and F12 (ESC [23~, ESC [24~) are its Shift-F1
@@ -34,10 +37,13 @@ class KeyDecoder {
   void set_linux_console(bool on) { linux_console_ = on; }
 
  private:
-  void flush(std::deque<uint8_t>& out);
-  std::string buf_;
+  // Keys' sequences are 16 bytes at most; past that the rest up to a final
+  // byte goes too. One out of ECMA-48's order is read to its final byte and
+  // makes no key (the caller's keys end such a one at once).
+  static constexpr EscapeReader::Rules kKeySequences{.strict = false, .longest = 16};
+  EscapeReader reader_{kKeySequences};
+  std::string utf8_;  // a character so far
   int64_t since_ = 0;
-  bool discarding_ = false;  // the rest of an overlong sequence
   bool linux_console_ = false;
 };
 

@@ -7,10 +7,6 @@
 namespace wn {
 namespace {
 
-// SGR colour numbers 0..7 in ANSI order to PC colour numbers.
-
-bool is_letter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
-
 void set_attribute(AnsiConsole& con, platform::Screen& screen) {
   if (con.count == 0) return;
   uint8_t a = screen.attribute();
@@ -32,6 +28,18 @@ void set_attribute(AnsiConsole& con, platform::Screen& screen) {
   }
   if (con.monochrome && bg != 0) fg = 0;
   screen.set_attribute(static_cast<uint8_t>(fg + 16 * bg + (bold ? 8 : 0) + (blink ? 128 : 0)));
+}
+
+// The parameters of the sequence that just ended, as the console keeps them.
+void take_parameters(AnsiConsole& con) {
+  const EscapeReader& seq = con.reader;
+  const size_t given = seq.fields() - 1 + (seq.field(seq.fields() - 1).digits ? 1 : 0);
+  con.count = static_cast<int>(std::min<size_t>(given, AnsiConsole::kMaxParams));
+  con.params.fill(1);
+  for (int i = 0; i < con.count; ++i) {
+    const EscapeReader::Field f = seq.field(static_cast<size_t>(i));
+    if (f.digits) con.params[static_cast<size_t>(i)] = static_cast<uint8_t>(f.value);
+  }
 }
 
 // Acts on the final letter of a sequence.
@@ -69,42 +77,19 @@ void ansi_console_write(AnsiConsole& con, platform::Screen& screen, std::string_
   size_t i = 0;
   const size_t n = bytes.size();
   while (i < n) {
-    if (!con.in_sequence) {
+    if (!con.in_sequence()) {
       // Plain text runs up to the next ESC.
       size_t esc = bytes.find('\x1b', i);
       size_t end = esc == std::string_view::npos ? n : esc;
       screen.write(bytes.substr(i, end - i));
       i = end;
-      if (i < n) {
-        con.in_sequence = true;
-        con.params.fill(1);
-        con.count = 0;
-        con.number = 0;
-        con.digits = false;
-        ++i;
-      }
+      if (i < n) con.reader.feed(static_cast<uint8_t>(bytes[i++]));
       continue;
     }
-    const auto b = static_cast<uint8_t>(bytes[i++]);
-    if (b >= '0' && b <= '9') {
-      con.number = static_cast<uint8_t>(con.number * 10 + (b - '0'));
-      con.digits = true;
-    } else if (b == ';') {
-      if (con.count < AnsiConsole::kMaxParams) {
-        ++con.count;
-        if (con.digits) con.params[static_cast<size_t>(con.count - 1)] = con.number;
-      }
-      con.number = 0;
-      con.digits = false;
-    } else if (is_letter(b)) {
-      if (con.digits && con.count < AnsiConsole::kMaxParams) {
-        ++con.count;
-        con.params[static_cast<size_t>(con.count - 1)] = con.number;
-      }
-      con.in_sequence = false;
-      act(con, screen, b, cursor_moved);
+    if (con.reader.feed(static_cast<uint8_t>(bytes[i++])) == EscapeReader::Event::csi) {
+      take_parameters(con);
+      act(con, screen, con.reader.final_byte(), cursor_moved);
     }
-    // Anything else inside a sequence (such as '[') is skipped.
   }
 }
 

@@ -8,20 +8,26 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/escape_reader.h"
 #include "platform/video.h"
 
 namespace wn {
 
+// Its sequences are the console form of common/escape_reader: ESC, then
+// anything up to a letter, '[' or not, with no length limit; the digits and
+// ';' among them are the parameters, every other byte (a control, an ESC)
+// is skipped.
 struct AnsiConsole {
   static constexpr int kMaxParams = 10;
-  bool in_sequence = false;
-  std::array<uint8_t, kMaxParams> params{};  // preset to 1 at ESC
-  int count = 0;                             // parameters stored
-  uint8_t number = 0;                        // wraps at 256
-  bool digits = false;                       // digits seen for the current parameter
-  int saved_column = 1;                      // ESC [s / ESC [u
+  EscapeReader reader{{.form = EscapeReader::Form::console}};
+  // The sequence acted on: its first ten parameters, each in 8 bits (a
+  // number wraps at 256), 1 where none was given.
+  std::array<uint8_t, kMaxParams> params{};
+  int count = 0;         // parameters given, a ';' at the end adding none
+  int saved_column = 1;  // ESC [s / ESC [u
   int saved_row = 1;
   bool monochrome = false;
+  bool in_sequence() const { return reader.in_sequence(); }
 };
 
 // Writes bytes to the screen. Sets cursor_moved on every cursor move made

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "common/escape_reader.h"
 #include "serial/serial_port.h"
 #include "terminal/keys.h"
 #include "terminal/terminal_context.h"
@@ -24,36 +25,23 @@ int32_t leading_bps(std::string_view text) {
   return bps;
 }
 
-bool is_final(char c) { return c >= 0x40 && c <= 0x7E; }
-bool is_parameter(char c) { return c >= 0x30 && c <= 0x3F; }
-bool is_intermediate(char c) { return c >= 0x20 && c <= 0x2F; }
-
 }  // namespace
 
 CallerSequence scan_caller_sequence(std::string_view bytes) {
   using Kind = CallerSequence::Kind;
-  if (bytes.size() < 2) return {Kind::partial, 0};
-  if (bytes[1] == 'O') {
-    if (bytes.size() < 3) return {Kind::partial, 0};
-    return is_final(bytes[2]) ? CallerSequence{Kind::complete, 3} : CallerSequence{};
-  }
-  if (bytes[1] != '[') return {};
-  // The linux console's F1..F5: ESC [ [ and a letter.
-  if (bytes.size() >= 3 && bytes[2] == '[') {
-    if (bytes.size() < 4) return {Kind::partial, 0};
-    return is_final(bytes[3]) ? CallerSequence{Kind::complete, 4} : CallerSequence{};
-  }
-  bool intermediates = false;
-  for (size_t i = 2; i < bytes.size() && i < kLongestSequence; ++i) {
-    const char c = bytes[i];
-    if (is_parameter(c) && !intermediates) continue;
-    if (is_intermediate(c)) {
-      intermediates = true;
-      continue;
+  // ECMA-48's order, 16 bytes at most: anything else leaves the ESC alone
+  // and the rest is typed.
+  EscapeReader reader({.strict = true, .longest = kLongestSequence});
+  reader.feed(kEsc);
+  for (size_t i = 1; i < bytes.size(); ++i) {
+    switch (reader.feed(static_cast<uint8_t>(bytes[i]))) {
+      case EscapeReader::Event::none: continue;
+      case EscapeReader::Event::csi:
+      case EscapeReader::Event::ss3: return {Kind::complete, i + 1};
+      default: return {};
     }
-    return is_final(c) ? CallerSequence{Kind::complete, i + 1} : CallerSequence{};
   }
-  return bytes.size() >= kLongestSequence ? CallerSequence{} : CallerSequence{Kind::partial, 0};
+  return {Kind::partial, 0};
 }
 
 int32_t caller_escape_window_ms(int32_t bps) {

@@ -27,7 +27,9 @@ struct CallerSequence {
   size_t length = 0;
 };
 
-// `bytes` begins with the ESC. Bytes only, no I/O.
+// `bytes` begins with the ESC. Bytes only, no I/O. The sequence is read
+// in ECMA-48's strict order (parameters, intermediates, the final byte),
+// 16 bytes at most (common/escape_reader); anything else is no sequence.
 CallerSequence scan_caller_sequence(std::string_view bytes);
 
 // How long a sequence waits for its next byte on a line of `bps` (the

@@ -126,7 +126,7 @@ TEST(AnsiConsole, GoldenScreens) {
     EXPECT_EQ(c.screen.cursor_row(), g.row);
     EXPECT_EQ(c.screen.attribute(), g.attribute);
     EXPECT_EQ(c.moved, g.moved);
-    EXPECT_FALSE(c.con.in_sequence);
+    EXPECT_FALSE(c.con.in_sequence());
     EXPECT_EQ(c.screen.row_text(24), std::string(80, '='));
   }
 }
@@ -173,7 +173,7 @@ TEST(AnsiConsole, MonochromeBackgroundClearsTheForeground) {
 TEST(AnsiConsole, UnterminatedSequenceIsKeptUntilItsLetter) {
   Console c;
   c.write("x\x1b[12;");
-  EXPECT_TRUE(c.con.in_sequence);
+  EXPECT_TRUE(c.con.in_sequence());
   c.write("40Hy");  // 40 is out of the window: row 12 column 40
   EXPECT_EQ(c.screen.cell(40, 12).ch, 'y');
   EXPECT_EQ(c.screen.cell(1, 1).ch, 'x');
