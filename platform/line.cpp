@@ -366,14 +366,14 @@ void Line::set_rts(bool on) {
   ioctl(in_fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
-void Line::wait(int timeout_ms, bool want_output, int extra_fd, bool want_input) {
+void Line::wait(int timeout_ms, bool want_output, bool want_input) {
   if (want_input && !typed_ahead_.empty()) return;  // keys are waiting already
   const bool wire_waiting = filtered() && !wire().empty();
   want_output = want_output || wire_waiting;
-  pollfd set[3];
+  pollfd set[2];
   nfds_t n = 0;
-  // A dead line has nothing more to say; only the time-out or the extra
-  // descriptor end the wait (so callers never spin on a hang-up).
+  // A dead line has nothing more to say; only the time-out ends the wait
+  // (so callers never spin on a hang-up).
   if (in_fd_ >= 0 && !hung_up_) {
     // Without input wanted the read side is still watched for a hang-up.
     short events = want_input ? short{POLLIN} : short{0};
@@ -382,11 +382,10 @@ void Line::wait(int timeout_ms, bool want_output, int extra_fd, bool want_input)
     set[n++] = pollfd{in_fd_, events, 0};
     if (want_output && out_fd_ != in_fd_) set[n++] = pollfd{out_fd_, POLLOUT, 0};
   }
-  if (extra_fd >= 0) set[n++] = pollfd{extra_fd, POLLIN, 0};
   int r = poll(set, n, timeout_ms);
   if (r <= 0) return;
   for (nfds_t i = 0; i < n; ++i) {
-    if (set[i].fd != extra_fd && (set[i].revents & (POLLERR | POLLNVAL))) note_hang_up();
+    if (set[i].revents & (POLLERR | POLLNVAL)) note_hang_up();
   }
   if (wire_waiting) flush_wire();
 }
