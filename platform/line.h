@@ -112,6 +112,21 @@ class Line final : public LinePort {
   static constexpr int64_t kDefaultStallLimitMs = 120'000;
 
  private:
+  // The steps of open(): what the last open found is forgotten; the
+  // descriptors are taken (0, or the open's DOS error with failure_ set);
+  // what they are is learnt; they are made non-blocking, a terminal raw;
+  // a pipe's SIGPIPE is ignored; the filters start.
+  void forget_last_open();
+  int take_descriptors(const LineChoice& choice, int& in, int& out);
+  int open_device(const std::string& path, int& fd);
+  void learn_kind(int in);
+  void make_non_blocking(int in, int out);
+  void take_terminal(int in);
+  void make_raw(int in);
+  void ignore_own_hang_up(int in);
+  void ignore_sigpipe();
+  void start_filters(const LineChoice& choice);
+
   void note_hang_up();
   void refresh_state();
   void forget_kept();
