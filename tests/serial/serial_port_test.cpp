@@ -241,6 +241,41 @@ TEST(SerialPort, HangUpIsCarrierLossUnlessNocd) {
   }
 }
 
+// On a line with modem lines the carrier is DCD, and DTR is only the
+// modem's signal: lowering it hangs nothing up by itself.
+TEST(SerialPort, ModemLinesCarrierIsDcdAndDtrIsTheModems) {
+  test::EnvSetting nocd("NOCD", std::nullopt);
+  OnLine t;
+  t.line.give_modem_lines();
+  EXPECT_TRUE(t.line.dtr() && t.line.rts()) << "open_port raises both";
+  t.line.set_dcd(false);
+  EXPECT_FALSE(carrier_present(t.d));
+  EXPECT_EQ(receive_byte(t.d), 227);
+  t.line.set_dcd(true);
+  EXPECT_TRUE(carrier_present(t.d));
+  lower_dtr(t.d);
+  EXPECT_FALSE(t.line.dtr());
+  EXPECT_TRUE(carrier_present(t.d));
+}
+
+// CTS down holds the ring's output until it comes back, unless the host
+// says to ignore it.
+TEST(SerialPort, CtsHoldsOutputUnlessIgnored) {
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore ? "CTS ignored" : "CTS obeyed");
+    OnLine t;
+    t.line.give_modem_lines();
+    t.d.host.pcb.ignore_cts = ignore;
+    t.line.set_cts(false);
+    send_remote(t.d, "flow");
+    byte_waiting(t.d);
+    EXPECT_EQ(t.line.take_sent(), ignore ? "flow" : "");
+    t.line.set_cts(true);
+    drain_output(t.d);
+    EXPECT_EQ(t.line.take_sent(), ignore ? "" : "flow");
+  }
+}
+
 TEST(SerialPort, CloseDrainsOnTheDriverAndLeavesThePolledLineAlone) {
   {
     OnLine t;

@@ -95,15 +95,10 @@ void MemoryLine::hang_up() {
 int MemoryLine::open(std::string_view comdev, int) {
   name_ = comdev;
   open_ = true;
-  ++opens_;
   return 0;
 }
 
-void MemoryLine::close() {
-  if (!open_) return;
-  open_ = false;
-  ++closes_;
-}
+void MemoryLine::close() { open_ = false; }
 
 size_t MemoryLine::read(uint8_t* buf, size_t n) {
   if (!open_) return 0;
@@ -139,6 +134,7 @@ void MemoryLine::set_dtr(bool on) {
 }
 
 void MemoryLine::wait(int timeout_ms, bool want_output, bool want_input) {
+  note_idle_wait();  // until a byte moves, every wait counts
   const bool live = open_ && !hung_up_;
   if (live && want_input && input_now()) return;
   if (live && want_output) {
@@ -155,7 +151,6 @@ void MemoryLine::wait(int timeout_ms, bool want_output, bool want_input) {
   // The clock counts in hundredths: a step shorter than that still moves it.
   if (clock_ && clock_->is_set() && until > now_ms())
     clock_->advance_ms((until - now_ms() + 9) / 10 * 10);
-  note_idle_wait();
 }
 
 void MemoryLine::note_idle_wait() {

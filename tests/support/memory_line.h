@@ -14,9 +14,9 @@
 //   EXPECT_EQ(line.take_sent(), "...");
 //
 // Times are milliseconds of the set clock since attach(). A door that keeps
-// waiting on the line for what the script never brings (a loop that would
-// hang on a real line) fails the test after kIdleWaitLimit such waits, and
-// the line then hangs up, which ends every wait of the driver.
+// waiting on the line with no byte moving either way (a loop that would
+// hang on a real line) fails the test after kIdleWaitLimit waits, and the
+// line then hangs up, which ends every wait of the driver.
 
 #include <cstddef>
 #include <cstdint>
@@ -84,8 +84,6 @@ class MemoryLine final : public platform::LinePort {
   void set_cts(bool on) { cts_ = on; }
   bool dtr() const { return dtr_; }
   bool rts() const { return rts_; }
-  int opens() const { return opens_; }
-  int closes() const { return closes_; }
 
   // platform::LinePort
   int open(std::string_view comdev, int port_number) override;
@@ -144,8 +142,6 @@ class MemoryLine final : public platform::LinePort {
   bool cts_ = true;
   bool dtr_ = false;
   bool rts_ = false;
-  int opens_ = 0;
-  int closes_ = 0;
   int idle_waits_ = 0;
 };
 
