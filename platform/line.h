@@ -1,8 +1,8 @@
 #pragma once
 // The caller's line: one open connection standing in for the PC's serial
-// port. A tty device (a modem line, a USB adapter, a pty), a descriptor
-// inherited from the host (a socket or tty, possibly carrying telnet),
-// standard input and output, or a connection back to the host's port.
+// port, and the real side of the seam in line_port.h. A tty device (a modem line, a USB adapter, a
+// pty), a descriptor inherited from the host (a socket or tty, possibly carrying telnet), standard
+// input and output, or a connection back to the host's port.
 //
 // On a telnet line the door negotiates and escapes; for a caller whose
 // terminal decodes UTF-8 its code page 437 bytes are translated both ways.
