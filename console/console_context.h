@@ -8,6 +8,7 @@
 namespace wn {
 
 struct ConsoleContext : TerminalContext {
+  using TerminalContext::TerminalContext;
   ConsoleState console;
 
   void on_sysop_key(uint8_t scan) override;

@@ -10,6 +10,7 @@
 namespace wn {
 
 struct Door final : SessionContext {
+  using SessionContext::SessionContext;  // on the real line, or on the line given
   AppState app;
 };
 

@@ -7,6 +7,7 @@
 namespace wn {
 
 struct HostContext : UtilContext {
+  using UtilContext::UtilContext;
   HostState host;
 };
 

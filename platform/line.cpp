@@ -39,6 +39,12 @@ constexpr int64_t kWireDrainMs = 2000;
 bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err != EINTR; }
 
 constexpr int kUnknownSetting = 1;  // DOS: invalid function
+constexpr int kInvalidHandle = 6;   // DOS: invalid handle
+
+bool is_pipe(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
+}
 
 std::string device_failure(const std::string& path, int err) {
   if (err == ENOENT)
@@ -70,17 +76,32 @@ int Line::open(std::string_view comdev, int port_number) {
 
 int Line::open(const LineChoice& choice) {
   close();
+  forget_last_open();
+  name_ = choice.name;
+  int in = -1, out = -1;
+  if (int err = take_descriptors(choice, in, out)) return err;
+  learn_kind(in);
+  make_non_blocking(in, out);
+  if (is_tty_) take_terminal(in);
+  if (is_pipe(out)) ignore_sigpipe();
+  in_fd_ = in;
+  out_fd_ = out;
+  start_filters(choice);
+  return 0;
+}
+
+void Line::forget_last_open() {
   hung_up_ = false;
   stalled_since_ms_ = -1;
   last_write_try_ms_ = -1;
   last_check_ms_ = -1;
   dcd_cached_ = true;
   is_socket_ = is_tty_ = has_modem_lines_ = false;
-
-  int in = -1, out = -1;
-  name_ = choice.name;
   failure_.clear();
   charset_warning_.clear();
+}
+
+int Line::take_descriptors(const LineChoice& choice, int& in, int& out) {
   switch (choice.kind) {
     case LineChoice::Kind::unknown: failure_ = line_choice_problem(choice); return kUnknownSetting;
     case LineChoice::Kind::stdio:
@@ -88,18 +109,18 @@ int Line::open(const LineChoice& choice) {
       out = STDOUT_FILENO;
       if (fcntl(in, F_GETFL) < 0 || fcntl(out, F_GETFL) < 0) {
         failure_ = descriptor_failure(fcntl(in, F_GETFL) < 0 ? in : out, "stdio");
-        return 6;
+        return kInvalidHandle;
       }
       owns_fds_ = false;
-      break;
+      return 0;
     case LineChoice::Kind::descriptor:
       if (fcntl(choice.fd, F_GETFL) < 0) {
         failure_ = descriptor_failure(choice.fd, choice.name);
-        return 6;
+        return kInvalidHandle;
       }
       in = out = choice.fd;
       owns_fds_ = false;
-      break;
+      return 0;
     case LineChoice::Kind::connect:
       if (kept_fd_ >= 0 && kept_name_ == choice.name) {
         in = std::exchange(kept_fd_, -1);
@@ -109,80 +130,91 @@ int Line::open(const LineChoice& choice) {
       out = in;
       owns_fds_ = true;
       connected_ = true;
-      break;
-    case LineChoice::Kind::device: {
-      int opened;
-      do {
-        opened = ::open(choice.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      } while (opened < 0 && errno == EINTR);
-      if (opened < 0) {
-        const int err = errno;
-        failure_ = device_failure(choice.path, err);
-        return dos_error_from_errno(err);
-      }
-      in = out = opened;
+      return 0;
+    case LineChoice::Kind::device:
+      if (int err = open_device(choice.path, in)) return err;
+      out = in;
       owns_fds_ = true;
-      break;
-    }
+      return 0;
   }
+  return 0;
+}
 
+int Line::open_device(const std::string& path, int& fd) {
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd >= 0) return 0;
+  const int err = errno;
+  failure_ = device_failure(path, err);
+  return dos_error_from_errno(err);
+}
+
+void Line::learn_kind(int in) {
   struct stat st {};
   if (fstat(in, &st) == 0) is_socket_ = S_ISSOCK(st.st_mode);
   is_tty_ = isatty(in) != 0;
+}
 
+void Line::make_non_blocking(int in, int out) {
   // Both flags are read before either is changed: standard input and output
   // may share one open file.
   saved_in_flags_ = fcntl(in, F_GETFL);
   saved_out_flags_ = out != in ? fcntl(out, F_GETFL) : -1;
   fcntl(in, F_SETFL, saved_in_flags_ | O_NONBLOCK);
   if (out != in) fcntl(out, F_SETFL, saved_out_flags_ | O_NONBLOCK);
+}
 
-  if (is_tty_) {
-    termios t{};
-    if (tcgetattr(in, &t) == 0) {
-      std::memcpy(saved_termios_, &t, sizeof t);
-      saved_tty_ = true;
-      saved_tty_fd_ = in;
-      // Raw bytes both ways, no flow control by the system (Ctrl-S is the
-      // driver's), speed, word length and parity as found.
-      t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                          ICRNL | IXON | IXOFF | IXANY);
-      t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-      t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-      t.c_cflag |= CREAD;
-      t.c_cc[VMIN] = 1;
-      t.c_cc[VTIME] = 0;
-      tcsetattr(in, TCSANOW, &t);
-    }
-    int bits = 0;
-    has_modem_lines_ = ioctl(in, TIOCMGET, &bits) == 0;
-    // A hang-up on the door's own terminal would otherwise end the process
-    // with SIGHUP before the door could notice the lost carrier (unless
-    // someone already catches it).
-    struct sigaction current {};
-    if (tcgetsid(in) == getsid(0) && sigaction(SIGHUP, nullptr, &current) == 0 &&
-        current.sa_handler == SIG_DFL) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      sigemptyset(&ignore.sa_mask);
-      sigaction(SIGHUP, &ignore, reinterpret_cast<struct sigaction*>(saved_sighup_));
-      ignoring_sighup_ = true;
-    }
-  }
+void Line::take_terminal(int in) {
+  make_raw(in);
+  int bits = 0;
+  has_modem_lines_ = ioctl(in, TIOCMGET, &bits) == 0;
+  ignore_own_hang_up(in);
+}
 
+void Line::make_raw(int in) {
+  termios t{};
+  if (tcgetattr(in, &t) != 0) return;
+  std::memcpy(saved_termios_, &t, sizeof t);
+  saved_tty_ = true;
+  saved_tty_fd_ = in;
+  // Raw bytes both ways, no flow control by the system (Ctrl-S is the
+  // driver's), speed, word length and parity as found.
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF | IXANY);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag |= CREAD;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(in, TCSANOW, &t);
+}
+
+void Line::ignore_own_hang_up(int in) {
+  // A hang-up on the door's own terminal would otherwise end the process
+  // with SIGHUP before the door could notice the lost carrier (unless
+  // someone already catches it).
+  struct sigaction current {};
+  if (tcgetsid(in) != getsid(0) || sigaction(SIGHUP, nullptr, &current) != 0 ||
+      current.sa_handler != SIG_DFL)
+    return;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGHUP, &ignore, reinterpret_cast<struct sigaction*>(saved_sighup_));
+  ignoring_sighup_ = true;
+}
+
+void Line::ignore_sigpipe() {
   // Sockets are written with MSG_NOSIGNAL; a pipe needs SIGPIPE ignored.
-  struct stat ost {};
-  if (fstat(out, &ost) == 0 && S_ISFIFO(ost.st_mode)) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, reinterpret_cast<struct sigaction*>(saved_sigpipe_));
-    ignoring_sigpipe_ = true;
-  }
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, reinterpret_cast<struct sigaction*>(saved_sigpipe_));
+  ignoring_sigpipe_ = true;
+}
 
-  in_fd_ = in;
-  out_fd_ = out;
-
+void Line::start_filters(const LineChoice& choice) {
   if (choice.telnet) {
     telnet_ = std::make_unique<Telnet>();
     telnet_->offer();
@@ -194,7 +226,6 @@ int Line::open(const LineChoice& choice) {
   } else {
     utf8_ = choice.charset == CallerCharset::utf8;
   }
-  return 0;
 }
 
 void Line::close() {
@@ -366,14 +397,14 @@ void Line::set_rts(bool on) {
   ioctl(in_fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
 }
 
-void Line::wait(int timeout_ms, bool want_output, int extra_fd, bool want_input) {
+void Line::wait(int timeout_ms, bool want_output, bool want_input) {
   if (want_input && !typed_ahead_.empty()) return;  // keys are waiting already
   const bool wire_waiting = filtered() && !wire().empty();
   want_output = want_output || wire_waiting;
-  pollfd set[3];
+  pollfd set[2];
   nfds_t n = 0;
-  // A dead line has nothing more to say; only the time-out or the extra
-  // descriptor end the wait (so callers never spin on a hang-up).
+  // A dead line has nothing more to say; only the time-out ends the wait
+  // (so callers never spin on a hang-up).
   if (in_fd_ >= 0 && !hung_up_) {
     // Without input wanted the read side is still watched for a hang-up.
     short events = want_input ? short{POLLIN} : short{0};
@@ -382,11 +413,10 @@ void Line::wait(int timeout_ms, bool want_output, int extra_fd, bool want_input)
     set[n++] = pollfd{in_fd_, events, 0};
     if (want_output && out_fd_ != in_fd_) set[n++] = pollfd{out_fd_, POLLOUT, 0};
   }
-  if (extra_fd >= 0) set[n++] = pollfd{extra_fd, POLLIN, 0};
   int r = poll(set, n, timeout_ms);
   if (r <= 0) return;
   for (nfds_t i = 0; i < n; ++i) {
-    if (set[i].fd != extra_fd && (set[i].revents & (POLLERR | POLLNVAL))) note_hang_up();
+    if (set[i].revents & (POLLERR | POLLNVAL)) note_hang_up();
   }
   if (wire_waiting) flush_wire();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The caller's line: one open connection standing in for the PC's serial
-// port. A tty device (a modem line, a USB adapter, a pty), a descriptor
-// inherited from the host (a socket or tty, possibly carrying telnet),
-// standard input and output, or a connection back to the host's port.
+// port, and the real side of the seam in line_port.h. A tty device (a modem line, a USB adapter, a
+// pty), a descriptor inherited from the host (a socket or tty, possibly carrying telnet), standard
+// input and output, or a connection back to the host's port.
 //
 // On a telnet line the door negotiates and escapes; for a caller whose
 // terminal decodes UTF-8 its code page 437 bytes are translated both ways.
@@ -25,16 +25,17 @@
 #include "common/utf8.h"
 #include "platform/clock.h"
 #include "platform/line_choice.h"
+#include "platform/line_port.h"
 #include "platform/telnet.h"
 
 namespace wn::platform {
 
-class Line {
+class Line final : public LinePort {
  public:
   Line() = default;
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
-  ~Line() {
+  ~Line() override {
     close();
     forget_kept();
   }
@@ -44,7 +45,7 @@ class Line {
   // Returns 0, or a DOS error code (1 a setting the door does not know,
   // 2 not found, 3 path not found, 5 access denied, 6 invalid handle) with
   // name() saying what failed and failure() why.
-  int open(std::string_view comdev, int port_number);
+  int open(std::string_view comdev, int port_number) override;
   // The same for a line already described. With CallerCharset::automatic
   // the terminal is asked once (a telnet line negotiates first); later
   // opens keep that answer.
@@ -53,57 +54,57 @@ class Line {
   // descriptor or standard input/output stays open for its owner). A live
   // connection back to the host is kept instead, for the next open of the
   // same line: closing it would end the call.
-  void close();
-  bool is_open() const { return in_fd_ >= 0; }
+  void close() override;
+  bool is_open() const override { return in_fd_ >= 0; }
   // The device path or COMDEV form of the last open.
-  const std::string& name() const { return name_; }
+  const std::string& name() const override { return name_; }
   // Why the last open failed, in words for the sysop that name the setting
   // to look at; empty after a successful open.
-  const std::string& failure() const { return failure_; }
+  const std::string& failure() const override { return failure_; }
   // After a successful open: why CALLER_CHARSET was not taken (a value the
   // door does not know, served as cp437); empty when it was.
-  const std::string& charset_warning() const { return charset_warning_; }
+  const std::string& charset_warning() const override { return charset_warning_; }
   // The read side, for polls (-1 when closed).
-  int fd() const { return in_fd_; }
+  int fd() const override { return in_fd_; }
   // The write side (the read side but for standard input and output).
-  int out_fd() const { return out_fd_; }
+  int out_fd() const override { return out_fd_; }
 
   // Bytes read into buf; 0 when nothing is waiting (or after a hang-up).
-  size_t read(uint8_t* buf, size_t n);
+  size_t read(uint8_t* buf, size_t n) override;
   // The line was read a moment ago (within the carrier's cache time): a
   // look for a waiting byte that soon after would mostly find none.
-  bool read_just_now() const;
+  bool read_just_now() const override;
   // Bytes taken; 0 when the line has no room now. On a dead line the
   // bytes are lost and count as taken.
-  size_t write(const uint8_t* buf, size_t n);
+  size_t write(const uint8_t* buf, size_t n) override;
 
   // The caller's terminal decodes UTF-8 (chosen, or found at open).
   bool caller_utf8() const { return utf8_; }
 
   // DCD where the device has modem lines, else: not hung up.
-  bool carrier();
+  bool carrier() override;
   // CTS where the device has modem lines, else true.
-  bool cts();
+  bool cts() override;
   // Lowering DTR on a socket shuts it down; on a device without modem
   // lines DTR and RTS are not there to change.
-  void set_dtr(bool on);
-  void set_rts(bool on);
+  void set_dtr(bool on) override;
+  void set_rts(bool on) override;
   // The peer has gone: end of file, a read or write error, a hang-up
   // reported by the system, or a peer that took no output for the stall
   // limit.
-  bool hung_up() const { return hung_up_; }
+  bool hung_up() const override { return hung_up_; }
   // A device whose carrier is DCD: a change of it does not wake a wait.
-  bool has_modem_lines() const { return has_modem_lines_; }
+  bool has_modem_lines() const override { return has_modem_lines_; }
   // Takes the open device as one with modem lines although its driver
   // reports none (a pty standing in for a modem line in tests): the door
   // then waits on it as on a modem, and its carrier is "not hung up".
   void assume_modem_lines() { has_modem_lines_ = is_tty_; }
 
-  // Blocks until input waits (unless !want_input: the reader has no room
-  // and leaves it in the system's buffer), the line hangs up, there is room
-  // for output (only when want_output), `extra_fd` is readable, or
-  // timeout_ms passed (negative: no limit).
-  void wait(int timeout_ms, bool want_output, int extra_fd = -1, bool want_input = true);
+  // Blocks in poll until input waits (unless !want_input: the reader has no
+  // room and leaves it in the system's buffer), the line hangs up, there is
+  // room for output (only when want_output), or timeout_ms passed
+  // (negative: no limit).
+  void wait(int timeout_ms, bool want_output, bool want_input) override;
 
   // A peer that has taken no byte of pending output for this long counts
   // as hung up (it stopped reading but keeps the connection open).
@@ -111,6 +112,21 @@ class Line {
   static constexpr int64_t kDefaultStallLimitMs = 120'000;
 
  private:
+  // The steps of open(): what the last open found is forgotten; the
+  // descriptors are taken (0, or the open's DOS error with failure_ set);
+  // what they are is learnt; they are made non-blocking, a terminal raw;
+  // a pipe's SIGPIPE is ignored; the filters start.
+  void forget_last_open();
+  int take_descriptors(const LineChoice& choice, int& in, int& out);
+  int open_device(const std::string& path, int& fd);
+  void learn_kind(int in);
+  void make_non_blocking(int in, int out);
+  void take_terminal(int in);
+  void make_raw(int in);
+  void ignore_own_hang_up(int in);
+  void ignore_sigpipe();
+  void start_filters(const LineChoice& choice);
+
   void note_hang_up();
   void refresh_state();
   void forget_kept();

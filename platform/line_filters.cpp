@@ -130,7 +130,7 @@ bool Line::probe_charset() {
       flush_wire();
       int64_t left = deadline - monotonic_ms();
       if (left <= 0) return;
-      wait(static_cast<int>(left), !wire().empty());
+      wait(static_cast<int>(left), !wire().empty(), /*want_input=*/true);
       size_t n = read_raw(buf, sizeof buf);
       if (telnet_) {
         telnet_->receive(buf, n, keys);

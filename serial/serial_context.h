@@ -7,6 +7,7 @@
 namespace wn {
 
 struct SerialContext : HostContext {
+  using HostContext::HostContext;
   PortState port;
 
   // The caller sent Ctrl-K: output and typed-ahead input are to be dropped.

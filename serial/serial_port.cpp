@@ -8,7 +8,6 @@
 
 #include "platform/environment.h"
 #include "platform/hangup_signals.h"
-#include "platform/line.h"
 #include "serial/serial_context.h"
 #include "util/dates.h"
 #include "util/fatal_error.h"
@@ -153,7 +152,7 @@ bool output_can_leave(SerialContext& d) {
 // buffer do not end every wait at once.
 void wait_for_line(SerialContext& d) {
   d.screen.paint();  // the sysop sees what is held up
-  d.line.wait(kWaitSliceMs, output_can_leave(d), /*extra_fd=*/-1, receive_room(d) > 0);
+  d.line.wait(kWaitSliceMs, output_can_leave(d), /*want_input=*/receive_room(d) > 0);
 }
 
 // Waits until the transmit ring holds at most `limit` bytes. A lost carrier
@@ -185,7 +184,7 @@ void bios_write(SerialContext& d, std::string_view text) {
     const size_t room = std::min(sizeof buf, receive_room(d));
     size_t n = room > 0 ? d.line.read(buf, room) : 0;
     for (size_t i = 0; i < n; ++i) store(d.port.receive, buf[i]);
-    if (n == 0) d.line.wait(kWaitSliceMs, true, /*extra_fd=*/-1, /*want_input=*/room > 0);
+    if (n == 0) d.line.wait(kWaitSliceMs, true, /*want_input=*/room > 0);
   }
 }
 

@@ -7,6 +7,7 @@
 namespace wn {
 
 struct SessionContext : ConsoleContext {
+  using ConsoleContext::ConsoleContext;
   [[noreturn]] void stop_fatally(std::string_view message) override;
 };
 

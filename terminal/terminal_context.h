@@ -16,6 +16,7 @@
 namespace wn {
 
 struct TerminalContext : SerialContext {
+  using SerialContext::SerialContext;
   OutputState out;
   InputState in;
   CaptureState capture;

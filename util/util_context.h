@@ -8,6 +8,7 @@
 // of a failed file operation, a caller-log line) they reach through the
 // hooks below, which the top fills in.
 
+#include <memory>
 #include <string_view>
 
 #include "platform/atomic_file.h"
@@ -15,6 +16,7 @@
 #include "platform/dos_memory.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/line_port.h"
 #include "platform/printer.h"
 #include "platform/video.h"
 #include "util/text_reader_state.h"
@@ -26,7 +28,12 @@ struct UtilContext {
   platform::Clock clock;
   platform::Screen screen;
   platform::Keyboard keyboard;
-  platform::Line line;
+
+ private:
+  std::unique_ptr<platform::Line> own_line_;  // the real line, unless built on another
+
+ public:
+  platform::LinePort& line;
   platform::Printer printer;
   platform::MemoryArena memory;
   // The system calls under a shared file's replacement (tests fail them).
@@ -35,7 +42,11 @@ struct UtilContext {
   UtilState util;
   TextReaderState reader;
 
-  UtilContext() = default;
+  // On the real line, as the door runs.
+  UtilContext() : own_line_(std::make_unique<platform::Line>()), line(*own_line_) {}
+  // On a line of the builder's choosing (a test's in-memory line, or a real
+  // one it set up itself), which must outlive the context.
+  explicit UtilContext(platform::LinePort& on_line) : line(on_line) {}
   UtilContext(const UtilContext&) = delete;
   UtilContext& operator=(const UtilContext&) = delete;
   virtual ~UtilContext() = default;

@@ -7,7 +7,7 @@
 #include "serial/serial_port.h"
 #include "terminal/colour.h"
 #include "terminal/keys.h"
-#include "tests/support/virtual_caller.h"
+#include "tests/support/memory_line.h"
 #include "tests/terminal/input_harness.h"
 
 namespace wn::test {
@@ -16,18 +16,19 @@ namespace {
 class KeyFileTest : public InputTest {
  protected:
   void SetUp() override {
+    line_for_door = &line_;
     InputTest::SetUp();
     std::ofstream(dir_ / "KEYS.TXT", std::ios::binary) << "Y\r";
-    caller_.attach(door());
+    line_.attach(door());
     door().host.local_connection = false;
   }
-  VirtualCaller caller_;
+  MemoryLine line_;  // before the door, which is built on it
 };
 
 TEST_F(KeyFileTest, TheSysopNamesTheFileItsKeysComeAsTheSysops) {
   Door& d = door();
   // The caller types a file name too: it must not be taken as the answer.
-  ASSERT_TRUE(caller_.send("/etc/passwd\r"));
+  line_.type("/etc/passwd\r");
   d.keyboard.push_keys((dir_ / "KEYS.TXT").string() + "\r");
   d.host.graphics_on = true;
   choose_key_file(d);
@@ -39,7 +40,7 @@ TEST_F(KeyFileTest, TheSysopNamesTheFileItsKeysComeAsTheSysops) {
   // starts on, left empty, and the default colour, as the erased prompt
   // would have left them.
   drain_output(d);
-  EXPECT_EQ(caller_.read_available(), "\r\n" + named_colour(d, kDefaultColour));
+  EXPECT_EQ(line_.take_sent(), "\r\n" + named_colour(d, kDefaultColour));
   // Then the caller's own keys, marked as the caller's.
   EXPECT_EQ(get_key(d), '/');
   EXPECT_TRUE(d.in.key_from_caller);

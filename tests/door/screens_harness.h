@@ -1,7 +1,7 @@
 #pragma once
 // A fresh door for one test of the caller list, the stat screens, the
 // new-user list and the node panel: a remote caller with ANSI graphics on
-// the virtual caller's line, the local screen showing the output in its
+// an in-memory line, the local screen showing the output in its
 // 23-row window, a message base that counts the host's calls, all in a
 // scratch directory that is the current directory.
 
@@ -20,8 +20,8 @@
 #include "door/caller_list_state.h"
 #include "door/door.h"
 #include "serial/serial_port.h"
+#include "tests/support/memory_line.h"
 #include "tests/support/text_count.h"
-#include "tests/support/virtual_caller.h"
 #include "util/mbf.h"
 
 namespace wn::test {
@@ -36,7 +36,7 @@ class ScreensTest : public ::testing::Test {
     previous_ = fs::current_path();
     fs::current_path(dir_);
 
-    door_ = std::make_unique<Door>();
+    door_ = std::make_unique<Door>(line_);
     Door& d = *door_;
     platform::DosDateTime t;
     t.year = 1992, t.month = 10, t.day = 5, t.hour = 21, t.minute = 30, t.weekday = 1;
@@ -70,7 +70,7 @@ class ScreensTest : public ::testing::Test {
     d.out.line_count = 1;
     d.screen.set_window(1, 23);
     set_total_calls(1000);
-    caller_.attach(d);
+    line_.attach(d);
   }
 
   void TearDown() override {
@@ -81,7 +81,7 @@ class ScreensTest : public ::testing::Test {
   }
 
   Door& door() { return *door_; }
-  VirtualCaller& caller() { return caller_; }
+  MemoryLine& caller() { return line_; }
 
   // The host's count of calls, as total_calls reads it from the message base.
   void set_total_calls(int32_t calls) {
@@ -95,7 +95,7 @@ class ScreensTest : public ::testing::Test {
   // Everything the door has sent the caller since the last call.
   std::string received() {
     drain_output(*door_);
-    return caller_.read_available(std::chrono::milliseconds(30));
+    return line_.take_sent();
   }
 
   // Runs a routine that is expected to end the door; its exit code.
@@ -129,7 +129,7 @@ class ScreensTest : public ::testing::Test {
 
  private:
   std::filesystem::path previous_;
-  VirtualCaller caller_;  // before the door: the door lets go of the line first
+  MemoryLine line_;  // before the door, which is built on it
   std::unique_ptr<Door> door_;
 };
 

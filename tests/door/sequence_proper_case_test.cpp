@@ -6,7 +6,7 @@
 
 #include "door/door.h"
 #include "door/proper_case.h"
-#include "tests/support/virtual_caller.h"
+#include "tests/support/memory_line.h"
 
 namespace wn {
 namespace {
@@ -31,15 +31,15 @@ TEST(ProperCase, FirstLetterOfEachWordKept) {
       {"A\x1b[2J\aB", 25, false, "A?[2j?b"},            // nor a control character
   };
   for (const Case& c : cases) {
-    Door d;
-    test::VirtualCaller caller;
-    caller.attach(d, /*via_bios=*/true);
+    test::MemoryLine line;
+    Door d(line);
+    line.attach(d, /*via_bios=*/true);
     d.host.local_connection = false;
     d.host.graphics_on = true;
     std::string field(c.field);
     field.resize(c.width, ' ');
     proper_case(d, field, c.width, c.city ? city_separators : name_separators);
-    EXPECT_EQ(caller.read_available(), c.shown) << c.field;
+    EXPECT_EQ(line.take_sent(), c.shown) << c.field;
   }
 }
 

@@ -59,7 +59,7 @@ std::string text_at(const platform::Screen& s, int row, int column, size_t lengt
 TEST_F(StatScreenTest, AnswerASkipsTheStatScreen) {
   for (const char* answer : {"A\r", "a\r"}) {
     SCOPED_TRACE(answer);
-    caller().send(answer);
+    caller().type(answer);
     int64_t before = clock_ms();
     stats_prompt(door());
     std::string bytes = received();
@@ -75,7 +75,7 @@ TEST_F(StatScreenTest, AnswerASkipsTheStatScreen) {
 TEST_F(StatScreenTest, WithoutGraphicsOnlyTheConferenceLine) {
   door().host.graphics_on = false;
   door().app.config.set_stats_design(1);
-  caller().send("\r");
+  caller().type("\r");
   stats_prompt(door());
   std::string bytes = received();
   EXPECT_EQ(count_of(bytes, "\x1b["), 0u);
@@ -87,7 +87,7 @@ TEST_F(StatScreenTest, ADesignOutsideOneToFourShowsOnlyTheClosingPrompt) {
   for (int16_t design : std::initializer_list<int16_t>{0, 6}) {
     SCOPED_TRACE(design);
     door().app.config.set_stats_design(design);
-    caller().send("\r");
+    caller().type("\r");
     show_stat_screen(door());
     std::string bytes = received();
     EXPECT_EQ(count_of(bytes, "\x1b[2J"), 2u);
@@ -97,7 +97,7 @@ TEST_F(StatScreenTest, ADesignOutsideOneToFourShowsOnlyTheClosingPrompt) {
 
 TEST_F(StatScreenTest, EnterShowsTheScreenThenTheConferenceLine) {
   door().app.config.set_stats_design(1);
-  caller().send("\r\r");
+  caller().type("\r\r");
   int64_t before = clock_ms();
   stats_prompt(door());
   std::string bytes = received();
@@ -134,7 +134,7 @@ class StatDesignTest : public StatScreenTest, public ::testing::WithParamInterfa
 TEST_P(StatDesignTest, ValuesStandBesideTheirLabels) {
   const Design& design = GetParam();
   door().app.config.set_stats_design(design.number);
-  caller().send("\r");
+  caller().type("\r");
   show_stat_screen(door());
   std::string bytes = received();
 

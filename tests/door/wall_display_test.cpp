@@ -7,7 +7,7 @@
 #include "common/cp437.h"
 #include "door/door.h"
 #include "door/wall.h"
-#include "tests/support/virtual_caller.h"
+#include "tests/support/memory_line.h"
 
 namespace wn {
 namespace {
@@ -51,17 +51,17 @@ TEST(HexPair, UpperCaseDigits) {
 class WallScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    caller.attach(d, /*via_bios=*/true);
+    line.attach(d, /*via_bios=*/true);
     d.host.local_connection = false;
   }
   void hold(std::initializer_list<const char*> notes) {
     d.app.wall_count = 0;
     for (const char* n : notes) d.app.wall[static_cast<size_t>(d.app.wall_count++)] = n;
   }
-  std::string shown() { return caller.read_available(); }
+  std::string shown() { return line.take_sent(); }
 
-  Door d;
-  test::VirtualCaller caller;
+  test::MemoryLine line;  // before the door, which is built on it
+  Door d{line};
 };
 
 TEST_F(WallScreen, WithoutGraphicsAPlainBoxAndNotesWithoutColour) {

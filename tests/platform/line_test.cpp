@@ -33,7 +33,7 @@ TEST(Line, AWaitWithoutRoomForInputSleepsThroughIt) {
   caller.send("typed ahead");
   auto waited = [&](bool want_input) {
     const auto start = std::chrono::steady_clock::now();
-    line.wait(300, false, -1, want_input);
+    line.wait(300, false, want_input);
     return std::chrono::steady_clock::now() - start;
   };
   EXPECT_LT(waited(true), 300ms);

@@ -1,6 +1,8 @@
 // The serial driver on a real line: a pty named by path, a telnet line
-// under back-pressure, the settings it finds and puts back, and a COMDEV
-// that names nothing. The line alone is tested in tests/platform.
+// under back-pressure, the settings it finds and puts back, a COMDEV that
+// names nothing, and a socket's peer that floods, stops reading or hangs up
+// in the middle of output. The line alone is tested in tests/platform; the
+// driver's own rules on an in-memory line in serial_port_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <poll.h>
 #include <thread>
 
 #include "platform/line.h"
@@ -24,6 +28,18 @@ namespace {
 using namespace std::chrono_literals;
 using test::TestSerialContext;
 using test::VirtualCaller;
+using Context = TestSerialContext;
+
+// Queues output until the line has stopped taking it (the caller is not
+// reading), so that bytes stay in the transmit ring.
+void fill_line(SerialContext& d) {
+  std::string chunk(255, 'o');
+  for (int i = 0; i < 10000 && d.port.transmit.count < 1000; ++i) {
+    send_remote(d, chunk);
+    byte_waiting(d);
+  }
+  ASSERT_GE(d.port.transmit.count, 1000);
+}
 
 TEST(Line, PtyNamedByPathWorksLikeASocket) {
   VirtualCaller caller(VirtualCaller::Kind::pty);
@@ -64,11 +80,12 @@ TEST(Line, TelnetLineUnderBackPressure) {
   const int small = 4096;
   setsockopt(caller.door_fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
   setsockopt(caller.caller_fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  TestSerialContext d;
+  platform::Line line;
+  TestSerialContext d(line);
   d.host.port_number = 1;
   d.host.local_mode = d.host.local_connection = false;
-  ASSERT_EQ(
-      d.line.open(platform::parse_line_choice("telnet:" + std::to_string(caller.door_fd()), 1)), 0);
+  ASSERT_EQ(line.open(platform::parse_line_choice("telnet:" + std::to_string(caller.door_fd()), 1)),
+            0);
   open_port(d);
 
   std::string sent, want = "\xff\xfb\x01\xff\xfb\x03";
@@ -213,7 +230,7 @@ TEST(Line, StdioIsTheCallersLine) {
     caller.send("ok");
     for (int i = 0; i < 50 && d.port.receive.count < 2; ++i) {
       byte_waiting(d);
-      d.line.wait(10, false);
+      d.line.wait(10, false, true);
     }
     while (d.port.receive.count > 0) got_by_door += static_cast<char>(receive_byte(d));
     close_port(d);
@@ -228,6 +245,94 @@ TEST(Line, StdioIsTheCallersLine) {
   EXPECT_EQ(caller.read_until("over stdio"), "over stdio");
   EXPECT_EQ(got_by_door, "ok");
   EXPECT_EQ(flags_after, flags) << "the shared descriptor's flags are put back";
+}
+
+TEST(SerialPort, HangUpInTheMiddleOfOutputLosesTheRestWithoutWaiting) {
+  VirtualCaller caller;
+  Context d;
+  caller.attach(d);
+  fill_line(d);
+  caller.hang_up();
+  std::string chunk(255, 'x');
+  for (int i = 0; i < 4000; ++i) send_remote(d, chunk);  // 1 MB to nobody
+  drain_output(d);
+  EXPECT_EQ(d.port.transmit.count, 0);
+  EXPECT_FALSE(carrier_present(d));
+}
+
+// A caller who sends a megabyte while the door sends 200 KB: the door's
+// output arrives whole, and none of the caller's bytes is lost, although the
+// door takes them only after it has sent everything.
+TEST(SerialPort, FloodingCallerLosesNothingAndGetsEverything) {
+  for (bool via_bios : {false, true}) {
+    SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
+    VirtualCaller caller;
+    Context d;
+    caller.attach(d, via_bios);
+    std::string out;
+    for (int i = 0; i < 200'000; ++i) out += static_cast<char>('0' + i % 10);
+    out += "<<end>>";
+
+    std::string junk;
+    for (int i = 0; i < (1 << 20); ++i) junk += static_cast<char>('a' + i % 26);
+    std::string got;
+    std::atomic<size_t> flooded{0};
+    std::thread flood([&] {
+      auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (flooded < junk.size() && std::chrono::steady_clock::now() < deadline) {
+        ssize_t n =
+            ::send(caller.caller_fd(), junk.data() + flooded, junk.size() - flooded, MSG_NOSIGNAL);
+        if (n > 0) flooded += static_cast<size_t>(n);
+        if (n >= 0) continue;
+        // Full: the caller reads what the door sent meanwhile, and waits for room.
+        if (got.find("<<end>>") == std::string::npos) {
+          got += caller.read_available(10ms, 100ms);
+        } else {
+          pollfd room{caller.caller_fd(), POLLOUT, 0};
+          poll(&room, 1, 100);
+        }
+      }
+      if (got.find("<<end>>") == std::string::npos) got += caller.read_until("<<end>>", 30s);
+    });
+    for (size_t at = 0; at < out.size(); at += 255) send_remote(d, out.substr(at, 255));
+    drain_output(d);
+    std::string keys;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (keys.size() < junk.size() && std::chrono::steady_clock::now() < deadline)
+      if (byte_waiting(d)) keys += static_cast<char>(receive_byte(d));
+    flood.join();
+    EXPECT_EQ(flooded, junk.size());
+    EXPECT_EQ(got.size(), out.size());
+    EXPECT_TRUE(got == out);
+    EXPECT_EQ(keys.size(), junk.size());
+    EXPECT_TRUE(keys == junk);
+  }
+}
+
+TEST(SerialPort, CallerWhoStopsReadingCountsAsGoneAfterTheStallLimit) {
+  VirtualCaller caller;
+  platform::Line line;
+  Context d(line);
+  caller.attach(d);
+  line.set_stall_limit_ms(300);
+  std::string chunk(255, 's');
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 8000 && carrier_present(d); ++i) send_remote(d, chunk);
+  drain_output(d);
+  EXPECT_FALSE(carrier_present(d));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+TEST(SerialPort, LowerDtrHangsUpASocket) {
+  VirtualCaller caller;
+  Context d;
+  caller.attach(d);
+  send_remote(d, "bye");
+  drain_output(d);
+  lower_dtr(d);
+  EXPECT_TRUE(caller.wait_for_hang_up());
+  EXPECT_EQ(caller.transcript(), "bye");
+  EXPECT_FALSE(carrier_present(d));
 }
 
 }  // namespace

@@ -1,33 +1,34 @@
-// The serial driver over a socket pair: the caller's flow control and
-// Ctrl-K, the receive ring's rules, the port tables, carrier and back-pressure.
+// The serial driver on an in-memory line: the caller's flow control and
+// Ctrl-K, the receive ring's rules, the port tables, carrier and the
+// polled path's batches. The driver on real descriptors (back-pressure of
+// the system's buffers, a peer that hangs up or stops reading, DTR on a
+// socket) is tested in line_test.cpp.
 
 #include <gtest/gtest.h>
 
-#include "tests/support/env_setting.h"
-
-#include <atomic>
-#include <cstdlib>
+#include <algorithm>
 #include <optional>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 #include "serial/serial_port.h"
+#include "tests/support/env_setting.h"
 #include "tests/support/held_output.h"
 #include "tests/support/layer_contexts.h"
-#include "tests/support/virtual_caller.h"
+#include "tests/support/memory_line.h"
 #include "util/dates.h"
 
 namespace wn {
 namespace {
 
-using namespace std::chrono_literals;
-using test::VirtualCaller;
-
 using test::EnvSetting;
 using Context = test::TestSerialContext;
+
+// The driver on port 1 of an in-memory line.
+struct OnLine {
+  test::MemoryLine line;
+  Context d{line};
+  explicit OnLine(bool via_bios = false) { line.attach(d, via_bios); }
+};
 
 // Lets the driver take everything the caller has sent so far.
 void take_in(SerialContext& d) {
@@ -40,43 +41,28 @@ std::string received_by_door(SerialContext& d) {
   return s;
 }
 
-// Queues output until the line has stopped taking it (the caller is not
-// reading), so that bytes stay in the transmit ring.
-void fill_line(SerialContext& d) {
-  std::string chunk(255, 'o');
-  for (int i = 0; i < 10000 && d.port.transmit.count < 1000; ++i) {
-    send_remote(d, chunk);
-    byte_waiting(d);
-  }
-  ASSERT_GE(d.port.transmit.count, 1000);
-}
-
 TEST(SerialPort, CtrlSHoldsOutputAndTheNextKeyReleasesItUnseen) {
-  VirtualCaller caller;
-  Context d;
-  caller.attach(d);
-
-  caller.send("\x13");
+  OnLine t;
+  Context& d = t.d;
+  t.line.type("\x13");
   send_remote(d, "held text");
   EXPECT_FALSE(byte_waiting(d));
   EXPECT_TRUE(d.port.held);
-  EXPECT_EQ(caller.read_available(200ms), "");
+  EXPECT_EQ(t.line.take_sent(), "");
   EXPECT_EQ(d.port.transmit.count, 9);
 
-  caller.send("x");
+  t.line.type("x");
   EXPECT_FALSE(byte_waiting(d)) << "the releasing key must not reach the door";
   EXPECT_FALSE(d.port.held);
-  EXPECT_EQ(caller.read_until("held text"), "held text");
+  EXPECT_EQ(t.line.take_sent(), "held text");
 }
 
 TEST(SerialPort, HeldOutputWaitsInSendRemoteUntilTheCallerTypes) {
-  VirtualCaller caller;
-  Context d;
-  caller.attach(d);
-  // No layer above waits the held slices: the driver sleeps through them
-  // until the caller's next key. (The call's own wait while held:
-  // tests/terminal/caller_flow_test.cpp.)
-  test::expect_held_output_waits_for_a_key(caller, d);
+  OnLine t;
+  // No layer above waits the held slices: the driver waits on the line
+  // through them until the caller's next key. (The call's own wait while
+  // held: tests/terminal/caller_flow_test.cpp.)
+  test::expect_held_output_waits_for_a_key(t.line, t.d);
 }
 
 // The receive step, byte by byte: what is kept and what holds output.
@@ -101,14 +87,12 @@ TEST(SerialPort, ReceiveStepRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    VirtualCaller caller;
-    Context d;
-    caller.attach(d);
-    d.port.hold_char = c.hold_char;
-    caller.send(c.sent);
-    take_in(d);
-    EXPECT_EQ(d.port.held, c.held);
-    EXPECT_EQ(received_by_door(d), c.kept);
+    OnLine t;
+    t.d.port.hold_char = c.hold_char;
+    t.line.type(c.sent);
+    take_in(t.d);
+    EXPECT_EQ(t.d.port.held, c.held);
+    EXPECT_EQ(received_by_door(t.d), c.kept);
   }
 }
 
@@ -116,15 +100,13 @@ TEST(SerialPort, ReceiveStepRules) {
 // (tests/terminal/caller_flow_test.cpp); the driver hands it up, once, and
 // keeps no byte for it.
 TEST(SerialPort, CtrlKIsHandedUpAndNotKept) {
-  VirtualCaller caller;
-  Context d;
-  caller.attach(d);
-  caller.send(
+  OnLine t;
+  t.line.type(
       "ab\x0b"
       "cd");
-  take_in(d);
-  EXPECT_EQ(d.caller_aborts, 1);
-  EXPECT_EQ(received_by_door(d), "abcd");
+  take_in(t.d);
+  EXPECT_EQ(t.d.caller_aborts, 1);
+  EXPECT_EQ(received_by_door(t.d), "abcd");
 }
 
 // The ring takes 3000 bytes; what the caller typed beyond them waits in the
@@ -132,14 +114,14 @@ TEST(SerialPort, CtrlKIsHandedUpAndNotKept) {
 TEST(SerialPort, FullReceiveRingLeavesFurtherBytesInTheLine) {
   for (bool via_bios : {false, true}) {
     SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
-    VirtualCaller caller;
-    Context d;
-    caller.attach(d, via_bios);
+    OnLine t(via_bios);
+    Context& d = t.d;
     std::string sent;
     for (int i = 0; i < 3100; ++i) sent += static_cast<char>('a' + i % 26);
-    caller.send(sent + "\r");
+    t.line.type(sent + "\r");
     for (int i = 0; i < 4000; ++i) byte_waiting(d);
     EXPECT_EQ(d.port.receive.count, 3000);
+    EXPECT_EQ(t.line.unread(), 101u);
     std::string got;
     while (byte_waiting(d)) got += static_cast<char>(receive_byte(d));
     EXPECT_EQ(got, sent + "\r");
@@ -149,54 +131,49 @@ TEST(SerialPort, FullReceiveRingLeavesFurtherBytesInTheLine) {
 TEST(SerialPort, SevenBitMaskingOnTheDriverPathOnly) {
   for (bool via_bios : {false, true}) {
     SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
-    VirtualCaller caller;
-    Context d;
-    caller.attach(d, via_bios);
-    d.host.seven_bit = true;
-    caller.send("\xc1");
-    ASSERT_TRUE(byte_waiting(d));
-    EXPECT_EQ(receive_byte(d), via_bios ? 0xC1 : 0x41);
+    OnLine t(via_bios);
+    t.d.host.seven_bit = true;
+    t.line.type("\xc1");
+    ASSERT_TRUE(byte_waiting(t.d));
+    EXPECT_EQ(receive_byte(t.d), via_bios ? 0xC1 : 0x41);
   }
 }
 
 TEST(SerialPort, PolledPathHasNoHoldCharacterAndNoCtrlK) {
-  VirtualCaller caller;
-  Context d;
-  caller.attach(d, /*via_bios=*/true);
-  caller.send("\x13\x0b");
-  take_in(d);
-  send_remote(d, "still flowing");
-  EXPECT_EQ(caller.read_until("still flowing"), "still flowing");
-  EXPECT_EQ(d.caller_aborts, 0);
-  EXPECT_EQ(received_by_door(d), "\x13\x0b");
+  OnLine t(/*via_bios=*/true);
+  t.line.type("\x13\x0b");
+  take_in(t.d);
+  send_remote(t.d, "still flowing");
+  EXPECT_EQ(t.line.take_sent(), "still flowing");
+  EXPECT_EQ(t.d.caller_aborts, 0);
+  EXPECT_EQ(received_by_door(t.d), "\x13\x0b");
 }
 
 // A batch on the polled path holds what is sent until the batch ends (the
 // outermost, when they nest), 2400 bytes have gathered, or the door waits;
 // the caller then gets it all, in order.
 TEST(SerialPort, PolledBatchLeavesAtItsEndWhenFullOrBeforeAWait) {
-  VirtualCaller caller;
-  Context d;
-  caller.attach(d, /*via_bios=*/true);
+  OnLine t(/*via_bios=*/true);
+  Context& d = t.d;
   begin_output_batch(d);
   send_remote(d, "one ");
   begin_output_batch(d);
   send_remote(d, "two ");
   end_output_batch(d);
-  EXPECT_EQ(caller.read_available(50ms), "");
+  EXPECT_EQ(t.line.take_sent(), "");
   release_time_slice(d);
-  EXPECT_EQ(caller.read_until("one two "), "one two ");
+  EXPECT_EQ(t.line.take_sent(), "one two ");
 
   const std::string piece(255, 'x');
   for (int i = 0; i < 9; ++i) send_remote(d, piece);
-  EXPECT_EQ(caller.read_available(50ms), "");
+  EXPECT_EQ(t.line.take_sent(), "");
   send_remote(d, piece);  // 2550 bytes gathered
-  EXPECT_EQ(caller.read_available(), std::string(2550, 'x'));
+  EXPECT_EQ(t.line.take_sent(), std::string(2550, 'x'));
   send_remote(d, "tail");
   end_output_batch(d);
-  EXPECT_EQ(caller.read_until("tail"), "tail");
+  EXPECT_EQ(t.line.take_sent(), "tail");
   send_remote(d, "alone");  // outside a batch: at once
-  EXPECT_EQ(caller.read_until("alone"), "alone");
+  EXPECT_EQ(t.line.take_sent(), "alone");
 }
 
 TEST(SerialPort, SelectPortTablesAndOverrides) {
@@ -255,146 +232,87 @@ TEST(SerialPort, HangUpIsCarrierLossUnlessNocd) {
   for (bool nocd : {false, true}) {
     SCOPED_TRACE(nocd ? "NOCD set" : "NOCD unset");
     EnvSetting setting("NOCD", nocd ? std::optional<std::string>("") : std::nullopt);
-    VirtualCaller caller;
-    Context d;
-    caller.attach(d);
-    EXPECT_TRUE(carrier_present(d));
-    caller.hang_up();
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (carrier_present(d) && !nocd && std::chrono::steady_clock::now() < deadline) {
-      byte_waiting(d);
-    }
-    EXPECT_EQ(carrier_present(d), nocd);
+    OnLine t;
+    EXPECT_TRUE(carrier_present(t.d));
+    t.line.hang_up();
+    EXPECT_EQ(carrier_present(t.d), nocd);
     // receive_byte tests the line itself, whatever NOCD says.
-    EXPECT_EQ(receive_byte(d), 227);
+    EXPECT_EQ(receive_byte(t.d), 227);
   }
 }
 
-TEST(SerialPort, HangUpInTheMiddleOfOutputLosesTheRestWithoutWaiting) {
-  VirtualCaller caller;
-  Context d;
-  caller.attach(d);
-  fill_line(d);
-  caller.hang_up();
-  std::string chunk(255, 'x');
-  for (int i = 0; i < 4000; ++i) send_remote(d, chunk);  // 1 MB to nobody
-  drain_output(d);
-  EXPECT_EQ(d.port.transmit.count, 0);
-  EXPECT_FALSE(carrier_present(d));
+// On a line with modem lines the carrier is DCD, and DTR is only the
+// modem's signal: lowering it hangs nothing up by itself.
+TEST(SerialPort, ModemLinesCarrierIsDcdAndDtrIsTheModems) {
+  test::EnvSetting nocd("NOCD", std::nullopt);
+  OnLine t;
+  t.line.give_modem_lines();
+  EXPECT_TRUE(t.line.dtr() && t.line.rts()) << "open_port raises both";
+  t.line.set_dcd(false);
+  EXPECT_FALSE(carrier_present(t.d));
+  EXPECT_EQ(receive_byte(t.d), 227);
+  t.line.set_dcd(true);
+  EXPECT_TRUE(carrier_present(t.d));
+  lower_dtr(t.d);
+  EXPECT_FALSE(t.line.dtr());
+  EXPECT_TRUE(carrier_present(t.d));
 }
 
-// A caller who sends a megabyte while the door sends 200 KB: the door's
-// output arrives whole, and none of the caller's bytes is lost, although the
-// door takes them only after it has sent everything.
-TEST(SerialPort, FloodingCallerLosesNothingAndGetsEverything) {
-  for (bool via_bios : {false, true}) {
-    SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
-    VirtualCaller caller;
-    Context d;
-    caller.attach(d, via_bios);
-    std::string out;
-    for (int i = 0; i < 200'000; ++i) out += static_cast<char>('0' + i % 10);
-    out += "<<end>>";
-
-    std::string junk;
-    for (int i = 0; i < (1 << 20); ++i) junk += static_cast<char>('a' + i % 26);
-    std::string got;
-    std::atomic<size_t> flooded{0};
-    std::thread flood([&] {
-      auto deadline = std::chrono::steady_clock::now() + 60s;
-      while (flooded < junk.size() && std::chrono::steady_clock::now() < deadline) {
-        ssize_t n =
-            ::send(caller.caller_fd(), junk.data() + flooded, junk.size() - flooded, MSG_NOSIGNAL);
-        if (n > 0) flooded += static_cast<size_t>(n);
-        if (n >= 0) continue;
-        // Full: the caller reads what the door sent meanwhile, and waits for room.
-        if (got.find("<<end>>") == std::string::npos) {
-          got += caller.read_available(10ms, 100ms);
-        } else {
-          pollfd room{caller.caller_fd(), POLLOUT, 0};
-          poll(&room, 1, 100);
-        }
-      }
-      if (got.find("<<end>>") == std::string::npos) got += caller.read_until("<<end>>", 30s);
-    });
-    for (size_t at = 0; at < out.size(); at += 255) send_remote(d, out.substr(at, 255));
-    drain_output(d);
-    std::string keys;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (keys.size() < junk.size() && std::chrono::steady_clock::now() < deadline)
-      if (byte_waiting(d)) keys += static_cast<char>(receive_byte(d));
-    flood.join();
-    EXPECT_EQ(flooded, junk.size());
-    EXPECT_EQ(got.size(), out.size());
-    EXPECT_TRUE(got == out);
-    EXPECT_EQ(keys.size(), junk.size());
-    EXPECT_TRUE(keys == junk);
+// CTS down holds the ring's output until it comes back, unless the host
+// says to ignore it.
+TEST(SerialPort, CtsHoldsOutputUnlessIgnored) {
+  for (bool ignore : {false, true}) {
+    SCOPED_TRACE(ignore ? "CTS ignored" : "CTS obeyed");
+    OnLine t;
+    t.line.give_modem_lines();
+    t.d.host.pcb.ignore_cts = ignore;
+    t.line.set_cts(false);
+    send_remote(t.d, "flow");
+    byte_waiting(t.d);
+    EXPECT_EQ(t.line.take_sent(), ignore ? "flow" : "");
+    t.line.set_cts(true);
+    drain_output(t.d);
+    EXPECT_EQ(t.line.take_sent(), ignore ? "" : "flow");
   }
-}
-
-TEST(SerialPort, CallerWhoStopsReadingCountsAsGoneAfterTheStallLimit) {
-  VirtualCaller caller;
-  Context d;
-  caller.attach(d);
-  d.line.set_stall_limit_ms(300);
-  std::string chunk(255, 's');
-  auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 8000 && carrier_present(d); ++i) send_remote(d, chunk);
-  drain_output(d);
-  EXPECT_FALSE(carrier_present(d));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-}
-
-TEST(SerialPort, LowerDtrHangsUpASocket) {
-  VirtualCaller caller;
-  Context d;
-  caller.attach(d);
-  send_remote(d, "bye");
-  drain_output(d);
-  lower_dtr(d);
-  EXPECT_TRUE(caller.wait_for_hang_up());
-  EXPECT_EQ(caller.transcript(), "bye");
-  EXPECT_FALSE(carrier_present(d));
 }
 
 TEST(SerialPort, CloseDrainsOnTheDriverAndLeavesThePolledLineAlone) {
   {
-    VirtualCaller caller;
-    Context d;
-    caller.attach(d);
-    send_remote(d, "last words");
-    close_port(d);
-    EXPECT_EQ(caller.read_until("last words"), "last words");
-    EXPECT_FALSE(d.line.is_open());
-    EXPECT_EQ(d.port.port_base, 65535);
+    OnLine t;
+    send_remote(t.d, "last words");
+    close_port(t.d);
+    EXPECT_EQ(t.line.sent(), "last words");
+    EXPECT_FALSE(t.d.line.is_open());
+    EXPECT_EQ(t.d.port.port_base, 65535);
   }
   {
-    VirtualCaller caller;
-    Context d;
-    caller.attach(d, /*via_bios=*/true);
-    close_port(d);
-    EXPECT_TRUE(d.line.is_open());
-    send_remote(d, "still there");
-    EXPECT_EQ(caller.read_until("still there"), "still there");
+    OnLine t(/*via_bios=*/true);
+    close_port(t.d);
+    EXPECT_TRUE(t.d.line.is_open());
+    send_remote(t.d, "still there");
+    EXPECT_EQ(t.line.sent(), "still there");
   }
 }
 
+// A caller whose terminal takes 4 KB at a time: the ring runs round many
+// times, never holds much more than its high mark, and the text arrives
+// whole.
 TEST(SerialPort, LongOutputArrivesIntactThroughTheRing) {
-  VirtualCaller caller;
-  Context d;
-  caller.attach(d);
+  OnLine t;
+  t.line.read_in_pieces(4096);
   std::string text;
   for (int i = 0; i < 100'000; ++i) text += static_cast<char>(i * 7 % 256);
   text += "\n--end--\n";  // consecutive bytes above always differ by 7
-  std::string got;
-  std::thread reader([&] { got = caller.read_until("\n--end--\n"); });
+  int16_t most = 0;
   for (size_t at = 0; at < text.size(); at += 255) {
-    send_remote(d, text.substr(at, 255));
-    EXPECT_LE(d.port.transmit.count, 2700 + 255);
+    send_remote(t.d, text.substr(at, 255));
+    EXPECT_LE(t.d.port.transmit.count, 2700 + 255);
+    most = std::max(most, t.d.port.transmit.count);
   }
-  drain_output(d);
-  reader.join();
-  EXPECT_TRUE(got == text) << "got " << got.size() << " of " << text.size() << " bytes";
+  drain_output(t.d);
+  EXPECT_GT(most, 2400) << "the line never held the ring back";
+  EXPECT_TRUE(t.line.sent() == text)
+      << "got " << t.line.sent().size() << " of " << text.size() << " bytes";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "host/door_file.h"
 #include "host/host_config.h"
 #include "host/user_record.h"
+#include "platform/line.h"
 #include "session/door_start.h"
 #include "session/logoff.h"
 #include "terminal/keys.h"
@@ -209,10 +210,12 @@ TEST_F(LogoffTest, DropCarrierWaitsOnlyForAModem) {
                                          {"14400", true, true, 600},
                                          {"14400", false, false, 0}}) {
     SCOPED_TRACE(std::string(c.connect) + (c.modem ? " modem" : " socket"));
+    platform::Line real;
+    door_line = &real;
     SetUp();
     VirtualCaller line(c.modem ? VirtualCaller::Kind::pty : VirtualCaller::Kind::socket);
     line.attach(*d);
-    if (c.modem) d->line.assume_modem_lines();
+    if (c.modem) real.assume_modem_lines();
     d->host.door_file.set_connect_speed(c.connect);
     d->host.door_file.set_dte_speed("38400");
     d->host.local_connection = c.local;
@@ -222,6 +225,8 @@ TEST_F(LogoffTest, DropCarrierWaitsOnlyForAModem) {
                 static_cast<double>(c.waited_ms), 200);
     EXPECT_NE(screen().find("Drop Carrier ...."), std::string::npos) << screen();
     d->line.close();
+    d.reset();
+    door_line = nullptr;
   }
 }
 
@@ -234,11 +239,13 @@ TEST_F(LogoffTest, ADroppedCallerWaitsOnlyForAModem) {
   for (bool modem : {true, false}) {
     SCOPED_TRACE(modem ? "modem line" : "socket");
     bbs.write("PCB/PCBOARD.SYS", door_file);  // the caller of the host, again
+    platform::Line real;
+    door_line = &real;
     SetUp();
     bbs.write("PCB/MAIN/CALLER", "");
     VirtualCaller line(modem ? VirtualCaller::Kind::pty : VirtualCaller::Kind::socket);
     line.attach(*d);
-    if (modem) d->line.assume_modem_lines();
+    if (modem) real.assume_modem_lines();
     d->host.local_connection = false;
     d->host.door_mode = DoorMode::normal;
     d->host.door_file.set_connect_speed("14400");  // the modem's long wait
@@ -256,6 +263,8 @@ TEST_F(LogoffTest, ADroppedCallerWaitsOnlyForAModem) {
     const std::string sys = bbs.read("PCB/PCBOARD.SYS");
     EXPECT_EQ(sys.substr(9, 56), std::string(56, ' '));  // released for the host
     EXPECT_EQ(bbs.user(2).last_date_on(), "260115");
+    d.reset();
+    door_line = nullptr;
   }
 }
 

@@ -7,6 +7,9 @@
 //   EXPECT_THROW(read_record_at(d, "NONE.DAT", 0, rec), test::FatalStop);
 //   EXPECT_EQ(d.reports, (std::vector<std::string>{" DOS error [...] ..."}));
 //
+// Each is built on the real line unless given another (a MemoryLine,
+// tests/support/memory_line.h).
+//
 // Only the context a test builds is linked, so a util test that took a
 // TestSerialContext would fail to link.
 
@@ -38,6 +41,8 @@ struct LogLine {
 
 template <typename Context>
 struct RecordingHooks : Context {
+  using Context::Context;  // on the real line, or on the line given
+
   std::vector<std::string> reports;  // report_line, one a line
   std::vector<LogLine> logs;         // log
   std::string local;                 // local_text, run together
@@ -52,11 +57,16 @@ struct RecordingHooks : Context {
   void caller_text(std::string_view text) override { to_caller += text; }
 };
 
-struct TestUtilContext : RecordingHooks<UtilContext> {};
+struct TestUtilContext : RecordingHooks<UtilContext> {
+  using RecordingHooks::RecordingHooks;
+};
 
-struct TestHostContext : RecordingHooks<HostContext> {};
+struct TestHostContext : RecordingHooks<HostContext> {
+  using RecordingHooks::RecordingHooks;
+};
 
 struct TestSerialContext : RecordingHooks<SerialContext> {
+  using RecordingHooks::RecordingHooks;
   int caller_aborts = 0;  // on_caller_abort
   void on_caller_abort() override { ++caller_aborts; }
 };

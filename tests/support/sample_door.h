@@ -30,7 +30,7 @@ class SampleDoorTest : public ::testing::Test {
       : bbs(options), cwd(bbs.door_dir()) {}
 
   void SetUp() override {
-    d = std::make_unique<Door>();
+    d = door_line ? std::make_unique<Door>(*door_line) : std::make_unique<Door>();
     set_time(12, 0);
     door_init(*d, {"WALLNOTE.CNF", bbs.system_dir()});
   }
@@ -61,6 +61,8 @@ class SampleDoorTest : public ::testing::Test {
  public:
   SampleBbs bbs;
   InDirectory cwd;
+  // The line the next SetUp builds the door on; none: the real line.
+  platform::LinePort* door_line = nullptr;
   std::unique_ptr<Door> d;
 };
 

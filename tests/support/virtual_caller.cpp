@@ -11,9 +11,9 @@
 #include <poll.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -295,23 +295,31 @@ void DoorProcess::start(VirtualCaller* caller, Options options) {
 std::optional<int> DoorProcess::wait_exit(std::chrono::milliseconds timeout) {
   if (exit_code_ || pid_ <= 0) return exit_code_;
   auto deadline = Clock::now() + timeout;
+  // The child's pidfd turns readable when it exits: the wait is one poll.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  std::optional<int> code;
   for (;;) {
     int status = 0;
     pid_t r = waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
       exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return exit_code_;
+      code = exit_code_;
+      break;
     }
-    if (r < 0 && errno != EINTR) return std::nullopt;
+    if (r < 0 && errno != EINTR) break;
     if (Clock::now() >= deadline) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
       exit_code_.reset();
       pid_ = -1;
-      return std::nullopt;
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Without a pidfd (a kernel before 5.3) the poll is a short pause.
+    pollfd p{pidfd, POLLIN, 0};
+    poll(&p, pidfd >= 0 ? 1 : 0, pidfd >= 0 ? ms_left(deadline) : 5);
   }
+  if (pidfd >= 0) ::close(pidfd);
+  return code;
 }
 
 bool DoorProcess::running() {

@@ -4,36 +4,34 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 
 #include "door/door.h"
 #include "serial/serial_port.h"
 #include "tests/support/held_output.h"
-#include "tests/support/virtual_caller.h"
+#include "tests/support/memory_line.h"
 #include "util/dates.h"
 
 namespace wn {
 namespace {
 
-using namespace std::chrono_literals;
-using test::VirtualCaller;
+using test::MemoryLine;
 
 TEST(CallerFlow, HeldOutputWaitsInSendRemoteUntilTheCallerTypes) {
-  VirtualCaller caller;
-  Door d;
-  caller.attach(d);
+  MemoryLine line;
+  Door d(line);
+  line.attach(d);
   // Time left and no keyboard time-out: only the caller's key ends the hold.
   d.host.door_file.set_minutes_allowed(60);
   d.host.door_file.set_logon_minute(minutes_since_midnight(d.clock));
-  test::expect_held_output_waits_for_a_key(caller, d);
+  test::expect_held_output_waits_for_a_key(line, d);
 }
 
 TEST(CallerFlow, CtrlKEmptiesBothRingsAndKeepsWhatFollows) {
-  VirtualCaller caller;
-  Door d;
-  caller.attach(d);
+  MemoryLine line;
+  Door d(line);
+  line.attach(d);
+  line.stop_reading();
   // Output queued until the line stops taking it (the caller is not reading).
   std::string chunk(255, 'o');
   for (int i = 0; i < 10000 && d.port.transmit.count < 1000; ++i) {
@@ -43,7 +41,7 @@ TEST(CallerFlow, CtrlKEmptiesBothRingsAndKeepsWhatFollows) {
   ASSERT_GE(d.port.transmit.count, 1000);
   d.out.key_stash = "YN";
 
-  caller.send(
+  line.type(
       "ab\x0b"
       "cd");
   for (int i = 0; i < 20; ++i) byte_waiting(d);

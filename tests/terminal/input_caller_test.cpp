@@ -1,5 +1,8 @@
 // The input layer driven by a caller on the line: what the caller types
-// goes through the serial driver, and what the door sends comes back.
+// goes through the serial driver, and what the door sends comes back. The
+// keys and answers run on an in-memory line and the set clock; how the door
+// waits on a real line (it sleeps, and wakes at once for a key) runs on a
+// socket and the real clock.
 
 #include <chrono>
 #include <ctime>
@@ -15,6 +18,7 @@
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "tests/support/memory_line.h"
 #include "tests/support/virtual_caller.h"
 #include "tests/terminal/input_harness.h"
 #include "util/dates.h"
@@ -22,24 +26,38 @@
 namespace wn::test {
 namespace {
 
+// `s` up to and including the first `text`, as a terminal reads until it;
+// all of it when `text` is not there.
+std::string up_to(const std::string& s, std::string_view text) {
+  const size_t at = s.find(text);
+  return at == std::string::npos ? s : s.substr(0, at + text.size());
+}
+
 class CallerInputTest : public InputTest {
+ protected:
+  void SetUp() override {
+    line_for_door = &line_;
+    InputTest::SetUp();
+    line_.attach(door());
+    door().host.local_connection = false;
+  }
+  // What the caller saw once the door has sent all it queued (as its next
+  // wait would).
+  std::string seen() {
+    drain_output(door());
+    return line_.take_sent();
+  }
+
+  MemoryLine line_;  // before the door, which is built on it
+};
+
+// On a socket, with the real clock.
+class CallerWaitTest : public InputTest {
  protected:
   void SetUp() override {
     InputTest::SetUp();
     caller_.attach(door());
     door().host.local_connection = false;
-  }
-  // Runs the door while the caller reads on another thread (the caller
-  // keeps reading as a terminal does, so the door's output never backs
-  // up); returns what the caller saw up to `until`.
-  template <typename Run>
-  std::string while_reading(std::string until, Run run) {
-    std::string seen;
-    std::thread reader([&] { seen = caller_.read_until(until, std::chrono::seconds(30)); });
-    run();
-    drain_output(door());  // as the door's next wait would
-    reader.join();
-    return seen;
   }
 
   // The caller's bytes have reached the door's end of the line.
@@ -53,7 +71,7 @@ class CallerInputTest : public InputTest {
 
 TEST_F(CallerInputTest, OneLineAnswersTwoPrompts) {
   Door& d = door();
-  caller_.send("y;n\r");
+  line_.type("y;n\r");
   prompt_line(d, "Add a wallnote?", "(Y/N) ");
   next_input_word(d);
   EXPECT_EQ(d.in.input_word, "Y");
@@ -61,13 +79,12 @@ TEST_F(CallerInputTest, OneLineAnswersTwoPrompts) {
   ASSERT_FALSE(d.in.command_buffer.empty());
   next_input_word(d);
   EXPECT_EQ(d.in.input_word, "N");
-  std::string seen = caller_.read_until("y;n");
-  EXPECT_NE(seen.find("Add a wallnote? (Y/N) "), std::string::npos);
+  EXPECT_NE(up_to(seen(), "y;n").find("Add a wallnote? (Y/N) "), std::string::npos);
 }
 
 TEST_F(CallerInputTest, NonStopSuffixRunsTheListingWithoutMorePrompts) {
   Door& d = door();
-  caller_.send("y;ns\r");
+  line_.type("y;ns\r");
   prompt_line(d, "Show the wall?", "(Y/N) ");
   next_input_word(d);
   EXPECT_EQ(d.in.input_word, "Y");
@@ -83,16 +100,15 @@ TEST_F(CallerInputTest, MoreAnswersFromTheCaller) {
   Door& d = door();
   d.host.user.set_page_length(10);
   d.out.line_count = 11;
-  caller_.send("?\rwall\r");
+  line_.type("?\rwall\r");
   EXPECT_TRUE(more_check(d));
   // Help, the question again, then the word kept as the next command.
   EXPECT_EQ(d.in.command_buffer, "WALL");
-  std::string seen = caller_.read_until("wall");
-  EXPECT_EQ(count_of(seen, "More: "), 2u);
+  EXPECT_EQ(count_of(up_to(seen(), "wall"), "More: "), 2u);
 }
 
 TEST_F(CallerInputTest, EndOfInputByteFromTheModemIsIgnored) {
-  caller_.send(
+  line_.type(
       "\xe3"
       "a");
   EXPECT_EQ(get_key(door()), 'a');
@@ -100,7 +116,7 @@ TEST_F(CallerInputTest, EndOfInputByteFromTheModemIsIgnored) {
 
 TEST_F(CallerInputTest, HangUpEndsTheWait) {
   Door& d = door();
-  caller_.hang_up();
+  line_.hang_up();
   EXPECT_EQ(get_key(d), kKeyCallEnding);
   EXPECT_TRUE(d.host.call_ending);
   EXPECT_NE(caller_log().find("      Carrier Lost ..."), std::string::npos);
@@ -113,9 +129,8 @@ TEST_F(CallerInputTest, HangUpEndsTheWait) {
 // there: the line it finished is whole, then the call ends.
 TEST_F(CallerInputTest, BytesSentBeforeTheHangUpAreTakenFirst) {
   Door& d = door();
-  caller_.send("last words\r");
-  caller_.hang_up();
-  ASSERT_TRUE(wait_readable_soon(d));
+  line_.type("last words\r");
+  line_.hang_up();
   std::string answer;
   EXPECT_TRUE(input_line_plain(d, answer, 40));
   EXPECT_EQ(answer, "last words");
@@ -203,7 +218,7 @@ TEST_F(CallerInputTest, CursorKeySequencesTypeNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    caller_.send(c.typed);
+    line_.type(c.typed);
     std::string answer;
     input_line_plain(d, answer, 40);
     EXPECT_EQ(answer, c.answer);
@@ -213,7 +228,22 @@ TEST_F(CallerInputTest, CursorKeySequencesTypeNothing) {
 
 // With the real clock: a lone ESC from the caller waits only a moment for
 // the rest of a sequence, then erases the answer.
-TEST_F(CallerInputTest, ALoneEscFromTheCallerActsWithinAMoment) {
+// On the set clock: the ESC waits out its window for the rest of a
+// sequence and no more, then erases the answer.
+TEST_F(CallerInputTest, ALoneEscFromTheCallerActsWhenItsWindowEnds) {
+  Door& d = door();
+  line_.type("ab");
+  line_.type_after(100, "\x1b");
+  line_.type_after(1000, "c\r");
+  std::string answer;
+  input_line_plain(d, answer, 40);
+  EXPECT_EQ(answer, "c");
+  const std::string erase = "\b \b\b \b";
+  EXPECT_EQ(line_.sent_by(100 + 50 - 10).find(erase), std::string::npos);
+  EXPECT_NE(line_.sent_by(100 + 50 + 20).find(erase), std::string::npos);
+}
+
+TEST_F(CallerWaitTest, ALoneEscFromTheCallerActsWithinAMoment) {
   Door& d = door();
   d.clock.unset();
   d.host.door_file.set_logon_minute(minutes_since_midnight(d.clock));
@@ -241,7 +271,7 @@ TEST_F(CallerInputTest, ALoneEscFromTheCallerActsWithinAMoment) {
 // the line reads as ready for ever) or input that nobody reads during a
 // delay (a modem's answer): the door's timed waits still sleep through
 // rather than wake every few milliseconds.
-TEST_F(CallerInputTest, TimedWaitsSleepThroughALineThatStaysReadable) {
+TEST_F(CallerWaitTest, TimedWaitsSleepThroughALineThatStaysReadable) {
   Door& d = door();
   d.clock.unset();
   auto wakeups = [] {
@@ -277,8 +307,9 @@ TEST_F(CallerInputTest, FloodOfEveryByteNeverGrowsABuffer) {
     }
   }
   flood += std::string(10000, 'k');
-  caller_.send(flood);
-  std::string seen = while_reading("Keyboard Time Expired!", [&] { input_command(d, 1); });
+  line_.type(flood);
+  input_command(d, 1);
+  const std::string shown = up_to(seen(), "Keyboard Time Expired!");
   // The flood overran the receive ring and never sent Enter: the keyboard
   // time-out ends the call.
   EXPECT_TRUE(d.host.call_ending);
@@ -286,20 +317,21 @@ TEST_F(CallerInputTest, FloodOfEveryByteNeverGrowsABuffer) {
   EXPECT_LE(d.out.key_stash.size(), 255u);
   EXPECT_LE(d.out.current_line.size(), 255u);
   EXPECT_LE(d.port.receive.count, 3000);
-  EXPECT_NE(seen.find("Keyboard Time Expired!"), std::string::npos);
+  EXPECT_NE(shown.find("Keyboard Time Expired!"), std::string::npos);
 }
 
 TEST_F(CallerInputTest, LongAnswerIsCutAtTheFieldLength) {
   Door& d = door();
-  caller_.send(std::string(300, 'x') + "\r");
-  std::string seen = while_reading("\r\n", [&] { input_command(d, 0); });
+  line_.type(std::string(300, 'x') + "\r");
+  input_command(d, 0);
+  const std::string shown = seen();
   EXPECT_EQ(d.in.command_buffer, std::string(255, 'X'));
   // Each refused character gets the beep and the flashed arrow.
-  EXPECT_EQ(count_of(seen, "\a\x18\b \b"), 45u);
+  EXPECT_EQ(count_of(up_to(shown, "\r\n"), "\a\x18\b \b"), 45u);
 }
 
 // With the real clock: a waiting door sleeps, and wakes at once for a key.
-TEST_F(CallerInputTest, WaitingUsesNoProcessorAndWakesAtOnce) {
+TEST_F(CallerWaitTest, WaitingUsesNoProcessorAndWakesAtOnce) {
   Door& d = door();
   d.clock.unset();
   d.host.door_file.set_logon_minute(minutes_since_midnight(d.clock));
@@ -327,7 +359,7 @@ TEST_F(CallerInputTest, WaitingUsesNoProcessorAndWakesAtOnce) {
 
 // With the real clock, a long wait for a key is a few sleeps, not a slice
 // every few milliseconds: the waiting thread hardly ever wakes.
-TEST_F(CallerInputTest, WaitingForAKeyWakesOnlyForInputAndItsMarks) {
+TEST_F(CallerWaitTest, WaitingForAKeyWakesOnlyForInputAndItsMarks) {
   Door& d = door();
   d.clock.unset();
   d.host.door_file.set_logon_minute(minutes_since_midnight(d.clock));

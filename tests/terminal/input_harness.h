@@ -27,7 +27,7 @@ class InputTest : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() /
            ("wn-input-" + std::to_string(random()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(dir_);
-    door_ = std::make_unique<Door>();
+    door_ = line_for_door ? std::make_unique<Door>(*line_for_door) : std::make_unique<Door>();
     Door& d = *door_;
     set_time(12, 0, 0);
     d.host.door_mode = DoorMode::normal;
@@ -83,6 +83,8 @@ class InputTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   std::filesystem::path dir_;
+  // The line SetUp builds the door on; none: the real line.
+  platform::LinePort* line_for_door = nullptr;
   std::unique_ptr<Door> door_;
   size_t seen_ = 0;
 };

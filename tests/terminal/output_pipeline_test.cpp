@@ -17,7 +17,7 @@
 #include "terminal/capture.h"
 #include "terminal/colour.h"
 #include "terminal/output.h"
-#include "tests/support/virtual_caller.h"
+#include "tests/support/memory_line.h"
 
 #include "tests/support/env_setting.h"
 
@@ -27,9 +27,9 @@ namespace {
 class Output : public ::testing::Test {
  protected:
   void SetUp() override {
-    d = std::make_unique<Door>();
+    d = std::make_unique<Door>(line);
     Door& x = *d;
-    caller.attach(x);
+    line.attach(x);
     x.host.local_connection = false;
     x.host.door_mode = DoorMode::normal;
     x.host.graphics_on = true;
@@ -47,10 +47,10 @@ class Output : public ::testing::Test {
   // Exactly `want` is what the caller received since the last look.
   void expect_received(const std::string& want) {
     drain_output(*d);
-    EXPECT_EQ(caller.read_until(want), want);
+    EXPECT_EQ(line.take_sent(), want);
   }
 
-  test::VirtualCaller caller;  // before the door: the door lets go of the line first
+  test::MemoryLine line;  // before the door, which is built on it
   std::unique_ptr<Door> d;
 };
 
@@ -69,7 +69,7 @@ TEST_F(Output, WaitMakesTheCallerPressEnterBeforeTheLineAppears) {
   d->keyboard.push_key('\r');
   display_line(*d, "before@WAIT@after");
   drain_output(*d);
-  const std::string got = caller.read_until("beforeafter\r\n");
+  const std::string got = line.take_sent();
   EXPECT_NE(got.find("Enter"), std::string::npos) << got;
   EXPECT_EQ(got.find("before"), got.size() - 13) << got;
 }
@@ -228,11 +228,11 @@ TEST_F(Output, NewLineWaitsForTheBacklog) {
   new_line(*d);
   EXPECT_LE(d->port.transmit.count, 2402);
   drain_output(*d);
-  EXPECT_EQ(caller.read_until("\r\n").size(), 11 * 250 + 2);
+  EXPECT_EQ(line.take_sent().size(), 11 * 250 + 2);
 }
 
 TEST_F(Output, NewLineNoticesALostCarrier) {
-  caller.hang_up();
+  line.hang_up();
   new_line(*d);
   EXPECT_TRUE(d->host.call_ending);
 }
