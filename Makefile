@@ -1,5 +1,6 @@
 # make build  - release binaries in build/
 # make test   - sanitizer build in build-asan/, every test through CTest
+# make test-cluster - nodes on two machines sharing a GlusterFS volume on loopback (root, FUSE)
 # make demo   - a sample host tree under demo/ and the door in local mode
 # make fuzz   - the fuzz targets, 60 seconds each
 # make bench  - the benchmarks
@@ -13,9 +14,10 @@ PREFIX ?= /usr/local
 DESTDIR ?=
 DEBIAN_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
                    libncurses-dev faketime clang libclang-rt-dev clang-format clang-tidy hyperfine ccache tmux telnet strace time \
-                   python3-pyte socat mandoc man-db build-essential debhelper dpkg-dev fakeroot lintian
+                   python3-pyte socat mandoc man-db build-essential debhelper dpkg-dev fakeroot lintian \
+                   glusterfs-server glusterfs-client
 
-.PHONY: build test demo fuzz bench deps clean install uninstall deb lint
+.PHONY: build test test-cluster demo fuzz bench deps clean install uninstall deb lint
 
 deps:
 	@missing=""; for p in $(DEBIAN_PACKAGES); do \
@@ -39,6 +41,12 @@ test: deps
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWN_SANITIZE=ON -DWN_WERROR=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# Also one of make test's tests; it says that it skipped where it cannot run.
+test-cluster: deps
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWN_SANITIZE=ON -DWN_WERROR=ON >/dev/null
+	cmake --build build-asan -j $(JOBS) --target wallnote make-sample-bbs test_cluster
+	./tools/test-cluster.sh build-asan/tests/test_cluster
 
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install build --prefix "$(PREFIX)"

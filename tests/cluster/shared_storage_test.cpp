@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/door_config.h"
@@ -303,6 +305,20 @@ void round_of_calls(const SharedBoard& board, const std::vector<int>& nodes, con
     }
 }
 
+// wallnote --check on the board through one mount: its output and exit code.
+std::pair<std::string, int> check_board(const SharedBoard& board) {
+  const std::string command = "cd '" + board.on(0, "DOOR") + "' && " + WN_BUILD_DIR +
+                              "/wallnote --check WALLNOTE.CNF '" + board.on(0, "NODE1/DOOR32.SYS") +
+                              "' 2>&1";
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (!p) return {"cannot run " + command, -1};
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  const int status = ::pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
 TEST(SharedStorage, NodesOnTwoMachinesLoseNoNote) {
   std::istringstream words(env_or_empty("WN_CLUSTER_MOUNTS"));
   std::vector<std::string> mounts{std::istream_iterator<std::string>(words), {}};
@@ -331,6 +347,13 @@ TEST(SharedStorage, NodesOnTwoMachinesLoseNoNote) {
     failed_reads = readers.failed_reads();
     reads = readers.reads();
   }
+
+  // The check knows the storage: a call starts, and it names the volume's
+  // options that no client can see.
+  const auto [checked, code] = check_board(board);
+  EXPECT_EQ(code, 0) << checked;
+  EXPECT_NE(checked.find(": on GlusterFS ("), std::string::npos) << checked;
+  EXPECT_NE(checked.find("performance.md-cache-timeout"), std::string::npos) << checked;
 
   std::printf(
       "%s: %d runs: %d notes lost (%d silently), %d doors stopped, %d torn, %d duplicated, "
