@@ -115,7 +115,7 @@ umount_both() {
   for m in a b; do umount "$scratch/m/$m" 2>/dev/null || umount -l "$scratch/m/$m"; done
 }
 run() {  # setup label
-  WN_CLUSTER_MOUNTS="$scratch/m/a $scratch/m/b" WN_CLUSTER_BRICK="$scratch/brick/b" \
+  WN_CLUSTER_MOUNTS="$scratch/m/a $scratch/m/b" WN_CLUSTER_BRICK="$scratch/brick/b" WN_CLUSTER_FS=glusterfs \
     WN_CLUSTER_SETUP="$1" "$program" --gtest_brief=1
 }
 

@@ -8,6 +8,7 @@
 //   WN_CLUSTER_MOUNTS="MOUNT_A MOUNT_B"   the two mounts
 //   WN_CLUSTER_BRICK=DIR                  the brick's directory
 //   WN_CLUSTER_SETUP=NAME                 what the figures are labelled
+//   WN_CLUSTER_FS=glusterfs               what the mounts are, for the check
 // and takes it down again. Without them the test skips.
 
 #include <fcntl.h>
@@ -305,11 +306,12 @@ void round_of_calls(const SharedBoard& board, const std::vector<int>& nodes, con
     }
 }
 
-// wallnote --check on the board through one mount: its output and exit code.
+// wallnote --check on the board through one mount, as the host would run it
+// with the caller's connection at descriptor 3: its output and exit code.
 std::pair<std::string, int> check_board(const SharedBoard& board) {
-  const std::string command = "cd '" + board.on(0, "DOOR") + "' && " + WN_BUILD_DIR +
-                              "/wallnote --check WALLNOTE.CNF '" + board.on(0, "NODE1/DOOR32.SYS") +
-                              "' 2>&1";
+  const std::string command = "exec 3</dev/null; cd '" + board.on(0, "DOOR") + "' && " +
+                              WN_BUILD_DIR + "/wallnote --check WALLNOTE.CNF '" +
+                              board.on(0, "NODE1/DOOR32.SYS") + "' 2>&1";
   std::string out;
   FILE* p = ::popen(command.c_str(), "r");
   if (!p) return {"cannot run " + command, -1};
@@ -352,8 +354,10 @@ TEST(SharedStorage, NodesOnTwoMachinesLoseNoNote) {
   // options that no client can see.
   const auto [checked, code] = check_board(board);
   EXPECT_EQ(code, 0) << checked;
-  EXPECT_NE(checked.find(": on GlusterFS ("), std::string::npos) << checked;
-  EXPECT_NE(checked.find("performance.md-cache-timeout"), std::string::npos) << checked;
+  if (env_or_empty("WN_CLUSTER_FS") == "glusterfs") {
+    EXPECT_NE(checked.find(": on GlusterFS ("), std::string::npos) << checked;
+    EXPECT_NE(checked.find("performance.md-cache-timeout"), std::string::npos) << checked;
+  }
 
   std::printf(
       "%s: %d runs: %d notes lost (%d silently), %d doors stopped, %d torn, %d duplicated, "
