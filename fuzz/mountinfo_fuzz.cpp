@@ -1,5 +1,6 @@
-// Any bytes as a mount table line and as a mount's options: the parse ends,
-// and a network file system's problems each name an option to set.
+// Any bytes as a mount table line, as a mount's options and as a GlusterFS
+// client's command line: the parse ends, and a network file system's
+// problems each name an option to set.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,5 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const char* type : {"nfs", "cifs"})
     for (const std::string& p : wn::platform::mount_option_problems(type, bytes))
       if (p.find("; ") == std::string::npos) std::abort();
+  // The volume's options are always named, whatever the client's words.
+  const auto gluster = wn::platform::gluster_client_problems(bytes);
+  if (gluster.empty() || gluster.back().find("md-cache-timeout") == std::string::npos) std::abort();
   return 0;
 }
