@@ -2,6 +2,7 @@
 // nobody ever reads a half-written wall.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <memory>
@@ -12,6 +13,8 @@
 
 #include "tests/e2e/wall_board.h"
 #include "tests/support/virtual_caller.h"
+
+using namespace std::chrono_literals;
 
 namespace wn::test {
 namespace {
@@ -81,6 +84,94 @@ TEST(WallConcurrency, EveryNoteArrivesAndTheFileIsAlwaysWhole) {
   for (const std::string& note : notes)
     EXPECT_NE(wall.find(note + "\r\n"), std::string::npos) << note;
   EXPECT_EQ(wall.size(), initial.size() + kNodes * (notes[0].size() + 2));
+}
+
+// Twenty nodes save at once and every third is killed the moment its note
+// is sent: the wall is always whole, every note a caller was told was
+// added is on it, a killed node's note is there whole or not at all, and
+// the lock a killed node held lets the next call save.
+TEST(WallConcurrency, NodesKilledWhileSavingLoseNoOtherNote) {
+  constexpr int kNodes = 20;
+  WallBoard board;
+  DoorConfig config = board.config();
+  config.set_wall_size(39);
+  board.set_config(config);
+  WallBoard::write(board.wall_file(), "");
+
+  std::vector<std::string> notes;
+  for (int n = 1; n <= kNodes + 1; ++n) notes.push_back("note of node " + std::to_string(n));
+  const std::set<std::string> known(notes.begin(), notes.end());
+
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::thread reader([&] {
+    while (!done) {
+      const std::string wall = WallBoard::read(board.wall_file());
+      for (size_t at = 0; at < wall.size();) {
+        const size_t end = wall.find("\r\n", at);
+        if (end == std::string::npos || !known.count(wall.substr(at, end - at))) {
+          torn++;
+          break;
+        }
+        at = end + 2;
+      }
+    }
+  });
+
+  std::vector<std::unique_ptr<VirtualCaller>> callers;
+  std::vector<std::unique_ptr<DoorProcess>> doors;
+  for (int n = 0; n < kNodes; ++n) {
+    callers.push_back(std::make_unique<VirtualCaller>());
+    doors.push_back(std::make_unique<DoorProcess>(*callers.back(), board.door()));
+  }
+  for (auto& caller : callers) {
+    caller->read_until("add a Wallnote? ", 60s);
+    caller->send("Y\r");
+  }
+  for (auto& caller : callers) caller->read_until("-)", 60s);
+  auto killed = [](size_t n) { return n % 3 == 2; };
+  for (size_t n = 0; n < kNodes; ++n) {
+    callers[n]->send(notes[n] + "\r");
+    if (killed(n)) ::kill(doors[n]->pid(), SIGKILL);
+  }
+  std::vector<bool> told(kNodes);
+  for (size_t n = 0; n < kNodes; ++n) {
+    if (killed(n)) continue;
+    told[n] = callers[n]->read_until("has been added", 60s).ends_with("has been added");
+    EXPECT_TRUE(told[n]) << "node " << n + 1;
+  }
+  for (size_t n = 0; n < kNodes; ++n)
+    EXPECT_EQ(doors[n]->wait_exit(60s), killed(n) ? 128 + SIGKILL : 0) << "node " << n + 1;
+
+  // One more call saves: no lock was left held.
+  {
+    VirtualCaller caller;
+    DoorProcess door(caller, board.door());
+    caller.read_until("add a Wallnote? ", 60s);
+    caller.send("Y\r");
+    caller.read_until("-)", 60s);
+    caller.send(notes[kNodes] + "\r");
+    EXPECT_TRUE(caller.read_until("has been added", 60s).ends_with("has been added"));
+    EXPECT_EQ(door.wait_exit(60s), 0);
+  }
+  done = true;
+  reader.join();
+
+  EXPECT_EQ(torn.load(), 0);
+  const std::string wall = WallBoard::read(board.wall_file());
+  for (size_t n = 0; n <= kNodes; ++n) {
+    const size_t count = [&] {
+      size_t c = 0;
+      for (size_t at = wall.find(notes[n] + "\r\n"); at != std::string::npos;
+           at = wall.find(notes[n] + "\r\n", at + 1))
+        c += at == 0 || wall[at - 1] == '\n' ? 1 : 0;
+      return c;
+    }();
+    EXPECT_LE(count, 1u) << notes[n];
+    if (n == kNodes || told[n]) {
+      EXPECT_EQ(count, 1u) << notes[n] << "\n" << wall;
+    }
+  }
 }
 
 }  // namespace
