@@ -304,7 +304,7 @@ AtomicFile::FileIdentity AtomicFile::read_identity() const {
   int fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_DIRECT);
   if (fd < 0) fd = ::open(lock_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return id;
-  alignas(4096) static char buf[4096];
+  alignas(4096) char buf[4096];
   ssize_t got;
   do got = ::pread(fd, buf, sizeof buf, 0);
   while (got < 0 && errno == EINTR);
