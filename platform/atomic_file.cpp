@@ -29,6 +29,8 @@ constexpr int kMaxLooksAgain = 150;
 // by default on GlusterFS): the lock file's record is read from the server.
 // The rest of it is a hole, no space on the disk.
 constexpr off_t kLockFileSize = 1 << 20;
+// Shared files of the door are a few KB; one larger is read as it goes.
+constexpr off_t kHeldContents = 1 << 20;
 constexpr size_t kTempSuffix = 6;  // mkostemp's XXXXXX
 
 int dos_code(int err) { return dos_error_from_errno(err); }
@@ -92,16 +94,39 @@ bool is_temp_name(std::string_view name, std::string_view base) {
   return true;
 }
 
+// ".BASE.v" and the inode in hex: a second name of one version of the file.
+std::string link_name_of(std::string_view base, ino_t inode) {
+  char hex[24];
+  std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(inode));
+  return "." + std::string(base) + ".v" + hex;
+}
+
+bool is_link_name(std::string_view name, std::string_view base) {
+  const size_t head = base.size() + 3;  // ".BASE.v"
+  if (name.size() <= head || name.size() > head + 16) return false;
+  if (name[0] != '.' || name.substr(1, base.size()) != base ||
+      name.substr(base.size() + 1, 2) != ".v")
+    return false;
+  for (char c : name.substr(head))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 // Under the file's lock no replacement of it is under way, so a temporary
 // file of ours beside it is one a killed save left; the age spares anything
-// that may still be someone's.
-void remove_stale_temps(const std::string& path) {
+// that may still be someone's. A second name other than the current one is
+// one a killed save left too, of a version no one reads by it.
+void remove_stale_temps(const std::string& path, const std::string& current_link) {
   const std::string dir = directory_of(path);
   const std::string base = base_of(path);
   DIR* dp = ::opendir(dir.c_str());
   if (!dp) return;
   const time_t now = ::time(nullptr);
   while (dirent* e = ::readdir(dp)) {
+    if (is_link_name(e->d_name, base) && e->d_name != current_link) {
+      ::unlink((dir + "/" + e->d_name).c_str());
+      continue;
+    }
     if (!is_temp_name(e->d_name, base)) continue;
     const std::string temp = dir + "/" + e->d_name;
     struct stat st {};
@@ -210,8 +235,47 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
   shared_storage_ = names_may_be_stale(directory_of(path_));
   if (locking == Locking::beside)
     if (int e = take_lock_file()) return error_ = e;
-  // What the last holder left: the file the name stands for now.
-  const FileIdentity last = read_identity();
+  for (int look = 0;; ++look) {
+    // What the last holder left: the file the name stands for now.
+    const FileIdentity last = read_identity();
+    link_ = last.link;
+    if (shared_storage_) open_by_link(last);
+    if (fd_ < 0)
+      if (int e = open_by_name(last)) return error_ = e;
+    if (!shared_storage_ || take_contents()) break;
+    // Gone or changed as it was read: a cache still had a replaced file.
+    if (!existed_) ::unlink(path_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+    if (look == kMaxLooksAgain) return error_ = kDosFileNotFound;
+    pause_before_looking_again();
+  }
+  remove_stale_temps(path_, link_);
+  return 0;
+}
+
+// On shared storage the contents are read whole under the lock (up to a
+// size no shared file of the door's reaches), so that a read error or a
+// short read of a file a cache led to is another look, not a stop.
+bool AtomicFile::take_contents() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || st.st_size < 0) return false;
+  if (st.st_size > kHeldContents) return true;  // read as it goes
+  held_.assign(static_cast<size_t>(st.st_size), '\0');
+  for (size_t at = 0; at < held_.size();) {
+    const ssize_t got = ::pread(fd_, held_.data() + at, held_.size() - at, static_cast<off_t>(at));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += static_cast<size_t>(got);
+  }
+  char beyond;
+  if (::pread(fd_, &beyond, 1, st.st_size) != 0) return false;
+  holding_ = true;
+  held_at_ = 0;
+  return true;
+}
+
+int AtomicFile::open_by_name(const FileIdentity& last) {
   int looks_again = 0;
   auto look_again = [&] {
     if (++looks_again > kMaxLooksAgain) return false;
@@ -225,12 +289,12 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
   // that another machine replaced may, for a moment, lead nowhere (ESTALE,
   // ENOENT) or to the old file: look again, briefly.
   for (int attempt = 0;; ++attempt) {
-    if (attempt == kMaxAttempts) return error_ = kDosAccessDenied;
+    if (attempt == kMaxAttempts) return kDosAccessDenied;
     bool created = false;
     int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0 && errno == ESTALE) {
       if (look_again()) continue;
-      return error_ = kDosFileNotFound;
+      return kDosFileNotFound;
     }
     if (fd < 0 && errno == ENOENT) {
       // The last holder left a file here: a cached "no such file".
@@ -239,34 +303,34 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
       // Made meanwhile by another node, or a link put in its place; on
       // shared storage also a name that is there and not there at once.
       if (fd < 0 && (errno == EEXIST || errno == ESTALE)) {
-        if (shared_storage_ && !look_again()) return error_ = kDosFileNotFound;
+        if (shared_storage_ && !look_again()) return kDosFileNotFound;
         continue;
       }
       // Not even creatable for want of its directory.
-      if (fd < 0 && errno == ENOENT) return error_ = kDosPathNotFound;
+      if (fd < 0 && errno == ENOENT) return kDosPathNotFound;
       created = fd >= 0;
     }
-    if (fd < 0) return error_ = dos_code(errno);
+    if (fd < 0) return dos_code(errno);
     struct stat kind {};
     // No kind at all: a file another machine removed, as a cache still has it.
     if (shared_storage_ && (::fstat(fd, &kind) != 0 || kind.st_mode == 0)) {
       ::close(fd);
       if (look_again()) continue;
-      return error_ = kDosFileNotFound;
+      return kDosFileNotFound;
     }
     // A directory, or a file without any write bit (read-only, even for
     // the superuser).
     if (::fstat(fd, &kind) != 0 || S_ISDIR(kind.st_mode) ||
         (!created && (kind.st_mode & 0222) == 0)) {
       ::close(fd);
-      return error_ = kDosAccessDenied;
+      return kDosAccessDenied;
     }
     if (lock_exclusive(fd) < 0) {
       const int e = errno;
       if (created) ::unlink(path_.c_str());
       ::close(fd);
       if ((e == ESTALE || e == ENOENT) && look_again()) continue;
-      return error_ = dos_code(e);
+      return dos_code(e);
     }
     struct stat held {
     }, named{};
@@ -281,17 +345,13 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
     if (current && !outdated) {
       fd_ = fd;
       existed_ = !created;
-      break;
+      return 0;
     }
     ::close(fd);
     // A name that changed between the open and the look at it: on shared
     // storage the cache may still be letting go.
-    if ((outdated || shared_storage_) && !look_again() && !outdated)
-      return error_ = kDosAccessDenied;
+    if ((outdated || shared_storage_) && !look_again() && !outdated) return kDosAccessDenied;
   }
-
-  remove_stale_temps(path_);
-  return 0;
 }
 
 // The record sits at the start of a lock file kept longer than a client
@@ -311,27 +371,53 @@ AtomicFile::FileIdentity AtomicFile::read_identity() const {
   ::close(fd);
   unsigned long long inode = 0;
   long long size = -1;
-  if (got > 0 && static_cast<size_t>(got) < sizeof buf) buf[got] = '\0';
-  if (got > 0 && std::sscanf(buf, "WALLNOTE-LOCK %llu %lld", &inode, &size) == 2 && size >= 0) {
+  char link[32] = "";
+  if (got <= 0) return id;
+  buf[std::min<size_t>(static_cast<size_t>(got), sizeof buf - 1)] = '\0';
+  const int fields = std::sscanf(buf, "WALLNOTE-LOCK %llu %lld %31s", &inode, &size, link);
+  if (fields >= 2 && size >= 0) {
     id.known = true;
     id.inode = static_cast<ino_t>(inode);
     id.size = static_cast<off_t>(size);
+    // Only a name of our own making, beside the file.
+    if (fields == 3 && is_link_name(link, base_of(path_))) id.link = link;
   }
   return id;
 }
 
 // After a replacement: the file the name now stands for, for the next holder.
-void AtomicFile::write_identity(const struct stat& now) {
+void AtomicFile::write_identity(const struct stat& now, const std::string& link) {
   if (lock_fd_ < 0 || !shared_storage_) return;
-  char record[64];
-  const int n = std::snprintf(record, sizeof record, "WALLNOTE-LOCK %llu %lld\n",
+  char record[128];
+  const int n = std::snprintf(record, sizeof record, "WALLNOTE-LOCK %llu %lld %s\n",
                               static_cast<unsigned long long>(now.st_ino),
-                              static_cast<long long>(now.st_size));
+                              static_cast<long long>(now.st_size), link.c_str());
   if (n <= 0) return;
   struct stat lock_st {};
   if (::fstat(lock_fd_, &lock_st) == 0 && lock_st.st_size < kLockFileSize)
     if (::ftruncate(lock_fd_, kLockFileSize) < 0) return;
   if (::pwrite(lock_fd_, record, static_cast<size_t>(n), 0) == n) ::fsync(lock_fd_);
+}
+
+// The file by the second name the last holder gave it, which no machine
+// has looked up before, so no cache can answer for it. Only while the
+// file also has its own name (a file another program put in its place
+// leaves it alone with this one); 0 and no descriptor otherwise.
+int AtomicFile::open_by_link(const FileIdentity& last) {
+  if (!last.known || last.link.empty()) return 0;
+  const std::string link = directory_of(path_) + "/" + last.link;
+  const int fd = ::open(link.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+  if (fd < 0) return 0;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != last.inode ||
+      st.st_size != last.size || st.st_nlink < 2 || (st.st_mode & 0222) == 0 ||
+      lock_exclusive(fd) < 0) {
+    ::close(fd);
+    return 0;
+  }
+  fd_ = fd;
+  existed_ = true;
+  return 0;
 }
 
 int AtomicFile::take_lock_file() {
@@ -369,6 +455,8 @@ int AtomicFile::take_lock_file() {
 }
 
 void AtomicFile::unlock() {
+  holding_ = false;
+  held_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (lock_fd_ >= 0) ::close(lock_fd_);
@@ -424,6 +512,12 @@ long AtomicFile::read(char* buf, size_t n) {
     error_ = kDosInvalidHandle;
     return -1;
   }
+  if (holding_) {
+    const size_t got = std::min(n, held_.size() - held_at_);
+    std::memcpy(buf, held_.data() + held_at_, got);
+    held_at_ += got;
+    return static_cast<long>(got);
+  }
   for (;;) {
     ssize_t got = ::read(fd_, buf, n);
     if (got >= 0) return static_cast<long>(got);
@@ -435,6 +529,7 @@ long AtomicFile::read(char* buf, size_t n) {
 
 int AtomicFile::rewind() {
   if (fd_ < 0) return error_ = kDosInvalidHandle;
+  held_at_ = 0;
   if (::lseek(fd_, 0, SEEK_SET) < 0) return error_ = dos_code(errno);
   return 0;
 }
@@ -481,7 +576,7 @@ int AtomicFile::commit() {
       return error_ = e;
     }
     struct stat now {};
-    if (::fstat(fd_, &now) == 0) write_identity(now);
+    if (::fstat(fd_, &now) == 0) write_identity(now, link_);
     unlock();
     return 0;
   }
@@ -494,15 +589,26 @@ int AtomicFile::commit() {
     temp_fd_ = -1;
     if (::close(fd) < 0) error_ = dos_code(errno);
   }
+  // On shared storage the new file gets a second name too, used once, by
+  // which the next holder on any machine finds it past its caches.
+  std::string link;
+  if (!error_ && shared_storage_ && lock_fd_ >= 0) {
+    link = link_name_of(base_of(path_), replacement.st_ino);
+    const std::string linked = directory_of(path_) + "/" + link;
+    if (link != link_) ::unlink(linked.c_str());  // a crash's leftover
+    if (link == link_ || ::link(temp_path_.c_str(), linked.c_str()) < 0) link.clear();
+  }
   if (!error_ && calls_.rename(temp_path_.c_str(), path_.c_str()) < 0) error_ = dos_code(errno);
   if (error_) {
+    if (!link.empty()) ::unlink((directory_of(path_) + "/" + link).c_str());
     int e = error_;
     abandon();
     return error_ = e;
   }
   temp_path_.clear();
+  if (!link_.empty() && link_ != link) ::unlink((directory_of(path_) + "/" + link_).c_str());
   sync_directory(directory_of(path_));
-  write_identity(replacement);
+  write_identity(replacement, link);
   unlock();
   return 0;
 }

@@ -13,11 +13,17 @@
 // is never taken on a file another node has just renamed over (storage
 // shared between machines answers that with ESTALE); the file itself is
 // opened by name only under that lock, and locked too, for anything that
-// locks only the file. Any other file is locked itself. Either way, on
-// shared storage the name is looked up in the directory, not in this
-// machine's cache, and a name that still leads to the old file is looked
-// at again until the cache lets go, so no node reads a replaced file under
-// the lock.
+// locks only the file. Any other file is locked itself.
+//
+// On shared storage (a network or FUSE file system) a machine's cache may,
+// for a moment, still lead the name to the file another machine replaced.
+// There the holder gives each new version a second name used once,
+// ".NAME.v<inode in hex>", and writes "WALLNOTE-LOCK inode size name" at
+// the start of the lock file, which is kept larger than a client caches and
+// read past the page cache; the next holder opens the version by that name,
+// which no cache has seen, while the file still has its own name too, and
+// else opens its own name until it leads to the version the record names
+// (looking again briefly), so no node reads a replaced file under the lock.
 //
 // A symbolic link is followed: the file it names is replaced and the link
 // stays, so boards sharing one file through links keep sharing it. A link
@@ -160,10 +166,18 @@ class AtomicFile {
     bool known = false;
     ino_t inode = 0;
     off_t size = 0;
+    std::string link;  // a second name of the file, used once: no cache has it
   };
   FileIdentity read_identity() const;
-  void write_identity(const struct stat& now);
-  int prepare();  // the temporary, or the rewrite in place
+  void write_identity(const struct stat& now, const std::string& link);
+  int open_by_link(const FileIdentity& last);
+  std::string link_;
+  int open_by_name(const FileIdentity& last);
+  bool take_contents();
+  bool holding_ = false;  // read whole under the lock: the contents here
+  std::string held_;
+  size_t held_at_ = 0;  // the file's once-used name as the last holder left it
+  int prepare();        // the temporary, or the rewrite in place
   bool holds(std::string_view contents) const;
 };
 
