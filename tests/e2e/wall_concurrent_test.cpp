@@ -19,6 +19,24 @@ using namespace std::chrono_literals;
 namespace wn::test {
 namespace {
 
+// `nodes` calls on the board, each waiting at its wallnote's entry line.
+struct NodesAtEntry {
+  std::vector<std::unique_ptr<VirtualCaller>> callers;
+  std::vector<std::unique_ptr<DoorProcess>> doors;
+
+  NodesAtEntry(const WallBoard& board, int nodes, std::chrono::milliseconds wait) {
+    for (int n = 0; n < nodes; ++n) {
+      callers.push_back(std::make_unique<VirtualCaller>());
+      doors.push_back(std::make_unique<DoorProcess>(*callers.back(), board.door()));
+    }
+    for (auto& caller : callers) {
+      caller->read_until("add a Wallnote? ", wait);
+      caller->send("Y\r");
+    }
+    for (auto& caller : callers) caller->read_until("-)", wait);
+  }
+};
+
 TEST(WallConcurrency, EveryNoteArrivesAndTheFileIsAlwaysWhole) {
   constexpr int kNodes = 6;
   WallBoard board;
@@ -59,18 +77,10 @@ TEST(WallConcurrency, EveryNoteArrivesAndTheFileIsAlwaysWhole) {
     }
   });
 
-  std::vector<std::unique_ptr<VirtualCaller>> callers;
-  std::vector<std::unique_ptr<DoorProcess>> doors;
-  for (int n = 0; n < kNodes; ++n) {
-    callers.push_back(std::make_unique<VirtualCaller>());
-    doors.push_back(std::make_unique<DoorProcess>(*callers.back(), board.door()));
-  }
   // Every node at its entry line first, then all notes at once.
-  for (auto& caller : callers) {
-    caller->read_until("add a Wallnote? ");
-    caller->send("Y\r");
-  }
-  for (auto& caller : callers) caller->read_until("-)");
+  NodesAtEntry nodes(board, kNodes, kDefaultWait);
+  auto& callers = nodes.callers;
+  auto& doors = nodes.doors;
   for (int n = 0; n < kNodes; ++n)
     callers[static_cast<size_t>(n)]->send(notes[static_cast<size_t>(n)] + "\r");
   for (auto& door : doors) EXPECT_EQ(door->wait_exit(), 0);
@@ -118,17 +128,9 @@ TEST(WallConcurrency, NodesKilledWhileSavingLoseNoOtherNote) {
     }
   });
 
-  std::vector<std::unique_ptr<VirtualCaller>> callers;
-  std::vector<std::unique_ptr<DoorProcess>> doors;
-  for (int n = 0; n < kNodes; ++n) {
-    callers.push_back(std::make_unique<VirtualCaller>());
-    doors.push_back(std::make_unique<DoorProcess>(*callers.back(), board.door()));
-  }
-  for (auto& caller : callers) {
-    caller->read_until("add a Wallnote? ", 60s);
-    caller->send("Y\r");
-  }
-  for (auto& caller : callers) caller->read_until("-)", 60s);
+  NodesAtEntry nodes(board, kNodes, 60s);
+  auto& callers = nodes.callers;
+  auto& doors = nodes.doors;
   auto killed = [](size_t n) { return n % 3 == 2; };
   for (size_t n = 0; n < kNodes; ++n) {
     callers[n]->send(notes[n] + "\r");
