@@ -239,8 +239,7 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
     // What the last holder left: the file the name stands for now.
     const FileIdentity last = read_identity();
     link_ = last.link;
-    if (shared_storage_) open_by_link(last);
-    if (fd_ < 0)
+    if (!(shared_storage_ && open_by_link(last)))
       if (int e = open_by_name(last)) return error_ = e;
     if (!shared_storage_ || take_contents()) break;
     // Gone or changed as it was read: a cache still had a replaced file.
@@ -312,16 +311,16 @@ int AtomicFile::open_by_name(const FileIdentity& last) {
     }
     if (fd < 0) return dos_code(errno);
     struct stat kind {};
+    const bool known_kind = ::fstat(fd, &kind) == 0;
     // No kind at all: a file another machine removed, as a cache still has it.
-    if (shared_storage_ && (::fstat(fd, &kind) != 0 || kind.st_mode == 0)) {
+    if (shared_storage_ && (!known_kind || kind.st_mode == 0)) {
       ::close(fd);
       if (look_again()) continue;
       return kDosFileNotFound;
     }
     // A directory, or a file without any write bit (read-only, even for
     // the superuser).
-    if (::fstat(fd, &kind) != 0 || S_ISDIR(kind.st_mode) ||
-        (!created && (kind.st_mode & 0222) == 0)) {
+    if (!known_kind || S_ISDIR(kind.st_mode) || (!created && (kind.st_mode & 0222) == 0)) {
       ::close(fd);
       return kDosAccessDenied;
     }
@@ -348,9 +347,14 @@ int AtomicFile::open_by_name(const FileIdentity& last) {
       return 0;
     }
     ::close(fd);
+    // Past the looks an outdated name is taken as it is (see above).
+    if (outdated) {
+      look_again();
+      continue;
+    }
     // A name that changed between the open and the look at it: on shared
     // storage the cache may still be letting go.
-    if ((outdated || shared_storage_) && !look_again() && !outdated) return kDosAccessDenied;
+    if (shared_storage_ && !look_again()) return kDosAccessDenied;
   }
 }
 
@@ -402,22 +406,22 @@ void AtomicFile::write_identity(const struct stat& now, const std::string& link)
 // The file by the second name the last holder gave it, which no machine
 // has looked up before, so no cache can answer for it. Only while the
 // file also has its own name (a file another program put in its place
-// leaves it alone with this one); 0 and no descriptor otherwise.
-int AtomicFile::open_by_link(const FileIdentity& last) {
-  if (!last.known || last.link.empty()) return 0;
+// leaves it alone with this one); false and no descriptor otherwise.
+bool AtomicFile::open_by_link(const FileIdentity& last) {
+  if (!last.known || last.link.empty()) return false;
   const std::string link = directory_of(path_) + "/" + last.link;
   const int fd = ::open(link.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
-  if (fd < 0) return 0;
+  if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != last.inode ||
       st.st_size != last.size || st.st_nlink < 2 || (st.st_mode & 0222) == 0 ||
       lock_exclusive(fd) < 0) {
     ::close(fd);
-    return 0;
+    return false;
   }
   fd_ = fd;
   existed_ = true;
-  return 0;
+  return true;
 }
 
 int AtomicFile::take_lock_file() {

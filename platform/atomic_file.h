@@ -170,7 +170,7 @@ class AtomicFile {
   };
   FileIdentity read_identity() const;
   void write_identity(const struct stat& now, const std::string& link);
-  int open_by_link(const FileIdentity& last);
+  bool open_by_link(const FileIdentity& last);
   std::string link_;
   int open_by_name(const FileIdentity& last);
   bool take_contents();
