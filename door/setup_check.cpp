@@ -243,17 +243,18 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
       if (freezable) {
         add(Verdict::warning, what, shown,
             "frozen (no write bit): a caller who adds to it ends the call with \"Runtime error: "
-            "5\"; chmod u+w to let callers add");
+            "5\"; to let callers add: " +
+                platform::write_advice(r.path));
       } else {
         add(Verdict::fault, what, shown,
-            "has no write bit, and the door stops when it saves it; chmod u+w it");
+            "has no write bit, and the door stops when it saves it: " +
+                platform::write_advice(r.path));
       }
       break;
     case ReplaceWay::denied:
       add(Verdict::fault, what, shown,
           "the door's user may write neither it nor a new file in " + dir +
-              ", and the door stops when it saves it; let that user write the file or the "
-              "directory");
+              ", and the door stops when it saves it: " + platform::write_advice(r.path));
       break;
     case ReplaceWay::no_directory:
       add(Verdict::fault, what, shown, "there is no directory " + dir);
@@ -288,8 +289,8 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
     case platform::AppendAccess::denied:
       add(lost.empty() ? Verdict::fault : Verdict::warning, what, where(dos_name),
           "the door's user may not add to it (or create it in " + directory_of(absolute(r.path)) +
-              ")" + (lost.empty() ? std::string() : ": " + std::string(lost)) +
-              "; let that user write it");
+              ")" + (lost.empty() ? std::string() : ": " + std::string(lost)) + "; " +
+              platform::write_advice(r.path));
       break;
   }
   mount_of(what, r.path);

@@ -361,8 +361,8 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        nullptr,
        {},
        Verdict::stops,
-       "the door's user may write neither it",
-       "",
+       "the door runs as nobody (group nogroup): chown nobody",
+       "is owned by root:root (mode 0644), the door runs as nobody",
        true},
   };
 
