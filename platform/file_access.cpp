@@ -62,6 +62,12 @@ std::string write_advice(const std::string& path) {
   return s + ", or chgrp " + door_group + " " + target + " and chmod g+w " + target;
 }
 
+bool exists_but_closed(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         access(path.c_str(), R_OK | W_OK) != 0;
+}
+
 bool is_directory(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -24,6 +24,10 @@ AppendAccess append_access(const std::string& path);
 // ...". Empty when neither the path nor its directory is there.
 std::string write_advice(const std::string& path);
 
+// The file is there (a regular file) but the door's user may not both read
+// and write it.
+bool exists_but_closed(const std::string& path);
+
 // What stops a terminal device from being the caller's line, in words for
 // the sysop; empty when nothing does (it exists, is a character device, and
 // the door's user may read and write it).

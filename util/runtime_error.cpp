@@ -55,8 +55,9 @@ void name_the_file(UtilContext& d, int code) {
   if (!p.words.empty())
     hint += ": " + p.words;
   else if (code == kRuntimeAccessDenied)
-    hint += ": it has no write bit, or the door's user may not write it" +
-            (r.error ? std::string() : advice(platform::write_advice(r.path)));
+    hint +=
+        ": it has no write bit, or the door's user may not write it" +
+        (r.error ? std::string() : advice(platform::write_advice(platform::absolute_path(r.path))));
   else if (code == kRuntimeFileNotFound)
     hint += ": not found";
   d.util.stop_hint = std::move(hint);

@@ -339,7 +339,8 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        {},
        Verdict::stops,
        "the door's user may not write it",
-       "USERS"},
+       "USERS is owned by nobody:nogroup (mode 0444), the door runs as nobody (group nogroup): "
+       "chmod u+w "},
       {"drive not mapped",
        {},
        nullptr,
@@ -362,7 +363,7 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        {},
        Verdict::stops,
        "the door runs as nobody (group nogroup): chown nobody",
-       "is owned by root:root (mode 0644), the door runs as nobody",
+       "",
        true},
   };
 
