@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/cp437.h"
 #include "common/process_exit.h"
 #include "common/version.h"
 #include "platform/std_streams.h"
@@ -68,15 +67,6 @@ int show(std::string_view name) {
   return 0;
 }
 
-// A terminal gets its own screen back when the program ends; what the last
-// step drew stays in view as plain text, as it would on the console.
-void leave_last_screen(const wn::platform::Screen& screen) {
-  int first = 1;
-  while (first < screen.cursor_row() && screen.row_trimmed(first).empty()) ++first;
-  for (int row = first; row < screen.cursor_row(); ++row)
-    std::cout << wn::cp437_to_utf8(screen.row_trimmed(row)) << '\n';
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +105,9 @@ int main(int argc, char** argv) {
   if (s->at_terminal) {
     s->keyboard.attach(-1);
     s->screen.detach();
-    leave_last_screen(s->screen);
+    // A terminal gets its own screen back when the program ends; what the
+    // last step drew stays in view as plain text, as it would on the console.
+    std::cout << s->screen.plain_text(1, s->screen.cursor_row() - 1);
   }
   std::cout.flush();
   if (!s->stop_message.empty()) std::cerr << s->stop_message << '\n';
