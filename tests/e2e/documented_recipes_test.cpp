@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/tmux_pane.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
@@ -79,6 +80,14 @@ const Recipe kRecipes[] = {
      "demo/DOOR", kNone, "a serial line with a modem"},
     {"README.md", "## A board with several nodes", "wallnote-sample-board /srv/bbs", 4, Play::shell,
      "", kNone, " End of Line."},
+    {"README.md", "from a systemd socket unit", "cp /usr/share/doc/wallnote/examples", 2,
+     Play::not_here, "", kNone,
+     "systemd, which a test machine does not run; the script it "
+     "starts is TelnetService's"},
+    {"README.md", "or from inetd", "2323 stream tcp nowait", 1, Play::not_here, "", kNone,
+     "an inetd; the script it starts is TelnetService's"},
+    {"README.md", "A GlusterFS recipe", "gluster volume create", 4, Play::not_here, "", kNone,
+     "GlusterFS: make test-cluster runs it"},
     {"README.md", "to try it from the build", "build/make-sample-bbs /tmp/board", 2, Play::listener,
      "", kNone, "SysOp"},
     // wallnote(1)
@@ -186,17 +195,6 @@ int connect_to(int port) {
     std::this_thread::sleep_for(50ms);
   }
   return -1;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
 }
 
 class Scene {
@@ -316,25 +314,24 @@ std::string call(VirtualCaller& caller, const std::string& expect, pid_t pid,
   return seen;
 }
 
+// At a terminal the sysop presses Enter at every prompt until the recipe
+// has ended.
 std::string run_at_terminal(const Scene& scene, const std::string& cwd, const std::string& script) {
-  const std::string tmux = "tmux -L recipes-" + std::to_string(getpid()) + " -f /dev/null";
-  const std::string command =
-      "cd '" + cwd + "' && " + scene.env() + " sh '" + script + "'; echo RECIPE-END $?; sleep 600";
-  std::string quoted = command;
-  replace_all(quoted, "'", "'\\''");
-  EXPECT_EQ(std::system((tmux + " new-session -d -x 80 -y 25 '" + quoted + "'").c_str()), 0);
-  const int server = std::atoi(run(tmux + " display -p '#{pid}'").c_str());
-  std::string pane;
+  const std::string typed = scene.top() + "/typed.sh";
+  std::ofstream(typed) << "cd '" << cwd << "' && " << scene.env() << " sh '" << script
+                       << "'; echo RECIPE-END $?; sleep 600\n";
+  Pane pane(scene.top());
+  EXPECT_TRUE(pane.start(typed));
+  std::string seen;
   const auto deadline = std::chrono::steady_clock::now() + 90s;
-  while (pane.find("RECIPE-END") == std::string::npos &&
+  while (seen.find("RECIPE-END") == std::string::npos &&
          std::chrono::steady_clock::now() < deadline) {
-    std::system((tmux + " send-keys Enter").c_str());
+    pane.keys("Enter");
     std::this_thread::sleep_for(300ms);
-    pane = run(tmux + " capture-pane -p -S -200");
+    seen = pane.screen(200);
   }
-  if (server > 0) kill(server, SIGTERM);
-  EXPECT_NE(pane.find("RECIPE-END 0"), std::string::npos) << pane;
-  return pane;
+  EXPECT_NE(seen.find("RECIPE-END 0"), std::string::npos) << seen;
+  return seen;
 }
 
 TEST(DocumentedRecipes, EachRunsAsWritten) {
@@ -428,7 +425,7 @@ TEST(DocumentedRecipes, EachRunsAsWritten) {
 
 // wallnote --help lists every setting the manual's ENVIRONMENT describes.
 TEST(DocumentedRecipes, HelpNamesEverySettingOfTheManual) {
-  const std::string help = run("'" + std::string(WN_BUILD_DIR) + "/wallnote' --help");
+  const std::string help = command_output("'" + std::string(WN_BUILD_DIR) + "/wallnote' --help");
   ASSERT_NE(help.find("Usage: wallnote"), std::string::npos) << help;
   std::istringstream man(read_file(std::string(WN_SOURCE_DIR) + "/doc/wallnote.1"));
   int settings = 0;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "tests/support/sample_bbs.h"
+#include "tests/support/telnet_client.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
@@ -35,21 +36,11 @@ using namespace std::chrono_literals;
 class ServiceListener {
  public:
   ServiceListener(std::string board, int nodes) : board_(std::move(board)), nodes_(nodes) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 16) != 0 ||
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      ADD_FAILURE() << "no listening socket";
-    port_ = ntohs(a.sin_port);
     loop_ = std::thread([this] { serve(); });
   }
   ~ServiceListener() {
     stop_ = true;
     loop_.join();
-    close(fd_);
     // Every call has ended by now; one that has not is this test's own
     // child, ended by its PID.
     std::lock_guard lock(mutex_);
@@ -67,15 +58,13 @@ class ServiceListener {
       }
     }
   }
-  int port() const { return port_; }
-
   // A caller's connection to the service.
   int connect_caller() const {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port_));
+    a.sin_port = htons(static_cast<uint16_t>(listener_.port()));
     if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connect";
     return fd;
   }
@@ -83,9 +72,7 @@ class ServiceListener {
  private:
   void serve() {
     while (!stop_) {
-      pollfd p{fd_, POLLIN, 0};
-      if (poll(&p, 1, 50) != 1) continue;
-      const int conn = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int conn = listener_.accept_one(false, 50);
       if (conn < 0) continue;
       const std::string script = std::string(WN_SOURCE_DIR) + "/examples/telnet-node.sh";
       const std::string path = std::string(WN_BUILD_DIR) + ":" + std::getenv("PATH");
@@ -110,8 +97,7 @@ class ServiceListener {
 
   std::string board_;
   int nodes_;
-  int fd_ = -1;
-  int port_ = 0;
+  Listener listener_;
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::vector<pid_t> children_;
