@@ -144,6 +144,7 @@ class SetupCheck {
   void sysop_console();
   void caller_line();
   void door_files();
+  void settings_in_range();
   void conferences();
 
   std::vector<std::string> words_;
@@ -496,6 +497,31 @@ void SetupCheck::caller_line() {
   }
 }
 
+// Settings a record from elsewhere (or an older wallset) may hold beyond
+// what the door can use: the call runs, the screen does not.
+void SetupCheck::settings_in_range() {
+  struct Setting {
+    bool used;
+    int value;
+    int low, high;
+    const char* what;
+  };
+  const Setting settings[] = {
+      {config_.show_stats(), config_.stats_design(), 1, 5,
+       "stat screen design: callers see no statistics"},
+      {config_.show_callers(), config_.callers_shown(), 1, 19,
+       "number of last callers: the door holds it to 1..19"},
+      {true, config_.wall_size(), 0, 39, "number of wallnotes: the door holds it to 0..39"},
+      {config_.show_wall(), config_.entry_minutes(), 0, 546,
+       "minutes for a wallnote: the credit overflows"},
+  };
+  for (const Setting& v : settings)
+    if (v.used && (v.value < v.low || v.value > v.high))
+      add(Verdict::warning, "configuration", kConfigFileName,
+          std::to_string(v.value) + " is out of " + std::to_string(v.low) + ".." +
+              std::to_string(v.high) + " for the " + v.what + "; run wallset again");
+}
+
 // The door's own files in its directory.
 void SetupCheck::door_files() {
   const std::string config_name(kConfigFileName);
@@ -516,6 +542,7 @@ void SetupCheck::door_files() {
     }
   }
   if (!config_read_) return;
+  settings_in_range();
   if (config_.show_wall()) rewritable("wall", kWallFileName, true);
   if (config_.show_callers()) rewritable("caller list", kCallerListFileName);
   if (config_.show_callers() && config_.make_bulletin()) {
