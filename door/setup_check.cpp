@@ -305,6 +305,15 @@ void SetupCheck::settings() {
   const std::string problem = platform::caller_charset_problem(charset);
   add(problem.empty() ? Verdict::ok : Verdict::warning, "CALLER_CHARSET",
       charset.empty() ? "unset (cp437)" : charset, problem.empty() ? "OK" : problem);
+  if (auto screen = platform::get_env("SYSOP_SCREEN"); screen && !screen->empty()) {
+    if (!sysop_screen_setting(*screen))
+      add(Verdict::warning, "SYSOP_SCREEN", *screen,
+          "not a value of SYSOP_SCREEN, so the door takes its terminal for the sysop's screen; set "
+          "SYSOP_SCREEN to none, or unset it");
+    else
+      add(Verdict::ok, "SYSOP_SCREEN", *screen,
+          "OK, no sysop's screen: nothing drawn on the terminal, no pause on a stop");
+  }
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
     const std::string dir = platform::drive_directory(drive);
     if (dir.empty()) continue;

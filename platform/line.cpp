@@ -232,6 +232,7 @@ void Line::close() {
   if (in_fd_ < 0) return;
   drain_wire(kWireDrainMs);  // filtered output still waiting goes out first
   telnet_.reset();
+  after_cr_ = false;
   utf8_ = false;
   wire_.clear();
   typed_ahead_.clear();
