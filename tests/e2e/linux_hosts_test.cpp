@@ -195,7 +195,8 @@ Served serve_to_logoff(VirtualCaller& caller, DoorProcess& door, Clock::time_poi
 
 // ENiGMA's io: stdio: the door on a node-pty with TERM=xterm, the caller
 // typing Enter as CR NUL, with its DOOR32.SYS (2, -1, 115200) and with its
-// DOOR.SYS (a city on line 11).
+// DOOR.SYS (a city on line 11); encoding utf8 with CALLER_CHARSET=utf8, or
+// the default cp437 with the door's own bytes.
 TEST(LinuxHosts, EnigmaStdioServesItsDoor32AndDoorSysCallers) {
   struct Case {
     const char* drop_fixture;
@@ -204,21 +205,25 @@ TEST(LinuxHosts, EnigmaStdioServesItsDoor32AndDoorSysCallers) {
     const char* entry;      // the caller list's newest entry
     const char* list_line;  // it as the next caller's screen shows it
     const char* log_speed;
+    bool utf8;  // encoding: utf8 and CALLER_CHARSET=utf8, else cp437 and none
   };
   const std::vector<Case> cases = {
       {"enigma-door32.sys", "DOOR32.SYS", "DOOR32", "Alice Archer||115200|1",
-       "Alice Archer from   at 115200 on Node 1.", "(115200)"},
+       "Alice Archer from   at 115200 on Node 1.", "(115200)", true},
       {"enigma-DOOR.SYS", "DOOR.SYS", "DOOR", "Bob Baker|Testville|57600|1",
-       "Bob Baker from Testville at 57600E on Node 1.", "(57600)"},
+       "Bob Baker from Testville at 57600E on Node 1.", "(57600)", true},
+      {"enigma-door32.sys", "DOOR32.SYS", "DOOR32, cp437", "Alice Archer||115200|1",
+       "Alice Archer from   at 115200 on Node 1.", "(115200)", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     HostBoard board(c.drop_fixture, c.drop_name);
     DoorProcess::Options o;
     o.program = "/usr/bin/env";
-    o.args = enigma_args({"COMDEV=stdio", "CALLER_CHARSET=utf8", "/usr/bin/wallnote",
-                          "WALLNOTE.CNF", "{dropFilePath}"},
-                         board);
+    std::vector<std::string> entry = {"COMDEV=stdio", "CALLER_CHARSET=utf8", "/usr/bin/wallnote",
+                                      "WALLNOTE.CNF", "{dropFilePath}"};
+    if (!c.utf8) entry.erase(entry.begin() + 1);
+    o.args = enigma_args(entry, board);
     o.cwd = board.bbs.door_dir();
     o.env = {{"TERM", "xterm"}};
     EXPECT_EQ(check_exit(o), 0);
@@ -231,8 +236,10 @@ TEST(LinuxHosts, EnigmaStdioServesItsDoor32AndDoorSysCallers) {
     Served s = serve_to_logoff(caller, door, started, std::string("\r\0", 2), "From ENiGMA");
     report_times(std::string("ENiGMA io: stdio, ") + c.type, s.first_screen_ms, s.return_ms);
     EXPECT_EQ(newest_entry(board), c.entry);
-    // The box characters in UTF-8, as the host's encoding: utf8 passes them.
-    EXPECT_NE(s.seen.find("\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80"), std::string::npos);
+    // The box characters in UTF-8, which encoding utf8 passes, or in code
+    // page 437, which the host converts.
+    EXPECT_NE(s.seen.find(c.utf8 ? "\xe2\x94\x80\xe2\x94\x80\xe2\x94\x80" : "\xc4\xc4\xc4"),
+              std::string::npos);
     EXPECT_NE(board.log().find(c.log_speed), std::string::npos) << board.log();
     EXPECT_NE(board.bbs.read("DOOR/WALLNOTE.DAT").find("From ENiGMA\r\n"), std::string::npos);
 
@@ -261,8 +268,12 @@ TEST(LinuxHosts, EnigmaSocketConnectsBackAndStopsWithoutAPause) {
                                           "/usr/bin/wallnote",
                                           "WALLNOTE.CNF",
                                           "{dropFilePath}"};
-  {
-    HostBoard board("enigma-door32.sys", "DOOR32.SYS");
+  const std::vector<std::vector<std::string>> drops = {
+      {"enigma-door32.sys", "DOOR32.SYS", "Alice Archer||115200|1"},
+      {"enigma-DOOR.SYS", "DOOR.SYS", "Bob Baker|Testville|57600|1"}};
+  for (const auto& drop : drops) {
+    SCOPED_TRACE(drop[1]);
+    HostBoard board(drop[0], drop[1]);
     Listener srv_port;
     DoorProcess::Options o;
     o.program = "/usr/bin/env";
@@ -278,8 +289,8 @@ TEST(LinuxHosts, EnigmaSocketConnectsBackAndStopsWithoutAPause) {
     ASSERT_GE(bridged, 0) << "the door did not connect back";
     VirtualCaller caller(bridged, VirtualCaller::Kind::socket);
     Served s = serve_to_logoff(caller, door, started, std::string("\r\0", 2), "Via the socket");
-    report_times("ENiGMA io: socket, DOOR32", s.first_screen_ms, s.return_ms);
-    EXPECT_EQ(newest_entry(board), "Alice Archer||115200|1");
+    report_times("ENiGMA io: socket, " + drop[1], s.first_screen_ms, s.return_ms);
+    EXPECT_EQ(newest_entry(board), drop[2]);
     EXPECT_EQ(node_pty.read_available(200ms, 1s), "");  // nothing drawn on the unseen pty
     // While the port is still open the check connects too: nothing waits there.
     EXPECT_EQ(check_exit(o), 0);
@@ -433,19 +444,36 @@ class PassthruRelay {
 // A real telnet client through Synchronet's passthru, its DOOR32.SYS
 // (2, 14, LF only): by the comm-type-2 rule alone, and by COMDEV=fd:%h.
 TEST(LinuxHosts, SynchronetNativeSocketServesWithoutNegotiatingAgain) {
-  const std::vector<std::pair<const char*, const char*>> recipes = {
-      {"comm type 2", "/usr/bin/wallnote WALLNOTE.CNF %f"},
-      {"COMDEV=fd:%h", "env COMDEV=fd:%h /usr/bin/wallnote WALLNOTE.CNF %f"},
+  struct Recipe {
+    const char* what;
+    const char* cmd;
+    const char* drop_fixture;
+    const char* drop_name;
+    const char* entry;
+    bool asks_terminal;  // CALLER_CHARSET=auto: the caller's terminal answers UTF-8
   };
-  for (const auto& [what, cmd] : recipes) {
-    SCOPED_TRACE(what);
-    HostBoard board("synchronet-native-door32.sys", "door32.sys");
+  const std::vector<Recipe> recipes = {
+      {"comm type 2", "/usr/bin/wallnote WALLNOTE.CNF %f", "synchronet-native-door32.sys",
+       "door32.sys", "Betty Brown||38400|1", false},
+      {"COMDEV=fd:%h", "env COMDEV=fd:%h /usr/bin/wallnote WALLNOTE.CNF %f",
+       "synchronet-native-door32.sys", "door32.sys", "Betty Brown||38400|1", false},
+      {"COMDEV=fd:%h, DOOR.SYS", "env COMDEV=fd:%h /usr/bin/wallnote WALLNOTE.CNF %f",
+       "synchronet-DOOR.SYS", "DOOR.SYS", "Betty Brown|Shelbyville, IL|38400|1", false},
+      {"Binary I/O", "env COMDEV=fd:%h CALLER_CHARSET=auto /usr/bin/wallnote WALLNOTE.CNF %f",
+       "synchronet-native-door32.sys", "door32.sys", "Betty Brown||38400|1", true},
+  };
+  for (const Recipe& r : recipes) {
+    SCOPED_TRACE(r.what);
+    HostBoard board(r.drop_fixture, r.drop_name);
     PassthruRelay relay;
     TelnetClient client(relay.port());
     VirtualCaller caller(client.take_terminal(), VirtualCaller::Kind::pty);
-    caller.read_available(300ms, 2s);  // the client's own greeting
+    // The telnet client's own lines come first.
+    const std::string greeting =
+        "Trying 127.0.0.1...\r\nConnected to 127.0.0.1.\r\nEscape character is '^]'.\r\n";
+    caller.read_until(greeting);
     DoorProcess::Options o;
-    synchronet_command(o, cmd, board, 14);
+    synchronet_command(o, r.cmd, board, 14);
     o.cwd = board.bbs.door_dir();
     o.env = {{"TERM", "pc3"}};
     o.inherit_fd = relay.door_end();
@@ -454,12 +482,19 @@ TEST(LinuxHosts, SynchronetNativeSocketServesWithoutNegotiatingAgain) {
     const Clock::time_point started = Clock::now();
     DoorProcess door(o);
     relay.release_door_end();
-    // The telnet client's own lines come first.
-    Served s = serve_to_logoff(caller, door, started, "\r", "Through the passthru",
-                               "Trying 127.0.0.1...\r\nConnected to 127.0.0.1.\r\n"
-                               "Escape character is '^]'.\r\n");
-    report_times(std::string("Synchronet native socket, ") + what, s.first_screen_ms, s.return_ms);
-    EXPECT_EQ(newest_entry(board), "Betty Brown||38400|1");
+    std::string before = greeting;
+    if (r.asks_terminal) {
+      caller.read_until("\x1b[6n");
+      caller.send("\x1b[1;2R");  // column 2: the terminal decodes UTF-8
+      caller.read_until("\r      \r");
+      before = caller.transcript();
+    }
+    Served s = serve_to_logoff(caller, door, started, "\r", "Through the passthru", before);
+    report_times(std::string("Synchronet native socket, ") + r.what, s.first_screen_ms,
+                 s.return_ms);
+    EXPECT_EQ(newest_entry(board), r.entry);
+    // UTF-8 box characters only where the door was asked to write them.
+    EXPECT_EQ(s.seen.find("\xe2\x94\x80") != std::string::npos, r.asks_terminal);
     caller.read_until("Main menu");
     EXPECT_NE(caller.transcript().find("Main menu"), std::string::npos);
   }
