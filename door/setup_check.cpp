@@ -188,11 +188,17 @@ bool SetupCheck::readable(std::string_view what, std::string_view dos_name, Verd
 
 template <typename Reader>
 bool SetupCheck::reads(std::string_view what, std::string_view where_text, Reader reader) {
+  d_->util.stop_hint.clear();
+  d_->util.stop_hint_setting = false;
   try {
     reader();
     return true;
   } catch (const CheckStop& stop) {
-    add(Verdict::fault, what, where_text, "the door would stop with \"" + stop.message + "\"");
+    std::string says = "the door would stop with \"" + stop.message + "\"";
+    // The setting to change, as the stop's record names it.
+    if (d_->util.stop_hint_setting && !d_->util.stop_hint.empty())
+      says += "; " + d_->util.stop_hint;
+    add(Verdict::fault, what, where_text, says);
     return false;
   }
 }

@@ -36,7 +36,7 @@ std::string first_word(const std::string& name) { return name.substr(0, name.fin
 // what the door sends, so the door passes bytes as they are. A host that
 // hands over a raw telnet connection says so by COMDEV=telnet:N.
 std::string line_of(const DropFacts& f) {
-  if (f.kind != DropKind::door32 || f.comm == CommType::local) return {};
+  if (f.kind != DropKind::door32 || f.comm == CommType::local || f.handle < 0) return {};
   return "fd:" + std::to_string(f.handle);
 }
 

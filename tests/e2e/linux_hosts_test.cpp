@@ -136,10 +136,13 @@ DoorProcess::Options with_check(DoorProcess::Options o) {
   return o;
 }
 
-// The check run as the host would run the call; its exit code.
-int check_exit(DoorProcess::Options o) {
+// The check run as the host would run the call; its exit code, and what
+// it said in `said`.
+int check_exit(DoorProcess::Options o, std::string* said = nullptr) {
   DoorProcess check(with_check(o));
-  return check.wait_exit().value_or(-1);
+  const int code = check.wait_exit().value_or(-1);
+  if (said) *said = check.output();
+  return code;
 }
 
 // Entry 1 of the door's caller list as "name|city|speed|node".
@@ -293,7 +296,9 @@ TEST(LinuxHosts, EnigmaSocketConnectsBackAndStopsWithoutAPause) {
     EXPECT_EQ(newest_entry(board), drop[2]);
     EXPECT_EQ(node_pty.read_available(200ms, 1s), "");  // nothing drawn on the unseen pty
     // While the port is still open the check connects too: nothing waits there.
-    EXPECT_EQ(check_exit(o), 0);
+    std::string said;
+    EXPECT_EQ(check_exit(o, &said), 0) << said;
+    EXPECT_NE(said.find("SYSOP_SCREEN: none: OK, no sysop's screen"), std::string::npos) << said;
   }
 
   // The entry without COMDEV: a stop naming it, with no 15-second pause.
@@ -304,7 +309,12 @@ TEST(LinuxHosts, EnigmaSocketConnectsBackAndStopsWithoutAPause) {
                        board);
   o.cwd = board.bbs.door_dir();
   o.env = {{"TERM", "xterm"}};
-  EXPECT_EQ(check_exit(o), 1);
+  std::string said;
+  EXPECT_EQ(check_exit(o, &said), 1);
+  EXPECT_NE(said.find("line 2 names no descriptor (-1) and COMDEV is unset\"; set COMDEV to the "
+                      "caller's line"),
+            std::string::npos)
+      << said;
   VirtualCaller node_pty(VirtualCaller::Kind::pty);
   o.caller_on_terminal = true;
   o.set_comdev = false;
