@@ -47,15 +47,8 @@ class DropHost {
     set_config(c);
   }
 
-  DoorConfig config() const {
-    DoorConfig c;
-    std::string bytes = bbs.read("DOOR/WALLNOTE.CNF");
-    std::copy_n(bytes.begin(), std::min(bytes.size(), DoorConfig::kSize), c.bytes().begin());
-    return c;
-  }
-  void set_config(const DoorConfig& c) const {
-    bbs.write("DOOR/WALLNOTE.CNF", std::string(c.bytes().begin(), c.bytes().end()));
-  }
+  DoorConfig config() const { return bbs.door_config(); }
+  void set_config(const DoorConfig& c) const { bbs.set_door_config(c); }
   std::string drop_rel() const { return bbs.drop_file().substr(bbs.root().size() + 1); }
 
   // The door as such a host starts it: its configuration and the drop

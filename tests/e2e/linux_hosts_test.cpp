@@ -70,15 +70,13 @@ class HostBoard {
  public:
   HostBoard(const std::string& fixture_name, const std::string& drop_name)
       : bbs({"--dropfile", "door32", "--comm", "2", "--handle", "3", "--screens", "off"}) {
-    DoorConfig c;
-    std::string bytes = bbs.read("DOOR/WALLNOTE.CNF");
-    std::copy_n(bytes.begin(), std::min(bytes.size(), DoorConfig::kSize), c.bytes().begin());
+    DoorConfig c = bbs.door_config();
     c.set_min_security(0);
     c.set_ask_unvalidated(false);
     c.set_show_wall(true);
     c.set_wall_size(16);
     c.set_show_callers(true);
-    bbs.write("DOOR/WALLNOTE.CNF", std::string(c.bytes().begin(), c.bytes().end()));
+    bbs.set_door_config(c);
     drop_rel = "node1/" + drop_name;
     bbs.write(drop_rel, fixture(fixture_name));
   }
