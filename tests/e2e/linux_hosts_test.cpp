@@ -320,7 +320,8 @@ TEST(LinuxHosts, EnigmaSocketConnectsBackAndStopsWithoutAPause) {
   DoorProcess door(node_pty, o);
   EXPECT_EQ(door.wait_exit(10s), 99);
   const long stop_ms = ms_since(started);
-  report_times("ENiGMA io: socket, stop without COMDEV", stop_ms, stop_ms);
+  std::printf("[host timing] ENiGMA io: socket, stop without COMDEV: back to the host %ld ms\n",
+              stop_ms);
   EXPECT_LT(stop_ms, 5000);
   const std::string reason =
       "Drop file " + board.drop_path() + ", line 2 names no descriptor (-1) and COMDEV is unset";
@@ -547,8 +548,8 @@ TEST(LinuxHosts, SynchronetInterceptIoServesAndEndsOnSighup) {
     const Clock::time_point hung_up = Clock::now();
     caller.hang_up();
     EXPECT_EQ(door.wait_exit(), 0);
-    report_times(std::string("Synchronet Intercept I/O hang-up, ") + c.drop_name, 0,
-                 ms_since(hung_up));
+    std::printf("[host timing] Synchronet Intercept I/O, %s: gone %ld ms after the hang-up\n",
+                c.drop_name, ms_since(hung_up));
     EXPECT_NE(board.log().find("Off Abnormally"), std::string::npos) << board.log();
   }
 }
