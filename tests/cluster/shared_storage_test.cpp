@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "common/door_config.h"
+#include "host/user_record.h"
 #include "tests/e2e/wall_board.h"
 #include "tests/support/virtual_caller.h"
 
@@ -368,6 +369,100 @@ TEST(SharedStorage, NodesOnTwoMachinesLoseNoNote) {
       percentile(t.crowd_ms, 0.9), reads, failed_reads);
   for (const std::string& f : t.faults) ADD_FAILURE() << f;
   EXPECT_EQ(t.lost + t.stopped + t.torn + t.duplicated + t.list_lost, 0);
+}
+
+// A host on one machine changes a caller's record in the user file (the
+// sysop's editor, the host's own logoff); a moment later the caller calls
+// on the other machine. The door there reads the record and writes it back
+// at logoff: what it read must be the changed record, not the one its
+// machine's client still holds from the call before.
+TEST(SharedStorage, ARecordChangedOnAnotherMachineIsNotWrittenBackStale) {
+  std::istringstream words(env_or_empty("WN_CLUSTER_MOUNTS"));
+  std::vector<std::string> mounts{std::istream_iterator<std::string>(words), {}};
+  const std::string brick = env_or_empty("WN_CLUSTER_BRICK");
+  if (mounts.size() < 2 || brick.empty())
+    GTEST_SKIP() << "no shared volume (tools/test-cluster.sh)";
+  const std::string gap_text = env_or_empty("WN_CLUSTER_USER_GAP_MS");
+  const auto gap = std::chrono::milliseconds(gap_text.empty() ? 50 : std::stoi(gap_text));
+  constexpr int kCalls = 40;
+  constexpr int kCaller = 2;
+
+  std::string templ = mounts[0] + "/u.XXXXXX";
+  ASSERT_TRUE(mkdtemp(templ.data())) << "no board directory on " << mounts[0];
+  const std::string name = fs::path(templ).filename().string();
+  const std::string on_a = mounts[0] + "/" + name, on_b = mounts[1] + "/" + name;
+  const std::string make = std::string(WN_BUILD_DIR) + "/make-sample-bbs " + on_a +
+                           " --drive C --screens off --users 4 --wallnotes 0 >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  DoorConfig c;
+  const std::string bytes = WallBoard::read(on_a + "/DOOR/WALLNOTE.CNF");
+  std::copy_n(bytes.begin(), std::min(bytes.size(), DoorConfig::kSize), c.bytes().begin());
+  c.set_min_security(0);
+  c.set_ask_unvalidated(false);
+  c.set_show_wall(true);
+  WallBoard::write(on_a + "/DOOR/WALLNOTE.CNF", std::string(c.bytes().begin(), c.bytes().end()));
+
+  const size_t city = static_cast<size_t>(kCaller - 1) * UserRecord::kSize + UserRecord::kCity;
+  const size_t date = city - UserRecord::kCity + UserRecord::kLastDateOn;
+  int stale = 0, stopped = 0;
+  std::vector<std::string> faults;
+  for (int call = 1; call <= kCalls; ++call) {
+    // The other machine's change, written in place as a host writes a record.
+    char changed[UserRecord::kCityWidth + 1];
+    std::snprintf(changed, sizeof changed, "%-24s", ("CHANGED " + std::to_string(call)).c_str());
+    {
+      const int fd = ::open((on_b + "/PCB/MAIN/USERS").c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0) << on_b << "/PCB/MAIN/USERS";
+      ASSERT_EQ(::pwrite(fd, changed, UserRecord::kCityWidth, static_cast<off_t>(city)),
+                static_cast<ssize_t>(UserRecord::kCityWidth));
+      // A date no logoff writes, to see that the door wrote the record back.
+      ASSERT_EQ(::pwrite(fd, "000000", UserRecord::kDateWidth, static_cast<off_t>(date)),
+                static_cast<ssize_t>(UserRecord::kDateWidth));
+      ::close(fd);
+    }
+    std::this_thread::sleep_for(gap);
+    const std::string door_file = std::string(WN_BUILD_DIR) + "/make-sample-bbs " + on_a +
+                                  " --drive C --door-file-only >/dev/null";
+    ASSERT_EQ(std::system(door_file.c_str()), 0) << door_file;
+    VirtualCaller caller;
+    DoorProcess::Options o;
+    o.args = {"NONE", "C:\\PCB"};
+    o.env = {{"DOSDRIVE_C", on_a}};
+    o.cwd = on_a + "/DOOR";
+    o.program = env_or_empty("WN_CLUSTER_DOOR");
+    DoorProcess door(caller, o);
+    // The caller hangs up at the wall's question: the door logs the call
+    // off, which dates the record, and writes it back.
+    if (!caller.read_until("add a Wallnote? ", kWait).ends_with("add a Wallnote? "))
+      faults.push_back("call " + std::to_string(call) +
+                       ": no wall question: " + caller.transcript().substr(0, 300));
+    caller.hang_up();
+    const int code = door.wait_exit(kWait).value_or(-1);
+    if (code != 0) {
+      stopped++;
+      faults.push_back("call " + std::to_string(call) + ": exit " + std::to_string(code) + ": " +
+                       door.output().substr(0, 300));
+    }
+    const std::string users = read_file(brick + "/" + name + "/PCB/MAIN/USERS");
+    const std::string kept = users.substr(std::min(users.size(), city), UserRecord::kCityWidth);
+    if (users.substr(std::min(users.size(), date), UserRecord::kDateWidth) == "000000")
+      faults.push_back("call " + std::to_string(call) + ": the door did not write the record");
+    if (kept != std::string(changed, UserRecord::kCityWidth)) {
+      stale++;
+      if (faults.size() < 5)
+        faults.push_back("call " + std::to_string(call) + ": the record was written back with \"" +
+                         kept + "\"");
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(on_a, ec);
+  std::printf(
+      "%s: user record changed on the other machine %lld ms before each call: %d of %d "
+      "written back stale, %d doors stopped\n",
+      env_or_empty("WN_CLUSTER_SETUP").c_str(), static_cast<long long>(gap.count()), stale, kCalls,
+      stopped);
+  for (const std::string& f : faults) ADD_FAILURE() << f;
+  EXPECT_EQ(stale + stopped, 0);
 }
 
 }  // namespace
