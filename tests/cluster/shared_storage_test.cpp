@@ -107,15 +107,15 @@ double percentile(std::vector<double> v, double p) {
 // either mount and on the brick.
 class SharedBoard {
  public:
-  SharedBoard(std::vector<std::string> mounts, std::string brick)
+  SharedBoard(std::vector<std::string> mounts, std::string brick, int nodes = kNodes)
       : mounts_(std::move(mounts)), brick_(std::move(brick)) {
     std::string templ = mounts_[0] + "/b.XXXXXX";
     if (!mkdtemp(templ.data())) ADD_FAILURE() << "no board directory on " << mounts_[0];
     name_ = fs::path(templ).filename().string();
-    for (int node = 1; node <= kNodes; ++node) {
+    for (int node = 1; node <= nodes; ++node) {
       std::string command = std::string(WN_BUILD_DIR) + "/make-sample-bbs " + templ +
                             " --dropfile door32 --screens off --users " +
-                            std::to_string(kNodes + 2) + " --nodes " + std::to_string(kNodes) +
+                            std::to_string(nodes + 2) + " --nodes " + std::to_string(nodes) +
                             " --node " + std::to_string(node) + " --caller " +
                             std::to_string(node + 1) + " --wallnotes 0" +
                             (node > 1 ? " --door-file-only" : "") + " >/dev/null";
@@ -129,7 +129,7 @@ class SharedBoard {
     c.set_show_wall(true);
     c.set_wall_size(kWallSize);
     c.set_show_callers(true);
-    c.set_callers_shown(kListEntries);
+    c.set_callers_shown(static_cast<int16_t>(std::max(kListEntries, nodes)));
     c.set_pause_after_lists(false);
     c.set_make_bulletin(true);
     c.set_bulletin_file("WALLBLT");
@@ -294,16 +294,24 @@ void round_of_calls(const SharedBoard& board, const std::vector<int>& nodes, con
     }
 
   // The newest entries of the caller list are this round's callers, one each,
-  // and those of earlier calls follow.
+  // and those of earlier calls follow; a round of more callers than the list
+  // holds fills it with callers of this round, none twice.
   const std::string list = read_file(board.on_brick("DOOR/WALLNOTE.CLL"));
-  std::multiset<int> listed, listed_before;
-  for (size_t e = 0; e < nodes.size() && (e + 1) * kListEntrySize <= list.size(); ++e)
+  const size_t held = std::min(nodes.size(), list.size() / kListEntrySize);
+  std::multiset<int> listed;
+  for (size_t e = 0; e < held; ++e)
     listed.insert(static_cast<unsigned char>(list[e * kListEntrySize + kListNode]));
   for (int node : nodes)
-    if (listed.count(node) != 1) {
+    if (listed.count(node) > 1 || (held == nodes.size() && listed.count(node) == 0)) {
       t.list_lost++;
       t.faults.push_back(tag + ": node " + std::to_string(node) + "'s caller is " +
                          (listed.count(node) ? "on the list twice" : "not on the list"));
+    }
+  for (int node : listed)
+    if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) {
+      t.list_lost++;
+      t.faults.push_back(tag + ": the list's newest entries hold node " + std::to_string(node) +
+                         ", not of this round");
     }
 }
 
@@ -369,6 +377,42 @@ TEST(SharedStorage, NodesOnTwoMachinesLoseNoNote) {
       percentile(t.crowd_ms, 0.9), reads, failed_reads);
   for (const std::string& f : t.faults) ADD_FAILURE() << f;
   EXPECT_EQ(t.lost + t.stopped + t.torn + t.duplicated + t.list_lost, 0);
+}
+
+// The figures of saves at once: WN_CLUSTER_SCALE="1 10 40" saves that
+// many nodes at the same moment, spread over the mounts, a few rounds each,
+// and prints the median and p90 of the time from a note sent to "added".
+// Every save is checked as above. Without the variable the test skips.
+TEST(SharedStorage, SavesAtOnce) {
+  std::istringstream words(env_or_empty("WN_CLUSTER_MOUNTS"));
+  std::vector<std::string> mounts{std::istream_iterator<std::string>(words), {}};
+  std::istringstream scale_words(env_or_empty("WN_CLUSTER_SCALE"));
+  const std::vector<int> scale{std::istream_iterator<int>(scale_words), {}};
+  const std::string brick = env_or_empty("WN_CLUSTER_BRICK");
+  if (mounts.empty() || brick.empty() || scale.empty())
+    GTEST_SKIP() << "no shared volume or no WN_CLUSTER_SCALE (tools/test-cluster.sh --measure)";
+  for (const int nodes : scale) {
+    SharedBoard board(mounts, brick, nodes);
+    Tally t;
+    std::vector<double> ms;
+    round_of_calls(board, {1}, "first", t, t.single_ms);
+    std::vector<int> all;
+    for (int node = 1; node <= nodes; ++node) all.push_back(node);
+    // About forty saves for each figure, at least three rounds.
+    const int rounds = std::max(3, 40 / nodes);
+    for (int round = 1; round <= rounds; ++round)
+      round_of_calls(board, all, std::to_string(nodes) + " at once, round " + std::to_string(round),
+                     t, ms);
+    std::printf(
+        "%s: %d node%s saving at once, %zu saves over %zu mount%s: median %.1f ms, "
+        "p90 %.1f ms; %d lost, %d stopped\n",
+        env_or_empty("WN_CLUSTER_SETUP").c_str(), nodes, nodes == 1 ? "" : "s", ms.size(),
+        mounts.size(), mounts.size() == 1 ? "" : "s", percentile(ms, 0.5), percentile(ms, 0.9),
+        t.lost, t.stopped);
+    std::fflush(stdout);
+    for (const std::string& f : t.faults) ADD_FAILURE() << f;
+    EXPECT_EQ(t.lost + t.stopped + t.torn + t.duplicated + t.list_lost, 0);
+  }
 }
 
 // A host on one machine changes a caller's record in the user file (the
