@@ -61,6 +61,11 @@ std::string env_or_empty(const char* name) {
   return v ? v : "";
 }
 
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream words(text);
+  return {std::istream_iterator<std::string>(words), {}};
+}
+
 std::vector<std::string> lines_of(const std::string& wall) {
   std::vector<std::string> out;
   for (size_t at = 0; at < wall.size();) {
@@ -331,8 +336,7 @@ std::pair<std::string, int> check_board(const SharedBoard& board) {
 }
 
 TEST(SharedStorage, NodesOnTwoMachinesLoseNoNote) {
-  std::istringstream words(env_or_empty("WN_CLUSTER_MOUNTS"));
-  std::vector<std::string> mounts{std::istream_iterator<std::string>(words), {}};
+  const std::vector<std::string> mounts = words_of(env_or_empty("WN_CLUSTER_MOUNTS"));
   const std::string brick = env_or_empty("WN_CLUSTER_BRICK");
   const std::string setup = env_or_empty("WN_CLUSTER_SETUP");
   if (mounts.empty() || brick.empty()) GTEST_SKIP() << "no shared volume (tools/test-cluster.sh)";
@@ -384,10 +388,10 @@ TEST(SharedStorage, NodesOnTwoMachinesLoseNoNote) {
 // and prints the median and p90 of the time from a note sent to "added".
 // Every save is checked as above. Without the variable the test skips.
 TEST(SharedStorage, SavesAtOnce) {
-  std::istringstream words(env_or_empty("WN_CLUSTER_MOUNTS"));
-  std::vector<std::string> mounts{std::istream_iterator<std::string>(words), {}};
-  std::istringstream scale_words(env_or_empty("WN_CLUSTER_SCALE"));
-  const std::vector<int> scale{std::istream_iterator<int>(scale_words), {}};
+  const std::vector<std::string> mounts = words_of(env_or_empty("WN_CLUSTER_MOUNTS"));
+  std::vector<int> scale;
+  for (const std::string& n : words_of(env_or_empty("WN_CLUSTER_SCALE")))
+    scale.push_back(std::stoi(n));
   const std::string brick = env_or_empty("WN_CLUSTER_BRICK");
   if (mounts.empty() || brick.empty() || scale.empty())
     GTEST_SKIP() << "no shared volume or no WN_CLUSTER_SCALE (tools/test-cluster.sh --measure)";
@@ -421,8 +425,7 @@ TEST(SharedStorage, SavesAtOnce) {
 // at logoff: what it read must be the changed record, not the one its
 // machine's client still holds from the call before.
 TEST(SharedStorage, ARecordChangedOnAnotherMachineIsNotWrittenBackStale) {
-  std::istringstream words(env_or_empty("WN_CLUSTER_MOUNTS"));
-  std::vector<std::string> mounts{std::istream_iterator<std::string>(words), {}};
+  const std::vector<std::string> mounts = words_of(env_or_empty("WN_CLUSTER_MOUNTS"));
   const std::string brick = env_or_empty("WN_CLUSTER_BRICK");
   if (mounts.size() < 2 || brick.empty())
     GTEST_SKIP() << "no shared volume (tools/test-cluster.sh)";
