@@ -302,6 +302,16 @@ MountFinding network_mount_of(const std::string& path, const std::string& mounti
   bool readable = false;
   const std::optional<MountEntry> best = mount_holding(path, mountinfo, readable);
   MountFinding m;
+  if (!best && !readable) {
+    // The call decides by statfs then, and so does this.
+    m.type = shared_file_system(path, mountinfo);
+    if (m.type.empty()) return m;
+    m.mount_point = path.substr(0, path.rfind('/') + 1);
+    m.source = "statfs";
+    m.problems.push_back("the mount table " + mountinfo +
+                         " cannot be read, so the mount's options are not checked");
+    return m;
+  }
   if (!best) return m;
   m.type = shared_name_of(*best);
   if (m.type.empty()) return m;
@@ -337,8 +347,7 @@ MountFinding network_mount_of(const std::string& path, const std::string& mounti
         "unless it does, keep the board's nodes on this machine");
   } else {
     m.problems = mount_option_problems(best->type, best->options);
-    m.fits = m.type == "NFS" ? "locks go to the server and names and attributes are not cached"
-                             : "byte-range locks go to the server and nothing is cached";
+    m.fits = "locks go to the server and names and attributes are not cached";
   }
   return m;
 }

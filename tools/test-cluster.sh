@@ -39,7 +39,8 @@ for p in glusterd gluster glusterfs; do
   command -v "$p" >/dev/null || skip "$p not installed (make deps installs glusterfs-server and glusterfs-client)"
 done
 [ -x "$program" ] || { echo "test-cluster: no $program" >&2; exit 1; }
-if [ -e /run/glusterd.socket ] || pgrep -x glusterd >/dev/null ||
+# A glusterd that has ended but not yet been reaped (a zombie) is none.
+if [ -e /run/glusterd.socket ] || ps -C glusterd -o stat= | grep -q '^[^Z]' ||
   { command -v ss >/dev/null && ss -Hltn 'sport = :24007' | grep -q .; }; then
   skip "a glusterd of this machine's own is running (or holds port 24007); this test brings up its own and leaves that one alone"
 fi
