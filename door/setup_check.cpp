@@ -210,7 +210,9 @@ void SetupCheck::mount_of(std::string_view what, const std::string& path) {
   mounts_told_.insert(m.mount_point);
   const std::string on = "on " + m.type + " (" + m.source + " at " + m.mount_point + ")";
   if (m.problems.empty() && m.faults.empty()) {
-    add(Verdict::ok, what, on, "OK, locks and caches fit nodes on several machines");
+    add(Verdict::ok, what, on,
+        "OK, locks and caches fit nodes on several machines" +
+            (m.fits.empty() ? std::string() : " (" + m.fits + ")"));
     return;
   }
   for (const std::string& fault : m.faults) add(Verdict::fault, what, on, fault);
