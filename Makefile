@@ -1,6 +1,7 @@
 # make build  - release binaries in build/
 # make test   - sanitizer build in build-asan/, every test through CTest
-# make test-cluster - nodes on two machines sharing a GlusterFS volume on loopback (root, FUSE)
+# make test-cluster - nodes on two machines sharing a GlusterFS volume on loopback (root, FUSE);
+#                     also one of make test's tests: WN_SKIP_CLUSTER=1 make test leaves it out
 # make demo   - a sample host tree under demo/ and the door in local mode
 # make fuzz   - the fuzz targets, 60 seconds each
 # make bench  - the benchmarks

@@ -189,11 +189,17 @@ bool SetupCheck::readable(std::string_view what, std::string_view dos_name, Verd
 
 template <typename Reader>
 bool SetupCheck::reads(std::string_view what, std::string_view where_text, Reader reader) {
+  d_->util.stop_hint.clear();
+  d_->util.stop_hint_setting = false;
   try {
     reader();
     return true;
   } catch (const CheckStop& stop) {
-    add(Verdict::fault, what, where_text, "the door would stop with \"" + stop.message + "\"");
+    std::string says = "the door would stop with \"" + stop.message + "\"";
+    // The setting to change, as the stop's record names it.
+    if (d_->util.stop_hint_setting && !d_->util.stop_hint.empty())
+      says += "; " + d_->util.stop_hint;
+    add(Verdict::fault, what, where_text, says);
     return false;
   }
 }
@@ -205,7 +211,9 @@ void SetupCheck::mount_of(std::string_view what, const std::string& path) {
   mounts_told_.insert(m.mount_point);
   const std::string on = "on " + m.type + " (" + m.source + " at " + m.mount_point + ")";
   if (m.problems.empty() && m.faults.empty()) {
-    add(Verdict::ok, what, on, "OK, locks and caches fit nodes on several machines");
+    add(Verdict::ok, what, on,
+        "OK, locks and caches fit nodes on several machines" +
+            (m.fits.empty() ? std::string() : " (" + m.fits + ")"));
     return;
   }
   for (const std::string& fault : m.faults) add(Verdict::fault, what, on, fault);
@@ -307,6 +315,15 @@ void SetupCheck::settings() {
   const std::string problem = platform::caller_charset_problem(charset);
   add(problem.empty() ? Verdict::ok : Verdict::warning, "CALLER_CHARSET",
       charset.empty() ? "unset (cp437)" : charset, problem.empty() ? "OK" : problem);
+  if (auto screen = platform::get_env("SYSOP_SCREEN"); screen && !screen->empty()) {
+    if (!sysop_screen_setting(*screen))
+      add(Verdict::warning, "SYSOP_SCREEN", *screen,
+          "not a value of SYSOP_SCREEN, so the door takes its terminal for the sysop's screen; set "
+          "SYSOP_SCREEN to none, or unset it");
+    else
+      add(Verdict::ok, "SYSOP_SCREEN", *screen,
+          "OK, no sysop's screen: nothing drawn on the terminal, no pause on a stop");
+  }
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
     const std::string dir = platform::drive_directory(drive);
     if (dir.empty()) continue;

@@ -1,6 +1,7 @@
 #include "platform/atomic_file.h"
 
 #include "platform/dos_files.h"
+#include "platform/network_mount.h"
 #include "platform/shared_names.h"
 
 #include <algorithm>
@@ -232,7 +233,7 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
   unchanged_ = false;
   pending_.clear();
   if (int e = real_file(path, path_)) return error_ = e;
-  shared_storage_ = names_may_be_stale(directory_of(path_));
+  shared_storage_ = on_shared_storage(directory_of(path_));
   if (locking == Locking::beside)
     if (int e = take_lock_file()) return error_ = e;
   for (int look = 0;; ++look) {

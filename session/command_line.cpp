@@ -42,6 +42,8 @@ constexpr const char* kHelp =
     "  LPTn            the file or device printer n writes to (default /dev/lp<n-1>)\n"
     "  USERFILE        a drop-file host's user file (for the new-user list)\n"
     "  NODEFILE        a drop-file host's node status file (for the node panel)\n"
+    "  SYSOP_SCREEN    none: the terminal the door runs on is nobody's (no sysop's\n"
+    "                  screen drawn there, no pause when the door stops)\n"
     "  TERM            the sysop's terminal; unset (or no controlling terminal):\n"
     "                  headless, and LOCAL stops\n"
     "  also RETRY_COUNT, PRODEBUG, CAPFILE, COMSPEC, EXTUSER, CONFINFO, NOCD,\n"

@@ -184,6 +184,31 @@ TEST_F(SetupCheckTest, NetworkMountOptionsAreCheckedAgainstTheTableGiven) {
   EXPECT_EQ(run.output.find("actimeo"), std::string::npos) << run.output;
 }
 
+// Distributed file systems that send locks are named, with what the door
+// needs of each; a call starts on both.
+TEST_F(SetupCheckTest, CephAndMooseAreNamed) {
+  struct Case {
+    const char* type;
+    const char* said;
+  } cases[] = {
+      {"ceph 10.0.0.1:6789:/bbs", "CephFS (10.0.0.1:6789:/bbs at DIR): OK, locks and caches fit"},
+      {"fuse.mfs mfsmaster:9421", "MooseFS (mfsmaster:9421 at DIR): warning: the door cannot see"},
+  };
+  give_away(bbs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string table = bbs.path("mountinfo");
+    std::ofstream(table) << "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                         << "40 22 0:40 / " << bbs.door_dir() << " rw,relatime - " << c.type
+                         << " rw\n";
+    const Run run = check(bbs, {"--mountinfo", table, "WALLNOTE.CNF", "C:\\PCB"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    std::string said = c.said;
+    said.replace(said.find("DIR"), 3, bbs.door_dir());
+    EXPECT_NE(run.output.find(": on " + said), std::string::npos) << run.output;
+  }
+}
+
 // A board on a FUSE file system whose locks stay on this machine: nodes on
 // other machines would lose each other's notes, which the check calls a
 // fault although a call starts.

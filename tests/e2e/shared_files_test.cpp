@@ -135,7 +135,11 @@ TEST(SharedFiles, AFileSizeLimitIsAFullDisk) {
   ASSERT_NE(off, std::string::npos) << log;
   EXPECT_LT(log.find("      Carrier Lost ..."), off) << log;
   EXPECT_LT(log.find("      Minutes Used: "), off) << log;
-  EXPECT_NE(log.find("      " + failure.substr(0, 56), off), std::string::npos) << log;
+  // The whole reason, broken at a blank onto a second entry.
+  const std::string reason = "      Error: WRITE FAILURE, FN=C:\\PCB\\PCBOARD.SYS AX=0";
+  EXPECT_NE(log.find(reason + std::string(62 - reason.size(), ' ') + "\r\n      CX=1,144", off),
+            std::string::npos)
+      << log;
 }
 
 // The newest call number and the number of callers a bulletin lists.

@@ -25,7 +25,7 @@ TEST_F(StartupExitTest, TooFewWordsStopWithTheUsageError) {
     bbs.remove("DOOR/$door.err");
     DoorProcess door(options(args, kFastClock));
     EXPECT_EQ(door.wait_exit(), 99);
-    EXPECT_EQ(door_err(), "01-15-26 12:00 ($NODE$)  in " +
+    EXPECT_EQ(door_err(), "01-15-26 12:00 (node ?)  in " +
                               std::string(args.empty() ? "" : "WALLNOTE") +
                               " 3.44 of 06-17-92\r\n Error:  Invalid command parameters\r\n");
     // No screen to show it on: standard error has it.
