@@ -246,7 +246,8 @@ TEST(WallsetProgram, CtrlCAtATerminalStopsWithoutWriting) {
 
 // At a terminal a wrong answer costs nothing: what is allowed is said and
 // the question comes again; a file of the name that is not a record is
-// replaced only after a yes, and a no asks for the name again.
+// replaced only after a yes, and a no asks for the name again. A second run
+// changes the record one answer at a time.
 TEST(WallsetProgram, AtATerminalWrongAnswersAreAskedAgain) {
   Scratch dir;
   const std::string wall = "A note\r\n";
@@ -281,6 +282,23 @@ TEST(WallsetProgram, AtATerminalWrongAnswersAreAskedAgain) {
   EXPECT_EQ(record[0], 10);   // minimum security
   EXPECT_EQ(record[258], 2);  // header type
   EXPECT_EQ(record[793], 5);  // new user security
+
+  // Run again on the record: each question offers its setting, Enter keeps
+  // it, and one answer changes one setting.
+  PtySession again(dir.path());
+  ASSERT_TRUE(again.started());
+  ASSERT_TRUE(again.wait_for("Use custom font?")) << again.output();
+  again.type("n\rWALLNOTE.CNF\r");
+  ASSERT_TRUE(again.wait_for("(now Pty BBS)")) << again.output();
+  again.type("\r\r\r\r");
+  ASSERT_TRUE(again.wait_for("(now 2)")) << again.output();
+  again.type("3\r\r\r\r\r\r\r\r\r");
+  ASSERT_EQ(again.wait_exit(), std::optional<int>(0)) << again.output();
+  std::string changed = read_file(dir.file("WALLNOTE.CNF"));
+  ASSERT_EQ(changed.size(), 1568u);
+  EXPECT_EQ(changed[258], 3);
+  changed[258] = record[258];
+  EXPECT_EQ(changed, record);
 }
 
 // The record as text, each setting with its question; words wallset does
