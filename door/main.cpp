@@ -51,7 +51,13 @@ int main(int argc, char** argv) {
   const std::string comdev = door->host.line_choice.empty()
                                  ? wn::platform::get_env("COMDEV").value_or("")
                                  : door->host.line_choice;
+  // A call at the console ends on the presence line and the node panel:
+  // they stay on the sysop's terminal after its screen is restored.
+  const std::string last_screen = door->host.local_mode && door->screen.attached()
+                                      ? door->screen.plain_text(1, wn::platform::Screen::kRows)
+                                      : std::string();
   door.reset();
+  wn::leave_last_screen(last_screen, comdev);
   wn::tell_standard_error(report, comdev);
   return code;
 }

@@ -77,6 +77,14 @@ std::string Screen::row_trimmed(int row) const {
   return s;
 }
 
+std::string Screen::plain_text(int first, int last) const {
+  while (first <= last && row_trimmed(first).empty()) ++first;
+  while (last >= first && row_trimmed(last).empty()) --last;
+  std::string text;
+  for (int row = first; row <= last; ++row) text += cp437_to_utf8(row_trimmed(row)) + "\n";
+  return text;
+}
+
 void Screen::move_cursor(int column, int row) {
   column_ = std::clamp(column, 1, kColumns);
   row_ = std::clamp(row, 1, kRows);

@@ -44,6 +44,10 @@ class Screen {
   std::string row_text(int row) const;
   // The row's characters with trailing blanks removed (handy in tests).
   std::string row_trimmed(int row) const;
+  // Rows first..last as UTF-8 text, one a line, without the blank rows that
+  // begin and end them: what a terminal keeps in view once the screen has
+  // let go of it.
+  std::string plain_text(int first, int last) const;
 
   // --- text attribute used by write, clears and scrolls ---
   uint8_t attribute() const { return attribute_; }

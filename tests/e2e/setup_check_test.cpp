@@ -253,6 +253,24 @@ TEST_F(SetupCheckTest, WordsItCannotTakeExitWith2AndTheReason) {
   }
 }
 
+// A record that holds settings beyond what the door can use (written by
+// hand, or by a wallset that took any number): the call runs, but the
+// check warns of each, with what to run.
+TEST_F(SetupCheckTest, SettingsOutOfTheirRangeAreWarnedOf) {
+  std::string record = bbs.read("DOOR/WALLNOTE.CNF");
+  ASSERT_EQ(record.size(), 1568u);
+  record[1566] = 9, record[1567] = 0;  // stat screen design
+  record[267] = 70, record[268] = 0;   // last callers shown
+  bbs.write("DOOR/WALLNOTE.CNF", record);
+  const Run run = check(bbs, {"WALLNOTE.CNF", "C:\\PCB"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  for (const char* says :
+       {"configuration: WALLNOTE.CNF: warning: 9 is out of 1..5 for the stat screen design",
+        "70 is out of 1..19 for the number of last callers"})
+    EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("run wallset again"), std::string::npos) << run.output;
+}
+
 // Host files may hold anything: what the check prints of them is text, as
 // the log gets it, never a sequence for the sysop's terminal.
 TEST_F(SetupCheckTest, HostFileTextReachesTheTerminalAsText) {

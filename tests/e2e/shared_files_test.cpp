@@ -322,6 +322,12 @@ TEST(SharedFiles, AFrozenWallNamesTheFileItCouldNotWrite) {
                             "/WALLNOTE.DAT): it has no write bit";
   EXPECT_NE(err.find(" Runtime error: 5 PC=0000:0000\r\n  " + named), std::string::npos) << err;
   EXPECT_NE(door.output().find("wallnote: " + named), std::string::npos) << door.output();
+  // Who may change that, and how.
+  EXPECT_NE(err.find("WALLNOTE.DAT is owned by "), std::string::npos) << err;
+  EXPECT_NE(err.find("(mode 0444), the door runs as "), std::string::npos) << err;
+  EXPECT_NE(err.find(": chmod u+w " + fs::canonical(board.door_dir()).string() + "/WALLNOTE.DAT"),
+            std::string::npos)
+      << err;
 }
 
 // Bulletin names as the sysop may type them: a trailing dot names the file
