@@ -131,6 +131,38 @@ TEST(AnsiConsole, GoldenScreens) {
   }
 }
 
+// A sequence that one write holds whole is read at once, one that a write
+// ends inside byte by byte: both give the golden screen, wherever the
+// writes split. Without its picture the screen keeps the same cursor and
+// attribute, and blank cells.
+TEST(AnsiConsole, GoldenScreensWhereverTheWritesSplitAndWithoutThePicture) {
+  for (const GoldenCase& g : kGolden) {
+    std::string all;
+    for (const std::string& w : g.writes) all += w;
+    for (size_t cut = 0; cut <= all.size(); ++cut) {
+      for (bool picture : {true, false}) {
+        SCOPED_TRACE(std::string(g.name) + ", split at " + std::to_string(cut) +
+                     (picture ? "" : ", no picture"));
+        Console c;
+        c.screen.keep_picture(picture);
+        c.write(all.substr(0, cut));
+        c.write(all.substr(cut));
+        for (int r = 1; r <= 23; ++r) {
+          std::string want = picture && static_cast<size_t>(r) <= g.rows.size()
+                                 ? g.rows[static_cast<size_t>(r - 1)]
+                                 : "";
+          ASSERT_EQ(c.screen.row_trimmed(r), want) << "row " << r;
+        }
+        ASSERT_EQ(c.screen.cursor_column(), g.column);
+        ASSERT_EQ(c.screen.cursor_row(), g.row);
+        ASSERT_EQ(c.screen.attribute(), g.attribute);
+        ASSERT_EQ(c.moved, g.moved);
+        ASSERT_FALSE(c.con.in_sequence());
+      }
+    }
+  }
+}
+
 TEST(AnsiConsole, TextTakesTheAttributeInForce) {
   Console c;
   c.write("a\x1b[1;31mb\x1b[0;44mc");
