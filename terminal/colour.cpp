@@ -34,19 +34,29 @@ int code_digit(char c) {
 }
 
 // The sequence of code "@X" b f for a caller with graphics (b, f 0..15),
-// from a table made once: a listing turns thousands of codes.
+// from a table made at compile time: a listing turns thousands of codes.
+struct PairSequence {
+  std::array<char, 16> bytes{};
+  size_t size = 0;
+  constexpr void add(std::string_view s) {
+    for (char c : s) bytes[size++] = c;
+  }
+};
+
+constexpr std::array<PairSequence, 256> kPairSequences = [] {
+  std::array<PairSequence, 256> t{};
+  for (size_t i = 0; i < t.size(); ++i) {
+    t[i].add("\x1b[0");
+    t[i].add(kForeground[i & 15]);
+    t[i].add(kBackground[i >> 4]);
+    t[i].add("m");
+  }
+  return t;
+}();
+
 std::string_view pair_sequence(int b, int f) {
-  static const std::array<std::string, 256> sequences = [] {
-    std::array<std::string, 256> t;
-    for (size_t i = 0; i < t.size(); ++i) {
-      t[i] = "\x1b[0";
-      t[i] += kForeground[i & 15];
-      t[i] += kBackground[i >> 4];
-      t[i] += 'm';
-    }
-    return t;
-  }();
-  return sequences[static_cast<size_t>((b & 15) * 16 + (f & 15))];
+  const PairSequence& p = kPairSequences[static_cast<size_t>((b & 15) * 16 + (f & 15))];
+  return {p.bytes.data(), p.size};
 }
 
 }  // namespace
@@ -121,24 +131,27 @@ bool convert_plain_colour_codes(TerminalContext& d, std::string& s) {
     i += 3;
   }
   if (codes == 0 || length > kMaxString) return false;
-  std::string out;
-  out.reserve(length);
+  // Built aside and copied back: s keeps its buffer (display_text's lent one).
+  std::array<char, kMaxString> out;
+  size_t n = 0;
   size_t code = 0;
   int last_new = -1;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '@') {
-      out += s[i];
+      out[n++] = s[i];
       continue;
     }
     const uint8_t pair = pairs[code];
     const auto seen = pairs.begin() + static_cast<std::ptrdiff_t>(code);
     if (std::find(pairs.begin(), seen, pair) == seen) last_new = pair;
-    out += pair_sequence(pair >> 4, pair & 15);
+    const std::string_view seq = pair_sequence(pair >> 4, pair & 15);
+    seq.copy(out.data() + n, seq.size());
+    n += seq.size();
     ++code;
     i += 3;
   }
   d.out.current_colour = pair_sequence(last_new >> 4, last_new & 15);
-  s = std::move(out);
+  s.assign(out.data(), n);
   return true;
 }
 
