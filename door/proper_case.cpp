@@ -1,6 +1,7 @@
 #include "door/proper_case.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "door/door.h"
@@ -13,21 +14,28 @@ namespace {
 // The text proper_case shows for a field, into out (room for `width`
 // characters); its length. Names and cities go one by one through a
 // listing: nothing here allocates.
-// A loop of its own: a library search a character costs a listing more.
-bool is_separator(char c, std::string_view separators) {
-  for (char s : separators)
-    if (s == c) return true;
-  return false;
-}
+// The separators as a set of bits, looked up once a character.
+class Separators {
+ public:
+  explicit Separators(std::string_view chars) {
+    for (char c : chars) set_[static_cast<uint8_t>(c) >> 6] |= bit(c);
+  }
+  bool has(char c) const { return (set_[static_cast<uint8_t>(c) >> 6] & bit(c)) != 0; }
+
+ private:
+  static uint64_t bit(char c) { return uint64_t{1} << (static_cast<uint8_t>(c) & 63); }
+  std::array<uint64_t, 4> set_{};
+};
 
 size_t proper_case_into(std::string_view field, size_t width, std::string_view separators,
                         char* out) {
+  const Separators is_separator(separators);
   // Past the end of a short field counts as padding.
   auto at = [&](size_t i) { return i < field.size() ? field[i] : ' '; };
   size_t n = 0;
   for (size_t i = 0; i < width; ++i) {
     char c = at(i);
-    if (i > 0 && !is_separator(at(i - 1), separators) && c >= 'A' && c <= 'Z')
+    if (i > 0 && !is_separator.has(at(i - 1)) && c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
     // A control character in a caller's field would act on the screen
     // (clear it, beep, move the cursor): it shows as '?'.

@@ -163,13 +163,13 @@ void GatheredLine::raw(std::string_view text) {
 }
 
 void GatheredLine::display(std::string_view text) {
-  LentText t(d_, text);
-  if ((d_.out.trace_translation && t.s.size() >= 3) || !expand_plain_macros(d_, t.s)) {
+  piece_.assign(text.substr(0, kMaxString));
+  if ((d_.out.trace_translation && piece_.size() >= 3) || !expand_plain_macros(d_, piece_)) {
     send();
     display_text(d_, text);
     return;
   }
-  raw(t.s);
+  raw(piece_);
 }
 
 void GatheredLine::send() {

@@ -57,6 +57,7 @@ class GatheredLine {
  private:
   TerminalContext& d_;
   std::string text_;
+  std::string piece_;  // the piece being expanded
 };
 
 // BEL.
