@@ -112,22 +112,30 @@ const GoldenCase kGolden[] = {
      true},
 };
 
+// The screen a golden case leaves; without the picture its cells are blank.
+void expect_golden(const Console& c, const GoldenCase& g, bool picture = true) {
+  for (int r = 1; r <= 23; ++r) {
+    std::string want = picture && static_cast<size_t>(r) <= g.rows.size()
+                           ? g.rows[static_cast<size_t>(r - 1)]
+                           : "";
+    EXPECT_EQ(c.screen.row_trimmed(r), want) << "row " << r;
+  }
+  EXPECT_EQ(c.screen.cursor_column(), g.column);
+  EXPECT_EQ(c.screen.cursor_row(), g.row);
+  EXPECT_EQ(c.screen.attribute(), g.attribute);
+  EXPECT_EQ(c.moved, g.moved);
+  EXPECT_FALSE(c.con.in_sequence());
+  if (picture) {
+    EXPECT_EQ(c.screen.row_text(24), std::string(80, '='));
+  }
+}
+
 TEST(AnsiConsole, GoldenScreens) {
   for (const GoldenCase& g : kGolden) {
     SCOPED_TRACE(g.name);
     Console c;
     for (const std::string& w : g.writes) c.write(w);
-    for (int r = 1; r <= 23; ++r) {
-      std::string want =
-          static_cast<size_t>(r) <= g.rows.size() ? g.rows[static_cast<size_t>(r - 1)] : "";
-      EXPECT_EQ(c.screen.row_trimmed(r), want) << "row " << r;
-    }
-    EXPECT_EQ(c.screen.cursor_column(), g.column);
-    EXPECT_EQ(c.screen.cursor_row(), g.row);
-    EXPECT_EQ(c.screen.attribute(), g.attribute);
-    EXPECT_EQ(c.moved, g.moved);
-    EXPECT_FALSE(c.con.in_sequence());
-    EXPECT_EQ(c.screen.row_text(24), std::string(80, '='));
+    expect_golden(c, g);
   }
 }
 
@@ -147,17 +155,7 @@ TEST(AnsiConsole, GoldenScreensWhereverTheWritesSplitAndWithoutThePicture) {
         c.screen.keep_picture(picture);
         c.write(all.substr(0, cut));
         c.write(all.substr(cut));
-        for (int r = 1; r <= 23; ++r) {
-          std::string want = picture && static_cast<size_t>(r) <= g.rows.size()
-                                 ? g.rows[static_cast<size_t>(r - 1)]
-                                 : "";
-          ASSERT_EQ(c.screen.row_trimmed(r), want) << "row " << r;
-        }
-        ASSERT_EQ(c.screen.cursor_column(), g.column);
-        ASSERT_EQ(c.screen.cursor_row(), g.row);
-        ASSERT_EQ(c.screen.attribute(), g.attribute);
-        ASSERT_EQ(c.moved, g.moved);
-        ASSERT_FALSE(c.con.in_sequence());
+        expect_golden(c, g, picture);
       }
     }
   }
