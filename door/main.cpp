@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "--check") return wn::check_setup(args);
   // The door's state is large (screen model, records, rings): not on the stack.
   auto door = std::make_unique<wn::Door>();
+  // Headless, nothing shows or reads the local screen's cells: they are
+  // kept only once a terminal shows them.
+  door->screen.keep_picture(false);
   const int code = run_door(*door, args);
   // Why it stopped, for whoever started it, once the sysop's screen has let
   // go of the terminal; never onto the caller's line.

@@ -457,15 +457,19 @@ constexpr EntrySet kCallerEntries = [] {
 
 void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours);
 
-// `colours`: the colour codes and names put their sequences into the text.
-void expand(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours) {
+// The texts expand needs no table for: true when s is done.
+bool expand_quickly(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours) {
   if (s.size() > kMaxString) s.resize(kMaxString);
-  if (std::ranges::none_of(s, [](char c) { return c == '$' || c == '@'; })) return;
+  if (std::ranges::none_of(s, [](char c) { return c == '$' || c == '@'; })) return true;
   // Trace lines go to the capture file as they are.
   if (d.capture.on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
-    return;
-  if (colours && allowed.contains(kColourCode) && convert_plain_colour_codes(d, s)) return;
-  expand_by_table(d, s, allowed, colours);
+    return true;
+  return colours && allowed.contains(kColourCode) && convert_plain_colour_codes(d, s);
+}
+
+// `colours`: the colour codes and names put their sequences into the text.
+void expand(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours) {
+  if (!expand_quickly(d, s, allowed, colours)) expand_by_table(d, s, allowed, colours);
 }
 
 // The table in its order, from entry 4, back to 4 after each replacement,
@@ -499,6 +503,10 @@ void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed
 }  // namespace
 
 void expand_macros(TerminalContext& d, std::string& s) { expand(d, s, kEveryEntry, true); }
+
+bool expand_plain_macros(TerminalContext& d, std::string& s) {
+  return expand_quickly(d, s, kEveryEntry, true);
+}
 
 void expand_macros_by_table(TerminalContext& d, std::string& s) {
   if (s.size() > kMaxString) s.resize(kMaxString);
