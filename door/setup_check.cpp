@@ -460,19 +460,16 @@ void SetupCheck::caller_line() {
       add(Verdict::fault, "caller's line", shown, platform::line_choice_problem(line));
       break;
     case K::stdio:
-      add(Verdict::ok, "caller's line", shown,
-          "OK, standard input and output, as the host starts the door");
-      break;
     case K::descriptor:
-      if (platform::descriptor_open(line.fd))
+      if (const std::string problem = platform::handed_line_problem(line); !problem.empty())
+        add(Verdict::fault, "caller's line", shown, problem);
+      else if (line.kind == K::stdio)
+        add(Verdict::ok, "caller's line", shown,
+            "OK, standard input and output, as the host starts the door");
+      else
         add(Verdict::ok, "caller's line", shown,
             "OK, descriptor " + std::to_string(line.fd) + " is open" +
                 (line.telnet ? ", telnet on it" : ""));
-      else
-        add(Verdict::fault, "caller's line", shown,
-            "descriptor " + std::to_string(line.fd) +
-                " is not open; the host must hand the caller's connection over as descriptor " +
-                std::to_string(line.fd));
       break;
     case K::connect:
       if (platform::tcp_address_known(line.host, line.port))

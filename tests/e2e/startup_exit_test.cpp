@@ -151,6 +151,37 @@ TEST_F(StartupExitTest, LineSettingsAtFaultAreNamed) {
   }
 }
 
+// COMDEV names descriptor 3 (the manual's own example) but the host handed
+// over none: the door's own pipes and files must not stand in for it. The
+// call stops at start naming the setting, as for any descriptor not there:
+// no log-off lines, no caller-list entry, the door file left as it was.
+TEST_F(StartupExitTest, ADescriptorTheHostDidNotHandOverStopsTheStart) {
+  const std::string door_file = bbs.read("PCB/PCBOARD.SYS");
+  const std::string callers_before = bbs.read("DOOR/WALLNOTE.CLL");
+  // No faketime: it keeps a descriptor of its own (3) in the door. A door
+  // without the sysop's screen does not pause at its stop.
+  DoorProcess::Options o = options({"WALLNOTE.CNF", "C:\\PCB"}, "");
+  o.env.emplace_back("COMDEV", "fd:3");
+  DoorProcess door(DoorProcess::without_descriptor(o, 3));
+  EXPECT_EQ(door.wait_exit(), 99) << door.output();
+  const std::string why =
+      "descriptor 3 is not open; the host must hand the caller's connection over as descriptor 3 "
+      "(COMDEV=fd:3)";
+  EXPECT_NE(door_err().find("Error: [6] Can't open: fd:3"), std::string::npos) << door_err();
+  EXPECT_NE(door.output().find(why), std::string::npos) << door.output();
+  EXPECT_EQ(bbs.caller_log().find("Carrier Lost"), std::string::npos) << bbs.caller_log();
+  EXPECT_EQ(bbs.caller_log().find("Off "), std::string::npos) << bbs.caller_log();
+  EXPECT_EQ(bbs.read("DOOR/WALLNOTE.CLL"), callers_before);
+  EXPECT_EQ(bbs.read("PCB/PCBOARD.SYS"), door_file);
+
+  // The check says the same of the same start.
+  DoorProcess::Options check = options({"--check", "WALLNOTE.CNF", "C:\\PCB"}, "");
+  check.env.emplace_back("COMDEV", "fd:3");
+  DoorProcess checked(DoorProcess::without_descriptor(check, 3));
+  EXPECT_EQ(checked.wait_exit(), 1);
+  EXPECT_NE(checked.output().find(why), std::string::npos) << checked.output();
+}
+
 // A CALLER_CHARSET value the door does not know costs the caller nothing:
 // code page 437, the door's own bytes, and a word to the sysop in the caller
 // log and on standard error. Case and blanks around a value are typing.
