@@ -4,10 +4,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/door_config.h"
 #include "door/caller_list.h"
+#include "door/caller_list_state.h"
 #include "door/load_config.h"
 #include "door/wall.h"
 #include "host/conference.h"
@@ -24,6 +26,7 @@
 #include "platform/line_choice.h"
 #include "platform/mount_table.h"
 #include "platform/network_mount.h"
+#include "platform/regular_file.h"
 #include "platform/std_streams.h"
 #include "platform/tcp_connect.h"
 #include "platform/video.h"
@@ -192,7 +195,10 @@ bool SetupCheck::reads(std::string_view what, std::string_view where_text, Reade
     reader();
     return true;
   } catch (const CheckStop& stop) {
-    add(Verdict::fault, what, where_text, "the door would stop with \"" + stop.message + "\"");
+    // The stop's record names what is wrong and what to do: so does the check.
+    std::string hint = std::exchange(d_->util.stop_hint, {});
+    add(Verdict::fault, what, where_text,
+        "the door would stop with \"" + stop.message + "\"" + (hint.empty() ? "" : ": " + hint));
     return false;
   }
 }
@@ -220,6 +226,11 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
   }
   const std::string shown = where(dos_name);
   const std::string dir = directory_of(absolute(r.path));
+  // There but not a file (a directory, a FIFO, a device): the call stops on it.
+  if (platform::is_not_a_file(r.path)) {
+    add(Verdict::fault, what, shown, platform::explain_dos_name(dos_name).words);
+    return;
+  }
   using platform::ReplaceWay;
   switch (platform::replace_way(r.path)) {
     case ReplaceWay::crash_proof:
@@ -273,9 +284,16 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
 void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
                             std::string_view lost) {
   const platform::ResolvedPath r = platform::resolve_dos_path(dos_name);
+  const Verdict not_added = lost.empty() ? Verdict::fault : Verdict::warning;
+  const std::string then = lost.empty() ? std::string() : ": " + std::string(lost);
   if (r.error) {
     const platform::NameProblem p = platform::explain_dos_name(dos_name);
-    add(Verdict::fault, what, dos_name, p.words.empty() ? "its directory is not there" : p.words);
+    add(p.setting ? Verdict::fault : not_added, what, dos_name,
+        (p.words.empty() ? "its directory is not there" : p.words) + then);
+    return;
+  }
+  if (platform::is_not_a_file(r.path) && !platform::is_directory(r.path)) {
+    add(not_added, what, where(dos_name), platform::explain_dos_name(dos_name).words + then);
     return;
   }
   switch (platform::append_access(r.path)) {
@@ -286,10 +304,9 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
       add(Verdict::ok, what, where(dos_name), "OK, made by the first line");
       break;
     case platform::AppendAccess::denied:
-      add(lost.empty() ? Verdict::fault : Verdict::warning, what, where(dos_name),
+      add(not_added, what, where(dos_name),
           "the door's user may not add to it (or create it in " + directory_of(absolute(r.path)) +
-              ")" + (lost.empty() ? std::string() : ": " + std::string(lost)) +
-              "; let that user write it");
+              ")" + then + "; let that user write it");
       break;
   }
   mount_of(what, r.path);
@@ -495,25 +512,18 @@ void SetupCheck::caller_line() {
 // The door's own files in its directory.
 void SetupCheck::door_files() {
   const std::string config_name(kConfigFileName);
-  if (readable("configuration", config_name, Verdict::fault, false)) {
-    int handle = -1;
-    size_t got = 0;
-    if (platform::file_open(config_name, platform::DosAccess::read, handle) == 0) {
-      platform::file_read(handle, config_.bytes(), got);
-      platform::file_close(handle);
-    }
-    if (got < DoorConfig::kSize) {
-      add(Verdict::fault, "configuration", where(config_name),
-          "holds " + std::to_string(got) + " bytes, not the " + std::to_string(DoorConfig::kSize) +
-              " of a record; run wallset to write it");
-    } else {
-      config_read_ = true;
-      add(Verdict::ok, "configuration", where(config_name), "OK, the record wallset writes");
-    }
+  if (readable("configuration", config_name, Verdict::fault, false) &&
+      reads("configuration", where(config_name), [&] { read_config_record(*d_, config_); })) {
+    config_read_ = true;
+    add(Verdict::ok, "configuration", where(config_name), "OK, the record wallset writes");
   }
   if (!config_read_) return;
   if (config_.show_wall()) rewritable("wall", kWallFileName, true);
-  if (config_.show_callers()) rewritable("caller list", kCallerListFileName);
+  if (config_.show_callers()) {
+    CallerList list;
+    if (reads("caller list", where(kCallerListFileName), [&] { read_caller_list(*d_, list); }))
+      rewritable("caller list", kCallerListFileName);
+  }
   if (config_.show_callers() && config_.make_bulletin()) {
     if (config_.bulletin_file().empty())
       add(Verdict::fault, "bulletin", "WALLNOTE.CNF", "names no bulletin file; run wallset again");

@@ -5,12 +5,12 @@
 
 #include "door/door.h"
 #include "door/stat_designs.h"
-#include "util/dates.h"
 #include "serial/serial_port.h"
 #include "terminal/keys.h"
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "util/dates.h"
 
 namespace wn {
 namespace {

@@ -20,7 +20,7 @@ int wall_limit(const DoorConfig& config) {
 void load_wall(Door& d) {
   AppState& app = d.app;
   app.wall_count = 0;
-  if (!dos_file_opens(d, kWallFileName)) return;
+  if (!dos_file_opens_unless_missing(d, kWallFileName)) return;
   const int limit = wall_limit(app.config);
 
   int handle = dos_open(d, kWallFileName, DosAccess::read);

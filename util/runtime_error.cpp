@@ -41,22 +41,31 @@ std::string runtime_error_text(int code, std::optional<uint32_t> address) {
 namespace {
 
 // A file error's record names the file the door last named, as DOS and as
-// Linux, and why it failed; a drive mapping at fault is the setting.
-void name_the_file(UtilContext& d, int code) {
+// Linux, and why it failed (`why`, else what the code says); a drive mapping
+// at fault is the setting.
+void name_the_file(UtilContext& d, int code, std::string_view why = {}) {
   const std::string& name = d.util.current_file_name;
   if (name.empty() || !d.util.stop_hint.empty()) return;
   const platform::ResolvedPath r = platform::resolve_dos_path(name);
   const platform::NameProblem p = platform::explain_dos_name(name);
   std::string hint = "file " + name;
   if (!r.error) hint += " (" + platform::absolute_path(r.path) + ")";
-  if (!p.words.empty())
+  if (!why.empty())
+    hint.append(": ").append(why);
+  else if (!p.words.empty())
     hint += ": " + p.words;
   else if (code == kRuntimeAccessDenied)
     hint += ": it has no write bit, or the door's user may not write it; chmod u+w it";
   else if (code == kRuntimeFileNotFound)
     hint += ": not found";
+  else if (code == kRuntimeReadError)
+    hint += ": it could not be read whole; check the disk it is on";
+  else if (code == kRuntimeWriteError)
+    hint +=
+        ": it could not be written whole (a full disk, a quota, a file-size limit or a disk "
+        "error); free space or mend the disk";
   d.util.stop_hint = std::move(hint);
-  d.util.stop_hint_setting = p.setting;
+  d.util.stop_hint_setting = p.setting && why.empty();
 }
 
 }  // namespace
@@ -65,6 +74,12 @@ void runtime_error_exit(UtilContext& d, int code, std::optional<uint32_t> addres
   if (code == kRuntimeFileNotFound || code == kRuntimePathNotFound || code == kRuntimeAccessDenied)
     name_the_file(d, code);
   fatal_error(d, runtime_error_text(code, address));
+}
+
+void file_fault_exit(UtilContext& d, int code, std::string_view name, std::string_view why) {
+  d.util.current_file_name = std::string(name.substr(0, 64));
+  name_the_file(d, code, why);
+  fatal_error(d, runtime_error_text(code, std::nullopt));
 }
 
 int runtime_error_code(std::exception_ptr e) {

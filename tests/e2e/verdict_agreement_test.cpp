@@ -356,6 +356,75 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        "",
        false,
        true},
+      {"caller list of 100 bytes",
+       {},
+       [](const SampleBbs& t) { t.write("DOOR/WALLNOTE.CLL", std::string(100, 'x')); },
+       {},
+       Verdict::stops,
+       "holds 100 bytes, not the 1280 of a caller list",
+       "holds 100 bytes, not the 1280 of a caller list"},
+      {"configuration record of 1000 bytes",
+       {},
+       [](const SampleBbs& t) {
+         t.write("DOOR/WALLNOTE.CNF", t.read("DOOR/WALLNOTE.CNF").substr(0, 1000));
+       },
+       {},
+       Verdict::stops,
+       "holds 1000 bytes, not the 1568 of a configuration record",
+       "holds 1000 bytes, not the 1568 of a configuration record"},
+      {"wall a directory",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/WALLNOTE.DAT");
+         fs::create_directory(t.path("DOOR/WALLNOTE.DAT"));
+       },
+       {},
+       Verdict::stops,
+       "is a directory, not a file",
+       "is a directory, not a file"},
+      {"wall a FIFO",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/WALLNOTE.DAT");
+         mkfifo(t.path("DOOR/WALLNOTE.DAT").c_str(), 0666);
+       },
+       {},
+       Verdict::stops,
+       "is a FIFO (named pipe), not a file",
+       "is a FIFO (named pipe), not a file"},
+      {"caller list a FIFO",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/WALLNOTE.CLL");
+         mkfifo(t.path("DOOR/WALLNOTE.CLL").c_str(), 0666);
+       },
+       {},
+       Verdict::stops,
+       "is a FIFO (named pipe), not a file",
+       "is a FIFO (named pipe), not a file"},
+      {"configuration a FIFO",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/WALLNOTE.CNF");
+         mkfifo(t.path("DOOR/WALLNOTE.CNF").c_str(), 0666);
+       },
+       {},
+       Verdict::stops,
+       "is a FIFO (named pipe), not a file",
+       "is a FIFO (named pipe), not a file"},
+      {"node status file a FIFO",
+       {"--nodes", "3", "--node", "2"},
+       [](const SampleBbs& t) {
+         t.remove("PCB/MAIN/NODES.DAT");
+         mkfifo(t.path("PCB/MAIN/NODES.DAT").c_str(), 0666);
+       },
+       {},
+       Verdict::warns,
+       "is a FIFO (named pipe), not a file",
+       "",
+       false,
+       false,
+       "Node status file unusable: C:\\PCB\\MAIN\\NODES.DAT"},
       {"a board owned by root",
        {},
        nullptr,
