@@ -535,10 +535,13 @@ void SetupCheck::door_files() {
 // CONFINFO and what it names, or what the door needs to build it.
 void SetupCheck::conferences() {
   HostState& h = d_->host;
-  if (platform::find_first(h.confinfo_name)) {
-    if (!readable("CONFINFO", h.confinfo_name, Verdict::fault, false) ||
-        !reads("CONFINFO", where(h.confinfo_name), [&] { read_conference(*d_, 0); }))
-      return;
+  int32_t size = -1;
+  if (platform::find_first(h.confinfo_name) &&
+      (!readable("CONFINFO", h.confinfo_name, Verdict::fault, false) ||
+       !reads("CONFINFO", where(h.confinfo_name), [&] { size = confinfo_size(*d_); })))
+    return;
+  if (size > 0) {
+    if (!reads("CONFINFO", where(h.confinfo_name), [&] { read_conference(*d_, 0); })) return;
     add(Verdict::ok, "CONFINFO", where(h.confinfo_name), "OK");
     h.message_base = h.conference.message_base();
     if (h.message_base.empty()) {
@@ -551,12 +554,20 @@ void SetupCheck::conferences() {
       add(Verdict::ok, "message base", where(h.message_base), "OK");
     return;
   }
-  add(Verdict::warning, "CONFINFO", where(h.confinfo_name),
-      "not there: the first caller waits ten seconds while the door builds it");
-  if (h.pcb.conference_file.empty())
+  // The call waits for another node's CONFINFO only when it can be built.
+  if (h.pcb.conference_file.empty()) {
     add(Verdict::fault, "conference names", "PCBOARD.DAT line 31", "names no file");
-  else
-    readable("conference names", h.pcb.conference_file);
+  } else if (readable("conference names", h.pcb.conference_file, Verdict::fault, false)) {
+    if (names_hold_a_conference(*d_)) {
+      add(Verdict::ok, "conference names", where(h.pcb.conference_file), "OK");
+      add(Verdict::warning, "CONFINFO", where(h.confinfo_name),
+          std::string(size < 0 ? "not there" : "empty") +
+              ": the first caller waits ten seconds while the door builds it");
+    } else
+      add(Verdict::fault, "conference names", where(h.pcb.conference_file),
+          "holds no conference, so no CONFINFO can be built from it; put the host's conference "
+          "names back");
+  }
   if (!platform::find_first(h.ext_user_name)) appendable("EXTUSER", h.ext_user_name);
   appendable("CONFINFO", h.confinfo_name);
 }

@@ -80,6 +80,9 @@ struct Board {
   bool root_owned = false;
   bool drop_file = false;   // the words are the drop file's recipe
   std::string logged = {};  // in the caller log after the call (node 2's on 3 nodes)
+  // The call stops before it waits for anything: within a second of its
+  // start (its keys cannot hide a wait the door spends sending "*").
+  bool stops_at_start = false;
 };
 
 struct CheckRun {
@@ -92,6 +95,7 @@ struct CallRun {
   std::string output;
   std::string sent;         // what the caller received
   double stop_seconds = 0;  // from the caller's last key (or the start) to the exit
+  double run_seconds = 0;   // from the start to the exit
   // The same start to exit of `wallnote --version` just before, through
   // the same user switch and clock: what the machine, not the door, costs.
   double start_seconds = 0;
@@ -166,6 +170,7 @@ class VerdictAgreementTest : public StartupTest {
     r.sent = caller.transcript();
     r.output = door.output();
     r.stop_seconds = std::chrono::duration<double>(end - last_key).count();
+    r.run_seconds = std::chrono::duration<double>(end - start).count();
     return r;
   }
 };
@@ -295,6 +300,36 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        Verdict::stops,
        "EXTUSER: EXTUSER (",
        "EXTUSER"},
+      // No node can build CONFINFO from these: the first caller is not
+      // kept waiting ten seconds for one (the stop is timed as every stop).
+      {"CONFINFO to build, conference names missing",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/CONFINFO");
+         t.remove("PCB/MAIN/CNAMES");
+       },
+       {},
+       Verdict::stops,
+       "conference names: C:\\PCB\\MAIN\\CNAMES (",
+       "CNAMES",
+       false,
+       false,
+       "",
+       true},
+      {"CONFINFO to build, conference names empty",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/CONFINFO");
+         t.write("PCB/MAIN/CNAMES", "");
+       },
+       {},
+       Verdict::stops,
+       "holds no conference, so no CONFINFO can be built from it",
+       "holds no conference, so no CONFINFO can be built from it",
+       false,
+       false,
+       "",
+       true},
       {"node status file unreadable",
        {"--nodes", "3", "--node", "2"},
        [](const SampleBbs& t) { chmod(t.path("PCB/MAIN/NODES.DAT").c_str(), 0); },
@@ -478,6 +513,9 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
       // Under a second of the door's own, beyond what starting any program
       // costs on this machine at this moment.
       EXPECT_LT(r.stop_seconds - r.start_seconds, 1.0) << r.output;
+      if (b.stops_at_start) {
+        EXPECT_LT(r.run_seconds - r.start_seconds, 1.0) << r.output;
+      }
       EXPECT_EQ(r.code, 99) << r.output;
       EXPECT_EQ(r.sent.find("Carrier Lost"), std::string::npos);
     } else {
