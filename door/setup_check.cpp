@@ -426,11 +426,7 @@ void SetupCheck::drop_host() {
   } else {
     configuration_word();
   }
-  // The door's own log beside its configuration.
-  const std::string config_dir = directory_of(h.config_name);
-  appendable("door's log",
-             config_dir == "." ? std::string("WALLNOTE.LOG") : config_dir + "/WALLNOTE.LOG",
-             "the call's lines would not be logged");
+  appendable("door's log", own_log_name(h.config_name), "the call's lines would not be logged");
   for (const char* setting : {"USERFILE", "NODEFILE"}) {
     const std::string name = platform::get_env(setting).value_or("");
     if (!name.empty()) readable(setting, name, Verdict::warning);

@@ -154,6 +154,12 @@ void note_missing_facts(HostState& h, const DropFacts& f) {
 
 }  // namespace
 
+std::string own_log_name(std::string_view config_name) {
+  const size_t end = config_name.find_last_of("\\/:");
+  const std::string_view dir = end == std::string_view::npos ? "" : config_name.substr(0, end + 1);
+  return std::string(dir) + "WALLNOTE.LOG";
+}
+
 void read_drop_file(HostContext& d) {
   HostState& h = d.host;
   int handle = open_or_fail(d, h.drop_file_name, DosAccess::read, kDropFileOpenCode);

@@ -83,6 +83,7 @@ struct Board {
   // The call stops before it waits for anything: within a second of its
   // start (its keys cannot hide a wait the door spends sending "*").
   bool stops_at_start = false;
+  std::string config_word = "WALLNOTE.CNF";  // the configuration as the host names it
 };
 
 struct CheckRun {
@@ -106,8 +107,8 @@ class VerdictAgreementTest : public StartupTest {
   VerdictAgreementTest() : StartupTest({"--screens", "on"}) {}
 
   static std::vector<std::string> words_of(const SampleBbs& tree, const Board& b) {
-    if (b.drop_file) return {"WALLNOTE.CNF", tree.drop_file()};
-    return {"WALLNOTE.CNF", "C:\\PCB"};
+    if (b.drop_file) return {b.config_word, tree.drop_file()};
+    return {b.config_word, "C:\\PCB"};
   }
 
   static DoorProcess::Options base(const SampleBbs& tree, const Board& b) {
@@ -460,6 +461,34 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        false,
        false,
        "Node status file unusable: C:\\PCB\\MAIN\\NODES.DAT"},
+      // The door's own log is beside the configuration the host names, as
+      // DOS reads the name: here in CNF\, whose log the door may not add to.
+      {"a drop-file board, its configuration named with a backslash",
+       {"--dropfile", "door32", "--comm", "1", "--handle", "3"},
+       [](const SampleBbs& t) {
+         fs::create_directory(t.path("DOOR/CNF"));
+         fs::copy_file(t.path("DOOR/WALLNOTE.CNF"), t.path("DOOR/CNF/WALLNOTE.CNF"));
+         t.write("DOOR/CNF/WALLNOTE.LOG", "");
+         chmod(t.path("DOOR/CNF/WALLNOTE.LOG").c_str(), 0444);
+       },
+       {{"COMDEV", ""}},
+       Verdict::warns,
+       "door's log: CNF\\WALLNOTE.LOG (",
+       "",
+       false,
+       true,
+       "",
+       false,
+       "CNF\\WALLNOTE.CNF"},
+      // The host's caller log in a directory that is not there: the call
+      // goes on and logs nothing.
+      {"caller log's directory missing",
+       {},
+       [](const SampleBbs& t) { t.set_config_line(30, t.path("PCB/GONE/CALLER")); },
+       {},
+       Verdict::warns,
+       "the call's lines would not be logged",
+       ""},
       {"a board owned by root",
        {},
        nullptr,
