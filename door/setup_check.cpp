@@ -466,7 +466,7 @@ void SetupCheck::caller_line() {
   const platform::LineChoice line = platform::parse_line_choice(comdev, h.port_number);
   const std::string shown =
       comdev.empty() ? line.path + " (port " + std::to_string(h.port_number) + ", COMDEV unset)"
-                     : "COMDEV=" + comdev;
+                     : line_named_by(h, set, comdev);
   using K = platform::LineChoice::Kind;
   switch (line.kind) {
     case K::unknown:
@@ -474,7 +474,7 @@ void SetupCheck::caller_line() {
       break;
     case K::stdio:
     case K::descriptor:
-      if (const std::string problem = platform::handed_line_problem(line); !problem.empty())
+      if (const std::string problem = platform::handed_line_problem(line, shown); !problem.empty())
         add(Verdict::fault, "caller's line", shown, problem);
       else if (line.kind == K::stdio)
         add(Verdict::ok, "caller's line", shown,

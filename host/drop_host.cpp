@@ -160,6 +160,11 @@ std::string own_log_name(std::string_view config_name) {
   return std::string(dir) + "WALLNOTE.LOG";
 }
 
+std::string line_named_by(const HostState& h, std::string_view comdev_set, std::string_view line) {
+  if (!comdev_set.empty() || !h.from_drop_file()) return "COMDEV=" + std::string(line);
+  return std::string(line) + " from " + std::string(drop_kind_name(h.drop_kind)) + ", COMDEV unset";
+}
+
 void read_drop_file(HostContext& d) {
   HostState& h = d.host;
   int handle = open_or_fail(d, h.drop_file_name, DosAccess::read, kDropFileOpenCode);

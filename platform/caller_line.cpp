@@ -115,7 +115,7 @@ bool descriptor_open(int fd) {
   return !g_noted || fd >= kNotedDescriptors || g_open_at_start[static_cast<size_t>(fd)];
 }
 
-std::string handed_line_problem(const LineChoice& choice) {
+std::string handed_line_problem(const LineChoice& choice, std::string_view named_by) {
   std::vector<int> fds;
   if (choice.kind == LineChoice::Kind::stdio) fds = {STDIN_FILENO, STDOUT_FILENO};
   if (choice.kind == LineChoice::Kind::descriptor) fds = {choice.fd};
@@ -123,7 +123,8 @@ std::string handed_line_problem(const LineChoice& choice) {
     if (!descriptor_open(fd))
       return "descriptor " + std::to_string(fd) +
              " is not open; the host must hand the caller's connection over as descriptor " +
-             std::to_string(fd) + " (COMDEV=" + choice.name + ")";
+             std::to_string(fd) + " (" +
+             (named_by.empty() ? "COMDEV=" + choice.name : std::string(named_by)) + ")";
   return {};
 }
 
