@@ -236,7 +236,7 @@ bool read_caller_list(UtilContext& d, CallerList& list) {
   d.util.current_file_name = kCallerListFileName;
   int handle = -1;
   if (int e = platform::file_open(kCallerListFileName, platform::DosAccess::read, handle))
-    runtime_error_exit(d, e);
+    file_fault_exit(d, e, kCallerListFileName, {});
   size_t got = 0;
   int e = platform::file_read(handle, list.bytes(), got);
   platform::file_close(handle);

@@ -20,7 +20,7 @@ void read_config_record(UtilContext& d, DoorConfig& config) {
     runtime_error_exit(d, kRuntimeFileNotFound);
   int handle = -1;
   if (int e = platform::file_open(kConfigFileName, platform::DosAccess::read, handle))
-    runtime_error_exit(d, e);
+    file_fault_exit(d, e, kConfigFileName, {});
   auto bytes = config.bytes();
   size_t got = 0;
   int e = platform::file_read(handle, bytes, got);

@@ -3,7 +3,9 @@
 #include <ios>
 #include <new>
 #include <stdexcept>
+#include <string>
 
+#include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "util/fatal_error.h"
 #include "util/util_context.h"
@@ -50,22 +52,28 @@ void name_the_file(UtilContext& d, int code, std::string_view why = {}) {
   const platform::NameProblem p = platform::explain_dos_name(name);
   std::string hint = "file " + name;
   if (!r.error) hint += " (" + platform::absolute_path(r.path) + ")";
+  // A read or a write failed on a file that opened: its name is not the cause.
+  const bool opened = code == kRuntimeReadError || code == kRuntimeWriteError;
   if (!why.empty())
     hint.append(": ").append(why);
-  else if (!p.words.empty())
-    hint += ": " + p.words;
-  else if (code == kRuntimeAccessDenied)
-    hint += ": it has no write bit, or the door's user may not write it; chmod u+w it";
-  else if (code == kRuntimeFileNotFound)
-    hint += ": not found";
   else if (code == kRuntimeReadError)
     hint += ": it could not be read whole; check the disk it is on";
   else if (code == kRuntimeWriteError)
     hint +=
         ": it could not be written whole (a full disk, a quota, a file-size limit or a disk "
         "error); free space or mend the disk";
+  else if (!p.words.empty())
+    hint += ": " + p.words;
+  else if (code == kRuntimeAccessDenied)
+    hint += ": it has no write bit, or the door's user may not write it; chmod u+w it";
+  else if (code == kRuntimeFileNotFound)
+    hint += ": not found";
+  else if (code == platform::kDosTooManyFiles)
+    hint += ": too many files open; raise the door's limit of open files (ulimit -n)";
+  else
+    hint += ": DOS error " + std::to_string(code);
   d.util.stop_hint = std::move(hint);
-  d.util.stop_hint_setting = p.setting && why.empty();
+  d.util.stop_hint_setting = p.setting && why.empty() && !opened;
 }
 
 }  // namespace
