@@ -15,6 +15,7 @@
 #include "session/hooks.h"
 #include "terminal/output.h"
 #include "util/dos_file_layer.h"
+#include "util/runtime_error.h"
 
 namespace wn {
 namespace {
@@ -65,6 +66,16 @@ long read_all(SharedFileReader& f, std::span<uint8_t> into) {
     }
     total += got;
   }
+}
+
+// A caller list that is not one, which the door will not overwrite: it may
+// be a list cut short that a sysop can mend, or not the door's file.
+[[noreturn]] void not_a_list(UtilContext& d, long size) {
+  file_fault_exit(d, kRuntimeReadError, kCallerListFileName,
+                  "holds " + std::to_string(size) + " bytes, not the " +
+                      std::to_string(CallerList::kSize) +
+                      " of a caller list; put a whole list back from a backup, or remove it and "
+                      "the door starts a new one");
 }
 
 std::string list_text(const CallerList& list) {
@@ -210,7 +221,7 @@ void save_caller_list(Door& d, bool make_bulletin) {
                      if (size >= static_cast<long>(CallerList::kSize))
                        list = current;
                      else if (size > 0)
-                       runtime_error_exit(d, kRuntimeReadError);
+                       not_a_list(d, size);
                      if (make_bulletin) write_bulletin(d, bulletin_text(d, list));
 
                      const int32_t call_number = call_number_for(d, list);
@@ -229,23 +240,28 @@ void save_caller_list(Door& d, bool make_bulletin) {
 
 }  // namespace
 
+bool read_caller_list(UtilContext& d, CallerList& list) {
+  if (!dos_file_opens_unless_missing(d, kCallerListFileName)) return false;
+  d.util.current_file_name = kCallerListFileName;
+  int handle = -1;
+  if (int e = platform::file_open(kCallerListFileName, platform::DosAccess::read, handle))
+    file_fault_exit(d, e, kCallerListFileName, {});
+  size_t got = 0;
+  int e = platform::file_read(handle, list.bytes(), got);
+  platform::file_close(handle);
+  if (e) file_fault_exit(d, kRuntimeReadError, kCallerListFileName, {});
+  if (got == list.bytes().size()) return true;
+  // No run has saved into an empty file yet (or the one that made it
+  // stopped first): a fresh list, as for a missing one.
+  if (got > 0) not_a_list(d, static_cast<long>(got));
+  return false;
+}
+
 void open_caller_list(Door& d) {
   CallerList& list = d.app.callers.list;
   d.app.callers.loaded = true;
-  if (dos_file_opens(d, kCallerListFileName)) {
-    d.util.current_file_name = kCallerListFileName;
-    int handle = -1;
-    if (int e = platform::file_open(kCallerListFileName, platform::DosAccess::read, handle))
-      runtime_error_exit(d, e);
-    size_t got = 0;
-    int e = platform::file_read(handle, list.bytes(), got);
-    platform::file_close(handle);
-    if (e) runtime_error_exit(d, e);
-    if (got == list.bytes().size()) return;
-    // No run has saved into an empty file yet (or the one that made it
-    // stopped first): a fresh list, as for a missing one.
-    if (got > 0) runtime_error_exit(d, kRuntimeReadError);
-    seed_list(d, list);
+  if (dos_file_opens_unless_missing(d, kCallerListFileName)) {
+    if (!read_caller_list(d, list)) seed_list(d, list);
     return;
   }
   // Created empty under the lock, unless another node made it meanwhile.
@@ -254,7 +270,7 @@ void open_caller_list(Door& d) {
                      long size = read_all(file, list.bytes());
                      if (size >= static_cast<long>(CallerList::kSize))
                        return std::nullopt;  // left: the file stays
-                     if (size > 0) runtime_error_exit(d, kRuntimeReadError);
+                     if (size > 0) not_a_list(d, size);
                      list = CallerList{};
                      seed_list(d, list);
                      return std::string();

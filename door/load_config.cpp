@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "door/caller_list.h"
 #include "door/door.h"
@@ -9,25 +10,28 @@
 #include "platform/dos_files.h"
 #include "session/hooks.h"
 #include "terminal/output.h"
+#include "util/dos_file_layer.h"
+#include "util/runtime_error.h"
 
 namespace wn {
-namespace {
-
-// The record with the plain file operations: one read of the whole record.
-void read_config_record(Door& d) {
+void read_config_record(UtilContext& d, DoorConfig& config) {
   d.util.current_file_name = kConfigFileName;
+  if (!dos_file_opens_unless_missing(d, kConfigFileName))
+    runtime_error_exit(d, kRuntimeFileNotFound);
   int handle = -1;
   if (int e = platform::file_open(kConfigFileName, platform::DosAccess::read, handle))
-    runtime_error_exit(d, e);
-  auto bytes = d.app.config.bytes();
+    file_fault_exit(d, e, kConfigFileName, {});
+  auto bytes = config.bytes();
   size_t got = 0;
   int e = platform::file_read(handle, bytes, got);
   platform::file_close(handle);
-  if (e) runtime_error_exit(d, e);
-  if (got < bytes.size()) runtime_error_exit(d, kRuntimeReadError);
+  if (e) file_fault_exit(d, kRuntimeReadError, kConfigFileName, {});
+  if (got < bytes.size())
+    file_fault_exit(d, kRuntimeReadError, kConfigFileName,
+                    "holds " + std::to_string(got) + " bytes, not the " +
+                        std::to_string(bytes.size()) +
+                        " of a configuration record; run wallset to write it");
 }
-
-}  // namespace
 
 void load_config(Door& d) {
   // Conferences are the host tree's; a drop-file host has none to read.
@@ -37,7 +41,7 @@ void load_config(Door& d) {
     d.host.message_base = d.host.conference.message_base();
   }
 
-  read_config_record(d);
+  read_config_record(d, d.app.config);
   DoorConfig& config = d.app.config;
 
   if (config.force_graphics() && !d.host.graphics_on) {

@@ -4,6 +4,8 @@
 
 namespace wn {
 struct Door;
+struct UtilContext;
+class DoorConfig;
 
 inline constexpr const char* kConfigFileName = "WALLNOTE.CNF";
 
@@ -12,5 +14,9 @@ inline constexpr const char* kConfigFileName = "WALLNOTE.CNF";
 // graphics forced on when the record asks; the caller list opened; a random
 // stat design (5) and header type (4) chosen once for this run.
 void load_config(Door& d);
+// WALLNOTE.CNF read whole as a call reads it, by the call and the setup
+// check alike: missing, not a file, unreadable or shorter than its record is
+// the run-time error stop that names it and says what to do.
+void read_config_record(UtilContext& d, DoorConfig& config);
 
 }  // namespace wn

@@ -12,6 +12,7 @@
 #include "door/door.h"
 #include "door/main_sequence.h"
 #include "door/setup_check.h"
+#include "platform/caller_line.h"
 #include "platform/environment.h"
 #include "session/command_line.h"
 #include "session/door_start.h"
@@ -38,6 +39,8 @@ int run_door(wn::Door& door, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the door opens anything: which descriptors the host handed over.
+  wn::platform::note_handed_descriptors();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (wn::answer_information_word(args, wn::door_title())) return 0;
   if (!args.empty() && args[0] == "--check") return wn::check_setup(args);

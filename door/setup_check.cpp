@@ -4,10 +4,12 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/door_config.h"
 #include "door/caller_list.h"
+#include "door/caller_list_state.h"
 #include "door/load_config.h"
 #include "door/wall.h"
 #include "host/conference.h"
@@ -24,6 +26,7 @@
 #include "platform/line_choice.h"
 #include "platform/mount_table.h"
 #include "platform/network_mount.h"
+#include "platform/regular_file.h"
 #include "platform/std_streams.h"
 #include "platform/tcp_connect.h"
 #include "platform/video.h"
@@ -195,11 +198,10 @@ bool SetupCheck::reads(std::string_view what, std::string_view where_text, Reade
     reader();
     return true;
   } catch (const CheckStop& stop) {
-    std::string says = "the door would stop with \"" + stop.message + "\"";
-    // The setting to change, as the stop's record names it.
-    if (d_->util.stop_hint_setting && !d_->util.stop_hint.empty())
-      says += "; " + d_->util.stop_hint;
-    add(Verdict::fault, what, where_text, says);
+    // The stop's record names what is wrong and what to do: so does the check.
+    std::string hint = std::exchange(d_->util.stop_hint, {});
+    add(Verdict::fault, what, where_text,
+        "the door would stop with \"" + stop.message + "\"" + (hint.empty() ? "" : "; " + hint));
     return false;
   }
 }
@@ -229,6 +231,11 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
   }
   const std::string shown = where(dos_name);
   const std::string dir = directory_of(absolute(r.path));
+  // There but not a file (a directory, a FIFO, a device): the call stops on it.
+  if (platform::is_not_a_file(r.path)) {
+    add(Verdict::fault, what, shown, platform::explain_dos_name(dos_name).words);
+    return;
+  }
   using platform::ReplaceWay;
   switch (platform::replace_way(r.path)) {
     case ReplaceWay::crash_proof:
@@ -283,9 +290,16 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
 void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
                             std::string_view lost) {
   const platform::ResolvedPath r = platform::resolve_dos_path(dos_name);
+  const Verdict not_added = lost.empty() ? Verdict::fault : Verdict::warning;
+  const std::string then = lost.empty() ? std::string() : ": " + std::string(lost);
   if (r.error) {
     const platform::NameProblem p = platform::explain_dos_name(dos_name);
-    add(Verdict::fault, what, dos_name, p.words.empty() ? "its directory is not there" : p.words);
+    add(p.setting ? Verdict::fault : not_added, what, dos_name,
+        (p.words.empty() ? "its directory is not there" : p.words) + then);
+    return;
+  }
+  if (platform::is_not_a_file(r.path) && !platform::is_directory(r.path)) {
+    add(not_added, what, where(dos_name), platform::explain_dos_name(dos_name).words + then);
     return;
   }
   switch (platform::append_access(r.path)) {
@@ -296,10 +310,9 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
       add(Verdict::ok, what, where(dos_name), "OK, made by the first line");
       break;
     case platform::AppendAccess::denied:
-      add(lost.empty() ? Verdict::fault : Verdict::warning, what, where(dos_name),
+      add(not_added, what, where(dos_name),
           "the door's user may not add to it (or create it in " + directory_of(absolute(r.path)) +
-              ")" + (lost.empty() ? std::string() : ": " + std::string(lost)) + "; " +
-              platform::write_advice(r.path));
+              ")" + then + "; " + platform::write_advice(r.path));
       break;
   }
   mount_of(what, r.path);
@@ -428,11 +441,7 @@ void SetupCheck::drop_host() {
   } else {
     configuration_word();
   }
-  // The door's own log beside its configuration.
-  const std::string config_dir = directory_of(h.config_name);
-  appendable("door's log",
-             config_dir == "." ? std::string("WALLNOTE.LOG") : config_dir + "/WALLNOTE.LOG",
-             "the call's lines would not be logged");
+  appendable("door's log", own_log_name(h.config_name), "the call's lines would not be logged");
   for (const char* setting : {"USERFILE", "NODEFILE"}) {
     const std::string name = platform::get_env(setting).value_or("");
     if (!name.empty()) readable(setting, name, Verdict::warning);
@@ -472,26 +481,23 @@ void SetupCheck::caller_line() {
   const platform::LineChoice line = platform::parse_line_choice(comdev, h.port_number);
   const std::string shown =
       comdev.empty() ? line.path + " (port " + std::to_string(h.port_number) + ", COMDEV unset)"
-                     : "COMDEV=" + comdev;
+                     : line_named_by(h, set, comdev);
   using K = platform::LineChoice::Kind;
   switch (line.kind) {
     case K::unknown:
       add(Verdict::fault, "caller's line", shown, platform::line_choice_problem(line));
       break;
     case K::stdio:
-      add(Verdict::ok, "caller's line", shown,
-          "OK, standard input and output, as the host starts the door");
-      break;
     case K::descriptor:
-      if (platform::descriptor_open(line.fd))
+      if (const std::string problem = platform::handed_line_problem(line, shown); !problem.empty())
+        add(Verdict::fault, "caller's line", shown, problem);
+      else if (line.kind == K::stdio)
+        add(Verdict::ok, "caller's line", shown,
+            "OK, standard input and output, as the host starts the door");
+      else
         add(Verdict::ok, "caller's line", shown,
             "OK, descriptor " + std::to_string(line.fd) + " is open" +
                 (line.telnet ? ", telnet on it" : ""));
-      else
-        add(Verdict::fault, "caller's line", shown,
-            "descriptor " + std::to_string(line.fd) +
-                " is not open; the host must hand the caller's connection over as descriptor " +
-                std::to_string(line.fd));
       break;
     case K::connect:
       if (platform::tcp_address_known(line.host, line.port))
@@ -542,26 +548,19 @@ void SetupCheck::settings_in_range() {
 // The door's own files in its directory.
 void SetupCheck::door_files() {
   const std::string config_name(kConfigFileName);
-  if (readable("configuration", config_name, Verdict::fault, false)) {
-    int handle = -1;
-    size_t got = 0;
-    if (platform::file_open(config_name, platform::DosAccess::read, handle) == 0) {
-      platform::file_read(handle, config_.bytes(), got);
-      platform::file_close(handle);
-    }
-    if (got < DoorConfig::kSize) {
-      add(Verdict::fault, "configuration", where(config_name),
-          "holds " + std::to_string(got) + " bytes, not the " + std::to_string(DoorConfig::kSize) +
-              " of a record; run wallset to write it");
-    } else {
-      config_read_ = true;
-      add(Verdict::ok, "configuration", where(config_name), "OK, the record wallset writes");
-    }
+  if (readable("configuration", config_name, Verdict::fault, false) &&
+      reads("configuration", where(config_name), [&] { read_config_record(*d_, config_); })) {
+    config_read_ = true;
+    add(Verdict::ok, "configuration", where(config_name), "OK, the record wallset writes");
   }
   if (!config_read_) return;
   settings_in_range();
   if (config_.show_wall()) rewritable("wall", kWallFileName, true);
-  if (config_.show_callers()) rewritable("caller list", kCallerListFileName);
+  if (config_.show_callers()) {
+    CallerList list;
+    if (reads("caller list", where(kCallerListFileName), [&] { read_caller_list(*d_, list); }))
+      rewritable("caller list", kCallerListFileName);
+  }
   if (config_.show_callers() && config_.make_bulletin()) {
     if (config_.bulletin_file().empty())
       add(Verdict::fault, "bulletin", "WALLNOTE.CNF", "names no bulletin file; run wallset again");
@@ -573,10 +572,13 @@ void SetupCheck::door_files() {
 // CONFINFO and what it names, or what the door needs to build it.
 void SetupCheck::conferences() {
   HostState& h = d_->host;
-  if (platform::find_first(h.confinfo_name)) {
-    if (!readable("CONFINFO", h.confinfo_name, Verdict::fault, false) ||
-        !reads("CONFINFO", where(h.confinfo_name), [&] { read_conference(*d_, 0); }))
-      return;
+  int32_t size = -1;
+  if (platform::find_first(h.confinfo_name) &&
+      (!readable("CONFINFO", h.confinfo_name, Verdict::fault, false) ||
+       !reads("CONFINFO", where(h.confinfo_name), [&] { size = confinfo_size(*d_); })))
+    return;
+  if (size > 0) {
+    if (!reads("CONFINFO", where(h.confinfo_name), [&] { read_conference(*d_, 0); })) return;
     add(Verdict::ok, "CONFINFO", where(h.confinfo_name), "OK");
     h.message_base = h.conference.message_base();
     if (h.message_base.empty()) {
@@ -589,12 +591,20 @@ void SetupCheck::conferences() {
       add(Verdict::ok, "message base", where(h.message_base), "OK");
     return;
   }
-  add(Verdict::warning, "CONFINFO", where(h.confinfo_name),
-      "not there: the first caller waits ten seconds while the door builds it");
-  if (h.pcb.conference_file.empty())
+  // The call waits for another node's CONFINFO only when it can be built.
+  if (h.pcb.conference_file.empty()) {
     add(Verdict::fault, "conference names", "PCBOARD.DAT line 31", "names no file");
-  else
-    readable("conference names", h.pcb.conference_file);
+  } else if (readable("conference names", h.pcb.conference_file, Verdict::fault, false)) {
+    if (names_hold_a_conference(*d_)) {
+      add(Verdict::ok, "conference names", where(h.pcb.conference_file), "OK");
+      add(Verdict::warning, "CONFINFO", where(h.confinfo_name),
+          std::string(size < 0 ? "not there" : "empty") +
+              ": the first caller waits ten seconds while the door builds it");
+    } else
+      add(Verdict::fault, "conference names", where(h.pcb.conference_file),
+          "holds no conference, so no CONFINFO can be built from it; put the host's conference "
+          "names back");
+  }
   if (!platform::find_first(h.ext_user_name)) appendable("EXTUSER", h.ext_user_name);
   appendable("CONFINFO", h.confinfo_name);
 }

@@ -10,6 +10,7 @@
 #include "terminal/line_input.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "util/dates.h"
 
 namespace wn {
 namespace {
@@ -69,8 +70,8 @@ void stats_prompt(Door& d) {
   // A host that names no conference gets no line about joining one.
   if (!d.host.lacks(Fact::conference))
     display_line(d, "@X09Conference [@X08" + d.host.conference.name() + "@X09] has been joined.");
-  // A key pressed while the line settles is swallowed.
-  get_key_within(d, skip ? 300 : 110);
+  // The line settles; a key typed ahead meanwhile waits for the next prompt.
+  delay_msec(d, skip ? 300 : 110);
 }
 
 void show_stat_screen(Door& d) {

@@ -11,6 +11,7 @@
 #include "session/hooks.h"
 #include "terminal/output.h"
 #include "util/dos_file_layer.h"
+#include "util/runtime_error.h"
 
 namespace wn {
 int wall_limit(const DoorConfig& config) {
@@ -20,19 +21,20 @@ int wall_limit(const DoorConfig& config) {
 void load_wall(Door& d) {
   AppState& app = d.app;
   app.wall_count = 0;
-  if (!dos_file_opens(d, kWallFileName)) return;
+  if (!dos_file_opens_unless_missing(d, kWallFileName)) return;
   const int limit = wall_limit(app.config);
 
   int handle = dos_open(d, kWallFileName, DosAccess::read);
   if (handle < 0)
-    runtime_error_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound);
+    file_fault_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound,
+                    kWallFileName, {});
   // Streamed in large reads: the file may be far longer than the wall.
   std::vector<std::string> newest =
       read_newest_wall_lines(limit, [&](char* buffer, size_t size) -> long {
         int got = dos_read(d, handle, std::span<uint8_t>(reinterpret_cast<uint8_t*>(buffer), size));
         if (got < 0) {
           dos_close(d, handle);
-          runtime_error_exit(d, kRuntimeReadError);
+          file_fault_exit(d, kRuntimeReadError, kWallFileName, {});
         }
         return got;
       });

@@ -14,6 +14,7 @@
 #include "util/dos_file_layer.h"
 #include "util/fatal_error.h"
 #include "util/mbf.h"
+#include "util/runtime_error.h"
 #include "util/text_reader.h"
 
 namespace wn {
@@ -153,6 +154,14 @@ void write_confinfo(HostContext& d) {
   }
   closefile(d);
   dos_close(d, out);
+  if (count == 0) {
+    // Nor does an empty one: no conference to read, here or on any node.
+    dos_delete(d, h.confinfo_name);
+    file_fault_exit(d, kRuntimeReadError, h.pcb.conference_file,
+                    "holds no conference, so no " + h.confinfo_name +
+                        " can be built from it; put the host's conference names back (PCBOARD.DAT "
+                        "line 31 names the file)");
+  }
   read_conference(d, h.current_conference);
 }
 
@@ -168,23 +177,36 @@ bool may_create(const std::string& dos_name) {
 
 }  // namespace
 
+int32_t confinfo_size(HostContext& d) {
+  HostState& h = d.host;
+  if (!dos_file_exists(d, h.confinfo_name)) return -1;
+  int f = open_or_fail(d, h.confinfo_name, DosAccess::read, kConfinfoOpenCode);
+  dos_seek(d, f, 0, DosSeek::from_end);
+  int32_t size = dos_file_position(d);
+  dos_close(d, f);
+  return size;
+}
+
+bool names_hold_a_conference(HostContext& d) {
+  openfile(d, d.host.pcb.conference_file);
+  const bool holds = d.reader.openfile_ok && !at_end(d);
+  closefile(d);
+  return holds;
+}
+
 void build_confinfo(HostContext& d) {
   HostState& h = d.host;
   for (;;) {
     for (int look = 0; look < kLooks; ++look) {
-      if (dos_file_exists(d, h.confinfo_name)) {
-        int f = open_or_fail(d, h.confinfo_name, DosAccess::read, kConfinfoOpenCode);
-        dos_seek(d, f, 0, DosSeek::from_end);
-        int32_t size = dos_file_position(d);
-        dos_close(d, f);
+      if (const int32_t size = confinfo_size(d); size > 0) {
         h.highest_conference =
             static_cast<int16_t>(size / static_cast<int32_t>(ConferenceRecord::kSize) - 1);
         return;
       }
       // Another node may be building it: wait for it a while - unless the
-      // door could not make it either, when the wait would end in the same
-      // stop, only later.
-      if (!may_create(h.confinfo_name)) break;
+      // door could not make it either, or no node could (nothing to build
+      // it from), when the wait would end in the same stop, only later.
+      if (!may_create(h.confinfo_name) || !names_hold_a_conference(d)) break;
       d.caller_text("*");
       delay_msec(d, 1000);
     }

@@ -49,9 +49,16 @@ struct ConferenceRecord {
   std::string stamp() const { return get_pstring(bytes, kStamp, kStampCapacity); }
 };
 
-// Makes sure CONFINFO exists (building it after ten looks a second apart)
-// and sets highest_conference.
+// Makes sure CONFINFO exists (building it after ten looks a second apart,
+// at once when no node could build one) and sets highest_conference.
 void build_confinfo(HostContext& d);
+// The size of CONFINFO, -1 when it is not there (opened for reading: a
+// failure is the stop, code 125). No bytes is a file the door builds again:
+// one another node has only begun, or one a build that failed left.
+int32_t confinfo_size(HostContext& d);
+// The conference names file opens and holds a conference: else no node can
+// build CONFINFO from it, and a wait for one is in vain.
+bool names_hold_a_conference(HostContext& d);
 // Reads record n (0-based) of CONFINFO into the conference record.
 void read_conference(HostContext& d, int16_t n);
 // The host's count of calls from the message base header (offset 12, MBF

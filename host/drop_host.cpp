@@ -155,6 +155,17 @@ void note_missing_facts(HostState& h, const DropFacts& f) {
 
 }  // namespace
 
+std::string own_log_name(std::string_view config_name) {
+  const size_t end = config_name.find_last_of("\\/:");
+  const std::string_view dir = end == std::string_view::npos ? "" : config_name.substr(0, end + 1);
+  return std::string(dir) + "WALLNOTE.LOG";
+}
+
+std::string line_named_by(const HostState& h, std::string_view comdev_set, std::string_view line) {
+  if (!comdev_set.empty() || !h.from_drop_file()) return "COMDEV=" + std::string(line);
+  return std::string(line) + " from " + std::string(drop_kind_name(h.drop_kind)) + ", COMDEV unset";
+}
+
 void read_drop_file(HostContext& d) {
   HostState& h = d.host;
   int handle = open_or_fail(d, h.drop_file_name, DosAccess::read, kDropFileOpenCode);

@@ -1,8 +1,10 @@
 #include "platform/caller_line.h"
 
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -90,6 +92,40 @@ bool reaches_line(int fd, std::string_view comdev) {
          same_file(st, device);
 }
 
-bool descriptor_open(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+namespace {
+
+// Descriptors below this are looked at when the program starts; a host
+// hands over low numbers, and the door's own never reach this far first.
+constexpr int kNotedDescriptors = 1024;
+bool g_noted = false;
+std::bitset<kNotedDescriptors> g_open_at_start;
+
+bool open_now(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
+
+}  // namespace
+
+void note_handed_descriptors() {
+  for (int fd = 0; fd < kNotedDescriptors; ++fd)
+    g_open_at_start[static_cast<size_t>(fd)] = open_now(fd);
+  g_noted = true;
+}
+
+bool descriptor_open(int fd) {
+  if (!open_now(fd)) return false;
+  return !g_noted || fd >= kNotedDescriptors || g_open_at_start[static_cast<size_t>(fd)];
+}
+
+std::string handed_line_problem(const LineChoice& choice, std::string_view named_by) {
+  std::vector<int> fds;
+  if (choice.kind == LineChoice::Kind::stdio) fds = {STDIN_FILENO, STDOUT_FILENO};
+  if (choice.kind == LineChoice::Kind::descriptor) fds = {choice.fd};
+  for (int fd : fds)
+    if (!descriptor_open(fd))
+      return "descriptor " + std::to_string(fd) +
+             " is not open; the host must hand the caller's connection over as descriptor " +
+             std::to_string(fd) + " (" +
+             (named_by.empty() ? "COMDEV=" + choice.name : std::string(named_by)) + ")";
+  return {};
+}
 
 }  // namespace wn::platform

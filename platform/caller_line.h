@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace wn::platform {
+struct LineChoice;
 
 // The device of port n when COMDEV is unset: /dev/ttyS<n-1>.
 std::string default_line_device(int port_number);
@@ -25,8 +26,22 @@ std::vector<int> handed_line_fds(std::string_view comdev);
 // reports the device of /dev/tty itself, never the real one.)
 bool is_controlling_terminal(int fd);
 
-// Descriptor fd is open in this process (asked without opening anything).
+// Takes note of the descriptors open as the program starts, before it opens
+// any of its own: those are the ones the host handed over. Called first
+// thing in main.
+void note_handed_descriptors();
+
+// Descriptor fd is open in this process (asked without opening anything)
+// and, once note_handed_descriptors has run, was open at the start: a number
+// the door took for a file or pipe of its own is not the host's.
 bool descriptor_open(int fd);
+
+// What is wrong with the descriptors a line handed over by number uses
+// ("stdio": 0 and 1; "fd:N", "telnet:N": N), for the sysop: empty when they
+// are there, or when the line is not handed over by number. The call stops
+// with it and the setup check says it. `named_by` says where the line was
+// named (empty: "COMDEV=<the form>").
+std::string handed_line_problem(const LineChoice& choice, std::string_view named_by = {});
 
 // The controlling terminal is the caller's line as COMDEV names it: a
 // handed-over descriptor, or the device at its path, is that terminal.

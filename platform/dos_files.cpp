@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/dos_path.h"
+#include "platform/regular_file.h"
 #include "platform/shared_names.h"
 
 namespace wn::platform {
@@ -43,6 +44,13 @@ bool match_dos_mask(std::string_view mask, std::string_view name) {
   split(mask, mb, me);
   split(name, nb, ne);
   return match_part(mb, nb) && match_part(me, ne);
+}
+
+// A host file opened as a file: what stands at its name instead (a FIFO, a
+// device, a socket, a directory) neither holds the door nor is read.
+int open_file(const std::string& path, int flags, mode_t mode = 0) {
+  flags |= O_CLOEXEC | O_NOCTTY;
+  return keep_regular(open_current(path, flags | O_NONBLOCK, mode), flags);
 }
 
 }  // namespace
@@ -88,13 +96,8 @@ int file_open(std::string_view dos_name, DosAccess access, int& handle) {
               : access == DosAccess::read_write ? O_RDWR
                                                 : -1;
   if (flags < 0) return 12;  // invalid access code
-  int fd = open_current(r.path, flags | O_CLOEXEC | O_NOCTTY);
+  int fd = open_file(r.path, flags);
   if (fd < 0) return dos_error_from_errno(errno);
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return kDosAccessDenied;
-  }
   handle = fd;
   return 0;
 }
@@ -103,7 +106,7 @@ int file_create(std::string_view dos_name, int& handle) {
   handle = -1;
   ResolvedPath r = resolve_dos_path(dos_name);
   if (r.error) return r.error;
-  int fd = open_current(r.path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = open_file(r.path, O_RDWR | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) return dos_error_from_errno(errno);
   handle = fd;
   return 0;
@@ -113,13 +116,10 @@ int file_open_append(std::string_view dos_name, int& handle) {
   handle = -1;
   ResolvedPath r = resolve_dos_path(dos_name);
   if (r.error) return r.error;
-  int fd = open_current(r.path, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  int fd = open_file(r.path, O_RDWR | O_APPEND | O_CREAT, 0666);
   if (fd < 0) return dos_error_from_errno(errno);
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    return kDosAccessDenied;
-  }
+  fstat(fd, &st);
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
     int locked;
     do locked = flock(fd, LOCK_EX);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/environment.h"
+#include "platform/regular_file.h"
 
 namespace wn::platform {
 namespace {
@@ -339,6 +340,11 @@ NameProblem explain_dos_name(std::string_view dos_name) {
       return {(last ? "there is no file " : "there is no directory ") + shown, false};
     if (!last && !S_ISDIR(st.st_mode)) return {shown + " is not a directory", false};
     if (last && S_ISDIR(st.st_mode)) return {shown + " is a directory, not a file", false};
+    if (const std::string kind = last ? not_a_file_kind(st) : std::string(); !kind.empty())
+      return {shown + " is " + kind +
+                  ", not a file, and the door does not open it; put the file "
+                  "there",
+              false};
     if (last && access(part.path.c_str(), R_OK) != 0)
       return {"the door's user may not read " + shown, false};
     end = next;

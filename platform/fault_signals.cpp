@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/process_exit.h"
+#include "platform/regular_file.h"
 
 // The program's load address, a symbol the GNU linkers define.
 extern "C" char __executable_start;  // NOLINT(bugprone-reserved-identifier)
@@ -120,7 +121,7 @@ void install_fault_handler(FaultHandler h) {
 }
 
 int fault_open_append(const char* path, bool create) {
-  return ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+  return open_regular(path, O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
 }
 
 bool fault_write(int fd, const char* data, size_t n) {

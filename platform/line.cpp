@@ -14,6 +14,7 @@
 
 #include <utility>
 
+#include "platform/caller_line.h"
 #include "platform/dos_files.h"
 #include "platform/environment.h"
 #include "platform/tcp_connect.h"
@@ -53,12 +54,6 @@ std::string device_failure(const std::string& path, int err) {
     return "the door's user may not open " + path + "; give it the device's group (see ls -l " +
            path + ") or name another device in COMDEV";
   return "cannot open " + path + " (" + std::strerror(err) + "); check COMDEV";
-}
-
-std::string descriptor_failure(int fd, const std::string& form) {
-  return "descriptor " + std::to_string(fd) +
-         " is not open; the host must hand the caller's connection over as descriptor " +
-         std::to_string(fd) + " (COMDEV=" + form + ")";
 }
 
 }  // namespace
@@ -105,20 +100,11 @@ int Line::take_descriptors(const LineChoice& choice, int& in, int& out) {
   switch (choice.kind) {
     case LineChoice::Kind::unknown: failure_ = line_choice_problem(choice); return kUnknownSetting;
     case LineChoice::Kind::stdio:
-      in = STDIN_FILENO;
-      out = STDOUT_FILENO;
-      if (fcntl(in, F_GETFL) < 0 || fcntl(out, F_GETFL) < 0) {
-        failure_ = descriptor_failure(fcntl(in, F_GETFL) < 0 ? in : out, "stdio");
-        return kInvalidHandle;
-      }
-      owns_fds_ = false;
-      return 0;
     case LineChoice::Kind::descriptor:
-      if (fcntl(choice.fd, F_GETFL) < 0) {
-        failure_ = descriptor_failure(choice.fd, choice.name);
-        return kInvalidHandle;
-      }
-      in = out = choice.fd;
+      failure_ = handed_line_problem(choice);
+      if (!failure_.empty()) return kInvalidHandle;
+      in = choice.kind == LineChoice::Kind::stdio ? STDIN_FILENO : choice.fd;
+      out = choice.kind == LineChoice::Kind::stdio ? STDOUT_FILENO : choice.fd;
       owns_fds_ = false;
       return 0;
     case LineChoice::Kind::connect:

@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "host/drop_host.h"
+#include "platform/caller_line.h"
 #include "platform/environment.h"
 #include "platform/hangup_signals.h"
+#include "platform/line_choice.h"
 #include "serial/serial_context.h"
 #include "util/dates.h"
 #include "util/fatal_error.h"
@@ -268,7 +271,13 @@ void open_port(SerialContext& d) {
     if (int err = d.line.open(comdev, d.host.port_number)) {
       d.util.current_file_name = d.line.name();
       // The line is the sysop's settings (or the host's hand-over): say which.
-      cant_open_error(d, static_cast<uint16_t>(err), d.line.failure(), true);
+      std::string why = d.line.failure();
+      const std::string named_by = line_named_by(d.host, set.value_or(""), comdev);
+      if (std::string handed = platform::handed_line_problem(
+              platform::parse_line_choice(comdev, d.host.port_number), named_by);
+          !handed.empty())
+        why = std::move(handed);
+      cant_open_error(d, static_cast<uint16_t>(err), why, true);
     }
     if (const std::string& why = d.line.charset_warning(); !why.empty()) {
       const std::string value = platform::get_env("CALLER_CHARSET").value_or("");

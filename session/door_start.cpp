@@ -39,7 +39,6 @@ constexpr const char* kVersionText = "3.44 of 06-17-92";
 constexpr uint16_t kConfigOpenCode = 10000;
 constexpr size_t kMaxName = 50;
 constexpr uint8_t kBrightWhite = 0x0F;
-constexpr const char* kOwnLogName = "WALLNOTE.LOG";
 
 std::string upper(std::string s) {
   upper_case(s);
@@ -146,8 +145,7 @@ void start_from_drop_file(SessionContext& d) {
   HostState& h = d.host;
   h.home_dir = cut(platform::dos_current_directory(), kMaxName);
   // No host caller log: the door keeps its own beside its configuration.
-  std::string config_dir = drop_file_directory(h.config_name);
-  h.pcb.caller_log = config_dir == "." ? std::string(kOwnLogName) : config_dir + "/" + kOwnLogName;
+  h.pcb.caller_log = own_log_name(h.config_name);
   h.own_log = true;
   read_drop_file(d);
   // The host's user and node files only where the sysop points at them.

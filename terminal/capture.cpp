@@ -40,7 +40,7 @@ void write_capture(TerminalContext& d, std::string_view text) {
   if (d.util.write_failed) {
     // A capture that cannot be written is a run-time write error.
     close_capture(d);
-    runtime_error_exit(d, kRuntimeWriteError);
+    file_fault_exit(d, kRuntimeWriteError, d.host.capture_file, {});
   }
   d.util.write_failed = failed_before;
 }

@@ -148,8 +148,7 @@ namespace {
   }
   if (!failed_log.empty()) d.log(failed_log, false);
   // The log line opened the caller log: the stop names the file that failed.
-  d.util.current_file_name = std::string(name.substr(0, 64));
-  runtime_error_exit(d, runtime_code);
+  file_fault_exit(d, runtime_code, name, {});
 }
 
 }  // namespace
@@ -254,6 +253,15 @@ bool dos_file_opens(UtilContext& d, std::string_view name) {
   if (handle == -1) return false;
   dos_close(d, handle);
   return true;
+}
+
+bool dos_file_opens_unless_missing(UtilContext& d, std::string_view name) {
+  if (dos_file_opens(d, name)) return true;
+  const uint16_t err = d.util.last_dos_error;
+  // A link that leads nowhere (or round) reads as missing too.
+  if (err == 0 || err == platform::kDosFileNotFound || err == platform::kDosPathNotFound)
+    return false;
+  file_fault_exit(d, err, name, {});
 }
 
 void dos_seek_text_end(UtilContext& d, int handle) {

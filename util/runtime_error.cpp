@@ -3,7 +3,9 @@
 #include <ios>
 #include <new>
 #include <stdexcept>
+#include <string>
 
+#include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "platform/file_access.h"
 #include "util/fatal_error.h"
@@ -44,15 +46,26 @@ namespace {
 std::string advice(const std::string& words) { return words.empty() ? "" : "; " + words; }
 
 // A file error's record names the file the door last named, as DOS and as
-// Linux, and why it failed; a drive mapping at fault is the setting.
-void name_the_file(UtilContext& d, int code) {
+// Linux, and why it failed (`why`, else what the code says); a drive mapping
+// at fault is the setting.
+void name_the_file(UtilContext& d, int code, std::string_view why = {}) {
   const std::string& name = d.util.current_file_name;
   if (name.empty() || !d.util.stop_hint.empty()) return;
   const platform::ResolvedPath r = platform::resolve_dos_path(name);
   const platform::NameProblem p = platform::explain_dos_name(name);
   std::string hint = "file " + name;
   if (!r.error) hint += " (" + platform::absolute_path(r.path) + ")";
-  if (!p.words.empty())
+  // A read or a write failed on a file that opened: its name is not the cause.
+  const bool opened = code == kRuntimeReadError || code == kRuntimeWriteError;
+  if (!why.empty())
+    hint.append(": ").append(why);
+  else if (code == kRuntimeReadError)
+    hint += ": it could not be read whole; check the disk it is on";
+  else if (code == kRuntimeWriteError)
+    hint +=
+        ": it could not be written whole (a full disk, a quota, a file-size limit or a disk "
+        "error); free space or mend the disk";
+  else if (!p.words.empty())
     hint += ": " + p.words;
   else if (code == kRuntimeAccessDenied)
     hint +=
@@ -60,8 +73,12 @@ void name_the_file(UtilContext& d, int code) {
         (r.error ? std::string() : advice(platform::write_advice(platform::absolute_path(r.path))));
   else if (code == kRuntimeFileNotFound)
     hint += ": not found";
+  else if (code == platform::kDosTooManyFiles)
+    hint += ": too many files open; raise the door's limit of open files (ulimit -n)";
+  else
+    hint += ": DOS error " + std::to_string(code);
   d.util.stop_hint = std::move(hint);
-  d.util.stop_hint_setting = p.setting;
+  d.util.stop_hint_setting = p.setting && why.empty() && !opened;
 }
 
 }  // namespace
@@ -70,6 +87,12 @@ void runtime_error_exit(UtilContext& d, int code, std::optional<uint32_t> addres
   if (code == kRuntimeFileNotFound || code == kRuntimePathNotFound || code == kRuntimeAccessDenied)
     name_the_file(d, code);
   fatal_error(d, runtime_error_text(code, address));
+}
+
+void file_fault_exit(UtilContext& d, int code, std::string_view name, std::string_view why) {
+  d.util.current_file_name = std::string(name.substr(0, 64));
+  name_the_file(d, code, why);
+  fatal_error(d, runtime_error_text(code, std::nullopt));
 }
 
 int runtime_error_code(std::exception_ptr e) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace wn {
 struct UtilContext;
@@ -35,6 +36,11 @@ inline constexpr int kRuntimeUnhandled = 217;
 // when the address is not known) through fatal_error. Never returns.
 [[noreturn]] void runtime_error_exit(UtilContext& d, int code,
                                      std::optional<uint32_t> address = std::nullopt);
+// The run-time error stop for file `name`, which failed the door: `why` says
+// what is wrong with it and what to do (empty: what the code says), for the
+// stop's record and standard error.
+[[noreturn]] void file_fault_exit(UtilContext& d, int code, std::string_view name,
+                                  std::string_view why);
 // The run-time error number of an exception that escaped.
 int runtime_error_code(std::exception_ptr e);
 // "Runtime error: <code> PC=SSSS:OOOO".

@@ -167,5 +167,30 @@ TEST(StatsEndToEnd, EveryDesignLinesUpOnEveryScreen) {
   }
 }
 
+// A caller who types ahead on a socket: the Enter for the stat prompt, the
+// one for the stat screen, the answer to the wall's question and the note
+// all in one write. Every key reaches the prompt it was typed for.
+TEST(StatsEndToEnd, KeysTypedAheadThroughTheStatScreenReachTheWall) {
+  for (const char* answer : {"\r", "a"}) {
+    SCOPED_TRACE(answer);
+    WallBoard board;
+    DoorConfig c = board.config();
+    c.set_show_stats(true);
+    c.set_stats_design(1);
+    board.set_config(c);
+    VirtualCaller caller(VirtualCaller::Kind::socket);
+    DoorProcess door(caller, board.door());
+    caller.read_until("advance past stats");
+    // After "a" (skip the screen) its Enter; after Enter the screen's own.
+    caller.send(std::string(answer) + "\ry\rTyped ahead\r");
+    EXPECT_NE(caller.read_until("Your wallnote has been added! ").find("has been added"),
+              std::string::npos)
+        << caller.transcript();
+    EXPECT_EQ(door.wait_exit(), 0) << door.output();
+    const std::string wall = WallBoard::read(board.wall_file());
+    EXPECT_TRUE(wall.ends_with("Typed ahead\r\n")) << wall;
+  }
+}
+
 }  // namespace
 }  // namespace wn::test

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tests/e2e/startup_harness.h"
 #include "tests/support/sysop_pty.h"
 
@@ -148,6 +152,69 @@ TEST_F(StartupExitTest, LineSettingsAtFaultAreNamed) {
     EXPECT_NE(door.output().find(c.why), std::string::npos) << door.output();
     // A line that never opened was never lost.
     EXPECT_EQ(bbs.caller_log().find("Carrier Lost"), std::string::npos) << bbs.caller_log();
+  }
+}
+
+// COMDEV names descriptor 3 (the manual's own example), or a DOOR32.SYS
+// names handle 3, but the host handed over none: the door's own pipes and
+// files must not stand in for it. The call stops at start naming where the
+// line was named, as for any descriptor not there: no log-off lines, no
+// caller-list entry, the door file left as it was. The check says the same.
+TEST_F(StartupExitTest, ADescriptorTheHostDidNotHandOverStopsTheStart) {
+  struct Case {
+    std::vector<std::string> tree;  // beyond the fixture's (empty: the fixture's tree)
+    const char* comdev;
+    const char* record;
+    std::string why;
+    const char* log;  // the caller log of the tree
+  } cases[] = {
+      {{},
+       "fd:3",
+       "Error: [6] Can't open: fd:3",
+       "descriptor 3 is not open; the host must hand the caller's connection over as descriptor 3 "
+       "(COMDEV=fd:3)",
+       "PCB/MAIN/CALLER"},
+      // A telnet socket: line 2 is the descriptor whatever a reader of the
+      // file makes of line 2 for other kinds of line.
+      {{"--dropfile", "door32", "--comm", "2", "--handle", "3"},
+       "",
+       "Error: [6] Can't open: telnet:3",
+       "descriptor 3 is not open; the host must hand the caller's connection over as descriptor 3 "
+       "(telnet:3 from DOOR32.SYS, COMDEV unset)",
+       "DOOR/WALLNOTE.LOG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    std::optional<SampleBbs> own;
+    if (!c.tree.empty()) own.emplace(with_defaults(c.tree));
+    const SampleBbs& tree = own ? *own : bbs;
+    const std::vector<std::string> words = {"WALLNOTE.CNF",
+                                            own ? tree.drop_file() : std::string("C:\\PCB")};
+    const std::string door_file = tree.read("PCB/PCBOARD.SYS");
+    const std::string callers_before = tree.read("DOOR/WALLNOTE.CLL");
+    // No faketime: it keeps a descriptor of its own (3) in the door. A door
+    // without the sysop's screen does not pause at its stop.
+    DoorProcess::Options o = options_for(tree, words, "");
+    set_env(o.env, "COMDEV", c.comdev);
+    DoorProcess door(DoorProcess::without_descriptor(o, 3));
+    EXPECT_EQ(door.wait_exit(), 99) << door.output();
+    const std::string record = tree.read("DOOR/$door.err");
+    EXPECT_NE(record.find(c.record), std::string::npos) << record;
+    EXPECT_NE(record.find(c.why), std::string::npos) << record;
+    EXPECT_NE(door.output().find(c.why), std::string::npos) << door.output();
+    const std::string log = tree.caller_log(c.log);
+    EXPECT_EQ(log.find("Carrier Lost"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Off "), std::string::npos) << log;
+    EXPECT_EQ(tree.read("DOOR/WALLNOTE.CLL"), callers_before);
+    EXPECT_EQ(tree.read("PCB/PCBOARD.SYS"), door_file);
+
+    std::vector<std::string> check_words = words;
+    check_words.insert(check_words.begin(), "--check");
+    DoorProcess::Options check = options_for(tree, check_words, "");
+    set_env(check.env, "COMDEV", c.comdev);
+    DoorProcess checked(DoorProcess::without_descriptor(check, 3));
+    EXPECT_EQ(checked.wait_exit(), 1);
+    EXPECT_NE(checked.output().find(c.why), std::string::npos) << checked.output();
   }
 }
 

@@ -80,6 +80,10 @@ struct Board {
   bool root_owned = false;
   bool drop_file = false;   // the words are the drop file's recipe
   std::string logged = {};  // in the caller log after the call (node 2's on 3 nodes)
+  // The call stops before it waits for anything: within a second of its
+  // start (its keys cannot hide a wait the door spends sending "*").
+  bool stops_at_start = false;
+  std::string config_word = "WALLNOTE.CNF";  // the configuration as the host names it
 };
 
 struct CheckRun {
@@ -92,6 +96,7 @@ struct CallRun {
   std::string output;
   std::string sent;         // what the caller received
   double stop_seconds = 0;  // from the caller's last key (or the start) to the exit
+  double run_seconds = 0;   // from the start to the exit
   // The same start to exit of `wallnote --version` just before, through
   // the same user switch and clock: what the machine, not the door, costs.
   double start_seconds = 0;
@@ -102,8 +107,8 @@ class VerdictAgreementTest : public StartupTest {
   VerdictAgreementTest() : StartupTest({"--screens", "on"}) {}
 
   static std::vector<std::string> words_of(const SampleBbs& tree, const Board& b) {
-    if (b.drop_file) return {"WALLNOTE.CNF", tree.drop_file()};
-    return {"WALLNOTE.CNF", "C:\\PCB"};
+    if (b.drop_file) return {b.config_word, tree.drop_file()};
+    return {b.config_word, "C:\\PCB"};
   }
 
   static DoorProcess::Options base(const SampleBbs& tree, const Board& b) {
@@ -166,6 +171,7 @@ class VerdictAgreementTest : public StartupTest {
     r.sent = caller.transcript();
     r.output = door.output();
     r.stop_seconds = std::chrono::duration<double>(end - last_key).count();
+    r.run_seconds = std::chrono::duration<double>(end - start).count();
     return r;
   }
 };
@@ -295,6 +301,36 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        Verdict::stops,
        "EXTUSER: EXTUSER (",
        "EXTUSER"},
+      // No node can build CONFINFO from these: the first caller is not
+      // kept waiting ten seconds for one (the stop is timed as every stop).
+      {"CONFINFO to build, conference names missing",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/CONFINFO");
+         t.remove("PCB/MAIN/CNAMES");
+       },
+       {},
+       Verdict::stops,
+       "conference names: C:\\PCB\\MAIN\\CNAMES (",
+       "CNAMES",
+       false,
+       false,
+       "",
+       true},
+      {"CONFINFO to build, conference names empty",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/CONFINFO");
+         t.write("PCB/MAIN/CNAMES", "");
+       },
+       {},
+       Verdict::stops,
+       "holds no conference, so no CONFINFO can be built from it",
+       "holds no conference, so no CONFINFO can be built from it",
+       false,
+       false,
+       "",
+       true},
       {"node status file unreadable",
        {"--nodes", "3", "--node", "2"},
        [](const SampleBbs& t) { chmod(t.path("PCB/MAIN/NODES.DAT").c_str(), 0); },
@@ -357,6 +393,103 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        "",
        false,
        true},
+      {"caller list of 100 bytes",
+       {},
+       [](const SampleBbs& t) { t.write("DOOR/WALLNOTE.CLL", std::string(100, 'x')); },
+       {},
+       Verdict::stops,
+       "holds 100 bytes, not the 1280 of a caller list",
+       "holds 100 bytes, not the 1280 of a caller list"},
+      {"configuration record of 1000 bytes",
+       {},
+       [](const SampleBbs& t) {
+         t.write("DOOR/WALLNOTE.CNF", t.read("DOOR/WALLNOTE.CNF").substr(0, 1000));
+       },
+       {},
+       Verdict::stops,
+       "holds 1000 bytes, not the 1568 of a configuration record",
+       "holds 1000 bytes, not the 1568 of a configuration record"},
+      {"wall a directory",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/WALLNOTE.DAT");
+         fs::create_directory(t.path("DOOR/WALLNOTE.DAT"));
+       },
+       {},
+       Verdict::stops,
+       "is a directory, not a file",
+       "is a directory, not a file"},
+      {"wall a FIFO",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/WALLNOTE.DAT");
+         mkfifo(t.path("DOOR/WALLNOTE.DAT").c_str(), 0666);
+       },
+       {},
+       Verdict::stops,
+       "is a FIFO (named pipe), not a file",
+       "is a FIFO (named pipe), not a file"},
+      {"caller list a FIFO",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/WALLNOTE.CLL");
+         mkfifo(t.path("DOOR/WALLNOTE.CLL").c_str(), 0666);
+       },
+       {},
+       Verdict::stops,
+       "is a FIFO (named pipe), not a file",
+       "is a FIFO (named pipe), not a file"},
+      {"configuration a FIFO",
+       {},
+       [](const SampleBbs& t) {
+         t.remove("DOOR/WALLNOTE.CNF");
+         mkfifo(t.path("DOOR/WALLNOTE.CNF").c_str(), 0666);
+       },
+       {},
+       Verdict::stops,
+       "is a FIFO (named pipe), not a file",
+       "is a FIFO (named pipe), not a file"},
+      {"node status file a FIFO",
+       {"--nodes", "3", "--node", "2"},
+       [](const SampleBbs& t) {
+         t.remove("PCB/MAIN/NODES.DAT");
+         mkfifo(t.path("PCB/MAIN/NODES.DAT").c_str(), 0666);
+       },
+       {},
+       Verdict::warns,
+       "is a FIFO (named pipe), not a file",
+       "",
+       false,
+       false,
+       "Node status file unusable: C:\\PCB\\MAIN\\NODES.DAT"},
+      // The door's own log is beside the configuration the host names, as
+      // DOS reads the name: here in CNF\, whose log the door may not add to.
+      {"a drop-file board, its configuration named with a backslash",
+       {"--dropfile", "door32", "--comm", "1", "--handle", "3"},
+       [](const SampleBbs& t) {
+         fs::create_directory(t.path("DOOR/CNF"));
+         fs::copy_file(t.path("DOOR/WALLNOTE.CNF"), t.path("DOOR/CNF/WALLNOTE.CNF"));
+         t.write("DOOR/CNF/WALLNOTE.LOG", "");
+         chmod(t.path("DOOR/CNF/WALLNOTE.LOG").c_str(), 0444);
+       },
+       {{"COMDEV", ""}},
+       Verdict::warns,
+       "door's log: CNF\\WALLNOTE.LOG (",
+       "",
+       false,
+       true,
+       "",
+       false,
+       "CNF\\WALLNOTE.CNF"},
+      // The host's caller log in a directory that is not there: the call
+      // goes on and logs nothing.
+      {"caller log's directory missing",
+       {},
+       [](const SampleBbs& t) { t.set_config_line(30, t.path("PCB/GONE/CALLER")); },
+       {},
+       Verdict::warns,
+       "the call's lines would not be logged",
+       ""},
       {"a board owned by root",
        {},
        nullptr,
@@ -410,6 +543,9 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
       // Under a second of the door's own, beyond what starting any program
       // costs on this machine at this moment.
       EXPECT_LT(r.stop_seconds - r.start_seconds, 1.0) << r.output;
+      if (b.stops_at_start) {
+        EXPECT_LT(r.run_seconds - r.start_seconds, 1.0) << r.output;
+      }
       EXPECT_EQ(r.code, 99) << r.output;
       EXPECT_EQ(r.sent.find("Carrier Lost"), std::string::npos);
     } else {

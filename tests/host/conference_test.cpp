@@ -131,17 +131,30 @@ TEST_F(ConferenceTest, NamesFileEndingInsideABlockGivesAPartRecord) {
 }
 
 // The stops as the error record shows them: tests/session/lower_layer_stops_test.cpp.
+// A names file no node can build from stops at once, with no wait for
+// another node's CONFINFO.
 TEST_F(ConferenceTest, FatalStops) {
   struct Case {
     std::function<void(ConferenceTest&)> damage;
     const char* message;
-    uint16_t code;  // $5W$
+    uint16_t code;       // $5W$
+    const char* hint;    // in the stop's hint ("": none asked)
+    bool waits = false;  // for another node's CONFINFO first
   };
   std::vector<Case> cases{
       {[](ConferenceTest& t) { t.bbs.write("DOOR/EXTUSER", "Z"); },
-       "Error: READ FAILURE, FN=$4$ B=$5W$ N=$6W$ P=$7L$", 2},
+       "Error: READ FAILURE, FN=$4$ B=$5W$ N=$6W$ P=$7L$", 2, "", true},
       {[](ConferenceTest& t) { t.bbs.remove("PCB/MAIN/CNAMES"); }, "Error: [$5W$] Can't open: $3$",
-       107},
+       107, ""},
+      {[](ConferenceTest& t) { t.bbs.write("PCB/MAIN/CNAMES", ""); },
+       "Runtime error: 100 PC=0000:0000", 0, "CNAMES"},
+      // An empty CONFINFO (a build that failed long ago) is built again,
+      // and so stops on the same names file.
+      {[](ConferenceTest& t) {
+         t.bbs.write("PCB/MAIN/CNAMES", "");
+         t.bbs.write("DOOR/CONFINFO", "");
+       },
+       "Runtime error: 100 PC=0000:0000", 0, "holds no conference"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -151,8 +164,21 @@ TEST_F(ConferenceTest, FatalStops) {
     const FatalStop stop = fatal_stop_of([&] { build_confinfo(*d); });
     EXPECT_EQ(stop.message, c.message);
     EXPECT_EQ(stop.params.p5w, c.code);
-    EXPECT_FALSE(bbs.exists("DOOR/CONFINFO"));  // nothing half-built stays
+    EXPECT_NE(d->util.stop_hint.find(c.hint), std::string::npos) << d->util.stop_hint;
+    EXPECT_FALSE(bbs.exists("DOOR/CONFINFO"));        // nothing half-built or empty stays
+    EXPECT_EQ(d->clock.now().second >= 10, c.waits);  // no wait for what none can build
   }
+}
+
+// A CONFINFO of no bytes is one another node has only begun: looked at
+// again until it holds records, never taken as no conference at all.
+TEST_F(ConferenceTest, AnEmptyConfinfoIsWaitedForThenBuilt) {
+  write_names(2);
+  bbs.write("DOOR/CONFINFO", "");
+  build_confinfo(*d);
+  EXPECT_EQ(d->host.highest_conference, 1);
+  EXPECT_EQ(records().size(), 2u);
+  EXPECT_GE(d->clock.now().second, 10);
 }
 
 TEST_F(ConferenceTest, ReadConferenceTakesRecordNAndStopsPastTheEnd) {

@@ -289,6 +289,9 @@ TEST_F(FatalTest, CaptureThatCannotBeWrittenIsARuntimeError) {
             99);
   EXPECT_FALSE(d.capture.on);
   EXPECT_NE(error_file().find(" Runtime error: 101"), std::string::npos) << error_file();
+  // The record names the file and what is wrong with it.
+  EXPECT_NE(error_file().find("file /dev/full"), std::string::npos) << error_file();
+  EXPECT_NE(error_file().find("could not be written whole"), std::string::npos) << error_file();
 }
 
 TEST_F(FatalTest, ExpertCaller) {

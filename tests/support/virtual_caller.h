@@ -141,6 +141,19 @@ class DoorProcess {
     int inherit_at = 3;
   };
 
+  // Started as a host that hands over no descriptor `fd` starts it: through
+  // a shell that closes `fd` and executes the door in its place.
+  static Options without_descriptor(Options options, int fd) {
+    const std::string door =
+        options.program.empty() ? std::string(WN_BUILD_DIR) + "/wallnote" : options.program;
+    std::vector<std::string> args = {"-c", "exec " + std::to_string(fd) + ">&-; exec \"$0\" \"$@\"",
+                                     door};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    options.args = std::move(args);
+    options.program = "/bin/sh";
+    return options;
+  }
+
   // Starts the door on `caller`'s line and releases the test's copy of the
   // door's end. A failing start fails the test and exit code is -1.
   DoorProcess(VirtualCaller& caller, Options options);
