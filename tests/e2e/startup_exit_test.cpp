@@ -174,13 +174,12 @@ TEST_F(StartupExitTest, ADescriptorTheHostDidNotHandOverStopsTheStart) {
        "descriptor 3 is not open; the host must hand the caller's connection over as descriptor 3 "
        "(COMDEV=fd:3)",
        "PCB/MAIN/CALLER"},
-      // A telnet socket: line 2 is the descriptor whatever a reader of the
-      // file makes of line 2 for other kinds of line.
+      // A socket the host hands over: line 2 is the descriptor.
       {{"--dropfile", "door32", "--comm", "2", "--handle", "3"},
        "",
-       "Error: [6] Can't open: telnet:3",
+       "Error: [6] Can't open: fd:3",
        "descriptor 3 is not open; the host must hand the caller's connection over as descriptor 3 "
-       "(telnet:3 from DOOR32.SYS, COMDEV unset)",
+       "(fd:3 from DOOR32.SYS, COMDEV unset)",
        "DOOR/WALLNOTE.LOG"},
   };
   for (const Case& c : cases) {
