@@ -223,14 +223,19 @@ void save_caller_list(Door& d, bool make_bulletin) {
 void open_caller_list(Door& d) {
   CallerList& list = d.app.callers.list;
   d.app.callers.loaded = true;
-  if (dos_file_opens(d, kCallerListFileName)) {
+  size_t got = 0;
+  // Read again whole if another node's save replaced it meanwhile.
+  const int e = dos_read_replaced_file(d, kCallerListFileName, [&](const auto& read) {
+    std::span<uint8_t> bytes = list.bytes();
+    got = 0;
+    while (got < bytes.size()) {
+      const long n = read(reinterpret_cast<char*>(bytes.data()) + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+  });
+  if (e != platform::kDosFileNotFound) {
     d.util.current_file_name = kCallerListFileName;
-    int handle = -1;
-    if (int e = platform::file_open(kCallerListFileName, platform::DosAccess::read, handle))
-      runtime_error_exit(d, e);
-    size_t got = 0;
-    int e = platform::file_read(handle, list.bytes(), got);
-    platform::file_close(handle);
     if (e) runtime_error_exit(d, e);
     if (got == list.bytes().size()) return;
     // No run has saved into an empty file yet (or the one that made it

@@ -20,23 +20,15 @@ int wall_limit(const DoorConfig& config) {
 void load_wall(Door& d) {
   AppState& app = d.app;
   app.wall_count = 0;
-  if (!dos_file_opens(d, kWallFileName)) return;
   const int limit = wall_limit(app.config);
-
-  int handle = dos_open(d, kWallFileName, DosAccess::read);
-  if (handle < 0)
-    runtime_error_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound);
   // Streamed in large reads: the file may be far longer than the wall.
-  std::vector<std::string> newest =
-      read_newest_wall_lines(limit, [&](char* buffer, size_t size) -> long {
-        int got = dos_read(d, handle, std::span<uint8_t>(reinterpret_cast<uint8_t*>(buffer), size));
-        if (got < 0) {
-          dos_close(d, handle);
-          runtime_error_exit(d, kRuntimeReadError);
-        }
-        return got;
-      });
-  dos_close(d, handle);
+  // Read again whole if another node's save replaced it meanwhile.
+  std::vector<std::string> newest;
+  const int e = dos_read_replaced_file(
+      d, kWallFileName, [&](const auto& read) { newest = read_newest_wall_lines(limit, read); });
+  // No wall yet, or none to read (the report named it): an empty wall.
+  if (e == platform::kDosFileNotFound) return;
+  if (e) runtime_error_exit(d, kRuntimeReadError);
   for (std::string& line : newest)
     app.wall[static_cast<size_t>(app.wall_count++)] = std::move(line);
 }

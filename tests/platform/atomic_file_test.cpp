@@ -96,6 +96,8 @@ TEST_F(AtomicReplace, AReadOnlyFileKeepsItsContents) {
   EXPECT_EQ(read_file(at("WALL.DAT")), "frozen\r\n");
 }
 
+// Only names of the door's own making go: a sysop's backups beside the
+// file, whatever their age or likeness, stay.
 TEST_F(AtomicReplace, StaleTemporaryFilesGoOnceTheLockIsHeld) {
   write_file("WALL.DAT", "w");
   const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);
@@ -104,11 +106,16 @@ TEST_F(AtomicReplace, StaleTemporaryFilesGoOnceTheLockIsHeld) {
     bool old;
     bool stays;
   } entries[] = {
-      {".WALL.DAT.a1B2c3", true, false},  // a killed save's
-      {".WALL.DAT.z9Y8x7", false, true},  // too young to be sure
-      {".WALL.DAT.a1B2c", true, true},    // not our naming
-      {".WALL.DAT.a1-2c3", true, true},  {"WALL.DAT.a1B2c3", true, true},
-      {".OTHER.DAT.a1B2c3", true, true},  // another file's: its own lock
+      {".WALL.DAT.t00c0ffee00c0ffee", true, false},  // a killed save's
+      {".WALL.DAT.t00c0ffee00c0ffef", false, true},  // too young to be sure
+      {".WALL.DAT.t00c0ffee00c0ffe", true, true},    // not our naming
+      {".WALL.DAT.t00C0FFEE00C0FFEE", true, true},
+      {".WALL.DAT.a1B2c3", true, true},
+      {".WALL.DAT.backup", true, true},
+      {".WALL.DAT.v2", true, true},
+      {".WALL.DAT.v20240101", true, true},
+      {"WALL.DAT.t00c0ffee00c0ffee", true, true},
+      {".OTHER.DAT.t00c0ffee00c0ffee", true, true},  // another file's: its own lock
   };
   for (const Entry& e : entries) {
     write_file(e.name, "t");
