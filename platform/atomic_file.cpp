@@ -144,16 +144,25 @@ ReplacePlan way_for(const struct stat& file, const struct stat& dir, const std::
   return {};
 }
 
-// The record the lock file holds, read without the lock (the check's look).
-std::optional<LockRecord> peek_record(const std::string& path) {
-  const int fd =
-      ::open(lock_file_of(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::nullopt;
-  char buf[kRecordBlock];
-  const ssize_t got = ::pread(fd, buf, sizeof buf, 0);
-  ::close(fd);
-  if (got <= 0) return std::nullopt;
-  return parse_lock_record(std::string_view(buf, static_cast<size_t>(got)), base_of(path));
+// How many of the file's links are version names of the door's (either
+// release's shape, ".BASE.v" and hex): those are no sysop's hard links.
+nlink_t own_names_of(const std::string& dir, const std::string& base, const struct stat& file) {
+  nlink_t own = 0;
+  DIR* dp = ::opendir(dir.c_str());
+  if (!dp) return 0;
+  const std::string head = "." + base + ".v";
+  while (dirent* e = ::readdir(dp)) {
+    const std::string_view name = e->d_name;
+    if (name.size() <= head.size() || name.size() > head.size() + kNameDigits ||
+        name.substr(0, head.size()) != head || !is_hex(name.substr(head.size())))
+      continue;
+    struct stat v {};
+    if (::lstat((dir + "/" + e->d_name).c_str(), &v) == 0 && v.st_ino == file.st_ino &&
+        v.st_dev == file.st_dev)
+      ++own;
+  }
+  ::closedir(dp);
+  return own;
 }
 
 // Directory entries are only durable once the directory itself is flushed.
@@ -336,12 +345,7 @@ ReplacePlan replace_way(const std::string& path, bool beside, const FileCalls& c
     return {ReplaceWay::unchangeable, why};
   if (!effective_access(file, R_OK | W_OK))
     return {ReplaceWay::denied, "the door's user may not write it"};
-  nlink_t own = 0;
-  if (st.st_nlink > 1)
-    if (auto r = peek_record(file); r && !r->version.empty()) {
-      struct stat v {};
-      if (::lstat((dir + "/" + r->version).c_str(), &v) == 0 && same_file(v, st)) own = 1;
-    }
+  const nlink_t own = st.st_nlink > 1 ? own_names_of(dir, base_of(file), st) : 0;
   return way_for(st, dir_st, dir, dir_writable, own);
 }
 
@@ -674,8 +678,11 @@ int AtomicFile::decide_way() {
   const std::string dir_name = directory_of(path_);
   if (calls_.fstat(fd_, &st) != 0 || calls_.stat(dir_name.c_str(), &dir) != 0)
     return dos_code(errno);
-  const ReplacePlan plan =
-      way_for(st, dir, dir_name, effective_access(dir_name, W_OK | X_OK), version_.empty() ? 0 : 1);
+  // More links than the version opened: the directory says whose they are.
+  const nlink_t own = st.st_nlink > (version_.empty() ? 1u : 2u)
+                          ? own_names_of(dir_name, base_of(path_), st)
+                          : (version_.empty() ? 0 : 1);
+  const ReplacePlan plan = way_for(st, dir, dir_name, effective_access(dir_name, W_OK | X_OK), own);
   if (plan.way != ReplaceWay::in_place) return 0;
   in_place_ = true;
   reason_ = plan.reason;
