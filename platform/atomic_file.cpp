@@ -4,17 +4,14 @@
 #include "platform/hangup_signals.h"
 #include "platform/shared_names.h"
 
-#include <linux/fs.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +19,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <random>
 
 namespace wn::platform {
 namespace {
@@ -34,7 +30,6 @@ constexpr off_t kLockFileSize = 1 << 20;
 constexpr size_t kRecordBlock = 4096;
 // Shared files of the door are a few KB; one larger is read as it goes.
 constexpr off_t kHeldContents = 1 << 20;
-constexpr size_t kNameDigits = 16;
 constexpr int kPauseMs = 20;
 // How long a node whose call has ended still waits for a lock: the host's
 // word ends it within a second.
@@ -44,126 +39,6 @@ constexpr int kGraceAfterTheCallMs = 800;
 constexpr uint64_t kCleanEvery = 16;
 
 int dos_code(int err) { return dos_error_from_errno(err); }
-
-std::string directory_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string lock_file_of(const std::string& path) {
-  return directory_of(path) + "/." + base_of(path) + ".lock";
-}
-
-// The file that `path` stands for: itself, or what its symbolic link names.
-int real_file(const std::string& path, std::string& out) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-    out = path;
-    return 0;
-  }
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return errno == ENOENT ? kDosFileNotFound : dos_code(errno);
-  out = real;
-  std::free(real);
-  return 0;
-}
-
-bool is_hex(std::string_view s) {
-  return std::all_of(s.begin(), s.end(),
-                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-// ".BASE" + tag + exactly 16 hex digits: a name only the door makes.
-bool is_own_name(std::string_view name, std::string_view base, std::string_view tag) {
-  const size_t head = 1 + base.size() + tag.size();
-  return name.size() == head + kNameDigits && name[0] == '.' &&
-         name.substr(1, base.size()) == base && name.substr(1 + base.size(), tag.size()) == tag &&
-         is_hex(name.substr(head));
-}
-
-uint64_t name_number(std::string_view name) {
-  return std::strtoull(std::string(name.substr(name.size() - kNameDigits)).c_str(), nullptr, 16);
-}
-
-// Below 2^60, so the first of the 16 digits is 0: never the inode number
-// in hex that the earlier release named its versions by.
-uint64_t fresh_number() {
-  static std::mt19937_64 random{std::random_device{}()};
-  return (random() >> 4) | (uint64_t{1} << 40);
-}
-
-std::string kind_of(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a plain file";
-}
-
-// chattr +i or +a, which no permission lifts: the words for the sysop.
-std::string unchangeable_reason(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return "";
-  int flags = 0;
-  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  ::close(fd);
-  if (!known) return "";
-  if (flags & FS_IMMUTABLE_FL)
-    return "it is immutable (chattr +i): chattr -i it to let the door save";
-  if (flags & FS_APPEND_FL)
-    return "it is append-only (chattr +a), and the door replaces it whole: chattr -a it";
-  return "";
-}
-
-bool effective_access(const std::string& path, int mode) {
-  return ::faccessat(AT_FDCWD, path.c_str(), mode, AT_EACCESS) == 0;
-}
-
-// Step 6, the one rule: how a file with these facts is rewritten.
-ReplacePlan way_for(const struct stat& file, const struct stat& dir, const std::string& dir_name,
-                    bool dir_writable, nlink_t own_names) {
-  if (!dir_writable)
-    return {ReplaceWay::in_place,
-            "rewritten in place, as the door may not create files in " + dir_name};
-  const uid_t me = ::geteuid();
-  if ((dir.st_mode & S_ISVTX) && me != 0 && file.st_uid != me && dir.st_uid != me)
-    return {ReplaceWay::in_place, "rewritten in place, as " + dir_name +
-                                      " is sticky and the file is another user's: the door may "
-                                      "not rename over it"};
-  const nlink_t names = file.st_nlink > own_names ? file.st_nlink - own_names : 1;
-  if (names > 1)
-    return {ReplaceWay::in_place, "rewritten in place, so that its " + std::to_string(names) +
-                                      " names (hard links) keep sharing it"};
-  return {};
-}
-
-// How many of the file's links are version names of the door's (either
-// release's shape, ".BASE.v" and hex): those are no sysop's hard links.
-nlink_t own_names_of(const std::string& dir, const std::string& base, const struct stat& file) {
-  nlink_t own = 0;
-  DIR* dp = ::opendir(dir.c_str());
-  if (!dp) return 0;
-  const std::string head = "." + base + ".v";
-  while (dirent* e = ::readdir(dp)) {
-    const std::string_view name = e->d_name;
-    if (name.size() <= head.size() || name.size() > head.size() + kNameDigits ||
-        name.substr(0, head.size()) != head || !is_hex(name.substr(head.size())))
-      continue;
-    struct stat v {};
-    if (::lstat((dir + "/" + e->d_name).c_str(), &v) == 0 && v.st_ino == file.st_ino &&
-        v.st_dev == file.st_dev)
-      ++own;
-  }
-  ::closedir(dp);
-  return own;
-}
 
 // Directory entries are only durable once the directory itself is flushed.
 void sync_directory(const FileCalls& calls, const std::string& dir) {
@@ -269,86 +144,6 @@ FileCalls FileCalls::os() {
   };
 }
 
-std::optional<LockRecord> parse_lock_record(std::string_view bytes, std::string_view base) {
-  bytes = bytes.substr(0, std::min(bytes.find('\n'), bytes.find('\0')));
-  if (bytes.size() > 200) return std::nullopt;
-  const std::string line(bytes);
-  unsigned long long inode = 0, generation = 0;
-  long long size = -1;
-  char version[64] = "";
-  const int fields = std::sscanf(line.c_str(), "WALLNOTE-LOCK %llu %lld %63s %llx", &inode, &size,
-                                 version, &generation);
-  if (fields < 2 || size < 0) return std::nullopt;
-  LockRecord r;
-  r.inode = inode;
-  r.size = size;
-  const std::string_view v = version;
-  // A version name of either release, of this file only; the earlier one
-  // named versions by the inode number in hex.
-  const size_t head = base.size() + 3;
-  if (fields >= 3 && v.size() > head && v.size() <= head + kNameDigits && v[0] == '.' &&
-      v.substr(1, base.size()) == base && v.substr(base.size() + 1, 2) == ".v" &&
-      is_hex(v.substr(head)))
-    r.version = v;
-  if (fields == 4 && !r.version.empty() && is_own_name(r.version, base, ".v"))
-    r.generation = generation;
-  return r;
-}
-
-std::string lock_record_text(const LockRecord& r) {
-  char text[160];
-  std::snprintf(text, sizeof text, "WALLNOTE-LOCK %llu %lld %s %llx\n",
-                static_cast<unsigned long long>(r.inode), static_cast<long long>(r.size),
-                r.version.empty() ? "-" : r.version.c_str(),
-                static_cast<unsigned long long>(r.generation));
-  return text;
-}
-
-std::string version_name(std::string_view base, uint64_t generation) {
-  char hex[kNameDigits + 1];
-  std::snprintf(hex, sizeof hex, "%016" PRIx64, generation);
-  return "." + std::string(base) + ".v" + hex;
-}
-
-ReplacePlan replace_way(const std::string& path, bool beside, const FileCalls& calls) {
-  std::string file;
-  if (real_file(path, file) != 0)
-    return {ReplaceWay::broken_link, "a symbolic link that leads nowhere (or a loop)"};
-  const std::string dir = directory_of(file);
-  struct stat dir_st {};
-  if (calls.stat(dir.c_str(), &dir_st) != 0 || !S_ISDIR(dir_st.st_mode))
-    return {ReplaceWay::no_directory, "there is no directory " + dir};
-  const bool dir_writable = effective_access(dir, W_OK | X_OK);
-  if (beside) {
-    const std::string lock = lock_file_of(file);
-    struct stat lock_st {};
-    if (::lstat(lock.c_str(), &lock_st) == 0) {
-      if (!S_ISREG(lock_st.st_mode))
-        return {ReplaceWay::no_lock_file,
-                "its lock file " + lock + " is " +
-                    (S_ISLNK(lock_st.st_mode) ? std::string("a symbolic link")
-                                              : kind_of(lock_st.st_mode)) +
-                    ": remove it"};
-      if (!effective_access(lock, R_OK | W_OK))
-        return {ReplaceWay::no_lock_file, "the door's user may not write its lock file " + lock +
-                                              ": chmod it 0666 or chown it"};
-    }
-  }
-  struct stat st {};
-  if (calls.stat(file.c_str(), &st) != 0) {
-    if (dir_writable) return {};
-    return {ReplaceWay::denied, "the door's user may not create a file in " + dir};
-  }
-  if (!S_ISREG(st.st_mode)) return {ReplaceWay::not_a_file, "it is " + kind_of(st.st_mode)};
-  if ((st.st_mode & 0222) == 0) return {ReplaceWay::read_only, "it has no write bit"};
-  if (std::string why = unchangeable_reason(file); !why.empty())
-    return {ReplaceWay::unchangeable, why};
-  if (!effective_access(file, R_OK | W_OK))
-    return {ReplaceWay::denied, "the door's user may not write it"};
-  const nlink_t own = st.st_nlink > 1 ? own_names_of(dir, base_of(file), st) : 0;
-  return way_for(st, dir_st, dir, dir_writable, own);
-}
-
 void abandon_all_replacements() {
   while (open_replacements) open_replacements->abandon();
 }
@@ -395,7 +190,7 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
   reason_.clear();
   in_place_ = false;
   unchanged_ = false;
-  if (int e = real_file(path, path_)) return error_ = e;
+  if (int e = file_behind(path, path_)) return error_ = e;
   shared_ = calls_.shared(directory_of(path_).c_str());
   const long long start = calls_.now_ms();
   if (locking == Locking::beside)
@@ -682,7 +477,7 @@ int AtomicFile::decide_way() {
   const nlink_t own = st.st_nlink > (version_.empty() ? 1u : 2u)
                           ? own_names_of(dir_name, base_of(path_), st)
                           : (version_.empty() ? 0 : 1);
-  const ReplacePlan plan = way_for(st, dir, dir_name, effective_access(dir_name, W_OK | X_OK), own);
+  const ReplacePlan plan = replace_way_of(st, dir, dir_name, own);
   if (plan.way != ReplaceWay::in_place) return 0;
   in_place_ = true;
   reason_ = plan.reason;
@@ -717,13 +512,13 @@ void AtomicFile::remove_leftovers() {
   while (dirent* e = ::readdir(dp)) {
     const std::string name = e->d_name;
     const std::string path = dir + "/" + name;
-    if (is_own_name(name, base, ".v")) {
+    if (is_version_name(name, base)) {
       // Older than the version opened; one above it may be a killed
       // save's, and its name is never made again.
       if (name != version_ && name_number(name) < generation_) calls_.unlink(path.c_str());
       continue;
     }
-    if (!is_own_name(name, base, ".t")) continue;
+    if (!is_temp_name(name, base)) continue;
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (now - st.st_mtime >= kStaleSeconds) calls_.unlink(path.c_str());
@@ -751,11 +546,8 @@ bool AtomicFile::holds(std::string_view contents) const {
 // Step 9's file, or nothing in place.
 int AtomicFile::prepare() {
   if (in_place_) return 0;
-  const std::string head = directory_of(path_) + "/." + base_of(path_) + ".t";
   for (;;) {
-    char hex[kNameDigits + 1];
-    std::snprintf(hex, sizeof hex, "%016" PRIx64, fresh_number());
-    const std::string temp = head + hex;
+    const std::string temp = directory_of(path_) + "/" + temp_name(base_of(path_), fresh_number());
     temp_fd_ = calls_.open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (temp_fd_ >= 0) {
       temp_path_ = temp;

@@ -16,6 +16,8 @@
 //                       version of NAME, the generation in the record; made
 //                       once with link(2), never made again.
 // The steps, each call through FileCalls:
+// The names and the record are platform/own_names'; the decision of step
+// 6 is platform/replace_way's, which the setup check asks too.
 //  1. Open .NAME.lock: O_RDWR|O_CREAT|O_NOFOLLOW|O_NONBLOCK; it must be a
 //     regular file. Only where it is missing and the directory takes no new
 //     file does the door go without it (1a); any other failure (not
@@ -121,6 +123,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/own_names.h"
+#include "platform/replace_way.h"
 #include "platform/shared_names.h"
 
 namespace wn::platform {
@@ -158,43 +162,9 @@ constexpr int kCallEnded = 1001;     // the call ended while the lock was waited
 constexpr int kLockWaitOver = 1002;  // another process held the lock past kLockWaitSeconds
 constexpr int kLockLost = 1003;      // the lock file was removed or replaced before the rename
 
-// How a replacement of `path` goes, found without writing or locking
-// anything: the one decision the call and the setup check share.
-enum class ReplaceWay {
-  crash_proof,   // a temporary beside the file, renamed over it
-  in_place,      // rewritten in place: reason() says why
-  read_only,     // the file has no write bit: it keeps its contents (5)
-  denied,        // the file, or its directory for a new one, may not be written (5)
-  unchangeable,  // chattr +i or +a (5)
-  not_a_file,    // a directory, FIFO, device or socket at its name (5)
-  no_lock_file,  // the lock file beside it cannot be used (5)
-  no_directory,  // its directory is not there (3)
-  broken_link,   // a symbolic link that leads nowhere (2)
-};
-struct ReplacePlan {
-  ReplaceWay way = ReplaceWay::crash_proof;
-  std::string reason;  // a sysop's sentence for every way but crash_proof
-};
-ReplacePlan replace_way(const std::string& path, bool beside = true,
-                        const FileCalls& calls = FileCalls::os());
-
 // What open() locks: the file itself, or (for a file that nodes share) the
 // lock file beside it.
 enum class Locking { file_itself, beside };
-
-// The record at the start of the lock file, one text line:
-//   "WALLNOTE-LOCK <inode> <size> <version name> <generation>\n"
-// (the earlier release writes the first three fields only).
-struct LockRecord {
-  uint64_t inode = 0;
-  int64_t size = 0;
-  std::string version;      // ".NAME.v<hex>", of this file, or empty
-  uint64_t generation = 0;  // 0: not given
-};
-std::optional<LockRecord> parse_lock_record(std::string_view bytes, std::string_view base);
-std::string lock_record_text(const LockRecord& r);
-// ".BASE.v" and the generation in 16 hex digits.
-std::string version_name(std::string_view base, uint64_t generation);
 
 // Abandons every replacement this process holds open, so that a stop lets
 // go of its locks before it sends, drains or pauses.
