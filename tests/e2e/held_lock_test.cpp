@@ -23,30 +23,13 @@
 #include <vector>
 
 #include "tests/e2e/wall_board.h"
+#include "tests/support/lock_holder.h"
 #include "tests/support/virtual_caller.h"
 
 using namespace std::chrono_literals;
 
 namespace wn::test {
 namespace {
-
-// A child holding an flock on `path` until killed.
-pid_t hold_lock(const std::string& path) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
-    if (write(ready[1], "x", 1) != 1) _exit(1);
-    for (;;) pause();
-  }
-  char c;
-  close(ready[1]);
-  if (read(ready[0], &c, 1) != 1) ADD_FAILURE() << "the holder did not lock " << path;
-  close(ready[0]);
-  return pid;
-}
 
 // Whether process `pid` has `name` open (it is waiting for its lock).
 bool has_open(pid_t pid, const std::string& name) {
@@ -67,7 +50,7 @@ TEST(HeldLock, ANodeWaitingForAHeldLockEndsSoonAfterTheHostsSignal) {
   WallBoard board;
   WallBoard::write(board.wall_file(), wall_lines(1, 3));
   const std::string lock = board.path("DOOR/.WALLNOTE.DAT.lock");
-  const pid_t holder = hold_lock(lock);
+  LockHolder holder(lock);
   VirtualCaller caller;
   DoorProcess door(caller, board.door());
   caller.read_until("add a Wallnote? ");
@@ -86,8 +69,7 @@ TEST(HeldLock, ANodeWaitingForAHeldLockEndsSoonAfterTheHostsSignal) {
   const std::optional<int> code = door.wait_exit(30s);
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  holder.release();
   ASSERT_TRUE(code.has_value());
   std::printf("a node waiting for a held lock ended %.3f s after SIGTERM\n", took);
   EXPECT_LT(took, 3.0);  // within a second, on a quiet machine
@@ -103,12 +85,9 @@ TEST(HeldLock, ANodeWaitingForAHeldLockEndsSoonAfterTheHostsSignal) {
 TEST(HeldLock, ARestoreUnderTheLockSticks) {
   constexpr int kNodes = 10;
   WallBoard board;
-  DoorConfig config = board.config();
-  config.set_wall_size(39);
-  board.set_config(config);
+  board.set_wall_size(39);
   WallBoard::write(board.wall_file(), wall_lines(1, 5));
-  const std::string backup = board.path("backup");
-  WallBoard::write(backup, wall_lines(20, 24));
+  WallBoard::write(board.path("backup"), wall_lines(20, 24));
 
   std::vector<std::unique_ptr<VirtualCaller>> callers;
   std::vector<std::unique_ptr<DoorProcess>> doors;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/atomic_file.h"
+#include "tests/support/lock_holder.h"
 #include "tests/util/scratch_dir.h"
 
 namespace wn::platform {
@@ -66,29 +67,6 @@ int add_line(const FileCalls& calls, const std::string& path, const std::string&
   if (n < 0) return f.error();
   f.write(old + line + "\n");
   return f.commit();
-}
-
-// A child holding an flock on `path` until killed.
-pid_t hold_lock(const std::string& path) {
-  int ready[2];
-  if (pipe(ready) != 0) return -1;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0666);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
-    if (write(ready[1], "x", 1) != 1) _exit(1);
-    for (;;) pause();
-  }
-  char c;
-  close(ready[1]);
-  if (read(ready[0], &c, 1) != 1) ADD_FAILURE() << "the holder did not lock " << path;
-  close(ready[0]);
-  return pid;
-}
-
-void end(pid_t pid) {
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
 }
 
 TEST(LockRecord, BothReleasesRecordsAreRead) {
@@ -401,11 +379,12 @@ TEST(SharedLock, AWaitForAHeldLockEndsWithTheCallOrAtTheLimit) {
   const std::string wall = d.at("WALL.DAT");
   ASSERT_EQ(add_line(d.calls, wall, "one"), 0);
 
-  pid_t holder = hold_lock(wall);
-  EXPECT_EQ(add_line(d.calls, wall, "two"), 0);
-  end(holder);
+  {
+    test::LockHolder only_the_file(wall);
+    EXPECT_EQ(add_line(d.calls, wall, "two"), 0);
+  }
 
-  holder = hold_lock(d.at(".WALL.DAT.lock"));
+  test::LockHolder holder(d.at(".WALL.DAT.lock"));
   {
     AtomicFile f(d.calls);
     long long ended_at = -1;
@@ -420,10 +399,10 @@ TEST(SharedLock, AWaitForAHeldLockEndsWithTheCallOrAtTheLimit) {
     AtomicFile f(d.calls);
     EXPECT_EQ(f.open(wall, Locking::beside), kLockWaitOver);
     EXPECT_GE(d.now, AtomicFile::kLockWaitSeconds * 1000LL);
-    EXPECT_NE(f.reason().find("process " + std::to_string(holder)), std::string::npos)
+    EXPECT_NE(f.reason().find("process " + std::to_string(holder.pid())), std::string::npos)
         << f.reason();
   }
-  end(holder);
+  holder.release();
   EXPECT_EQ(read_file(wall), "one\ntwo\n");
 }
 
