@@ -5,6 +5,7 @@
 #include "platform/shared_names.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -33,7 +34,11 @@ constexpr off_t kHeldContents = 1 << 20;
 constexpr int kPauseMs = 20;
 // How long a node whose call has ended still waits for a lock: the host's
 // word ends it within a second.
-constexpr int kGraceAfterTheCallMs = 800;
+constexpr int kGraceAfterTheCallMs = 600;
+// How often a blocked lock looks up (locally), and the longest pause
+// between tries on shared storage.
+constexpr int kTickMs = 100;
+constexpr int kPollCapMs = 25;
 // Leftovers are looked for at every save locally, at every 16th on shared
 // storage, where reading a directory is a round trip.
 constexpr uint64_t kCleanEvery = 16;
@@ -108,12 +113,43 @@ std::string lock_holder(const struct stat& locked) {
 
 AtomicFile* open_replacements = nullptr;
 
+// The hang-up handlers restart an interrupted call, so a blocking flock
+// is cut by a timer of this thread's own, whose signal does not.
+int lock_blocking_for(int fd, int ms) {
+  static const bool caught = [] {
+    struct sigaction sa {};
+    sa.sa_handler = [](int) {};
+    sigemptyset(&sa.sa_mask);
+    return ::sigaction(SIGALRM, &sa, nullptr) == 0;
+  }();
+  sigevent ev{};
+  ev.sigev_notify = SIGEV_THREAD_ID;
+  ev.sigev_signo = SIGALRM;
+  ev._sigev_un._tid = ::gettid();
+  timer_t timer{};
+  if (!caught || ::timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    ::poll(nullptr, 0, ms);
+    errno = EINTR;
+    return -1;
+  }
+  const timespec every{ms / 1000, (ms % 1000) * 1000000L};
+  const itimerspec when{every, every};  // again, should the first come too soon
+  ::timer_settime(timer, 0, &when, nullptr);
+  const int r = ::flock(fd, LOCK_EX);
+  const int e = errno;
+  ::timer_delete(timer);  // a signal still due is taken here, harmlessly
+  errno = e;
+  return r;
+}
+
 }  // namespace
 
 FileCalls FileCalls::os() {
   return {
       .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
       .flock = [](int fd, int operation) { return ::flock(fd, operation); },
+      .lock_for = lock_blocking_for,
       .fstat = [](int fd, struct stat* st) { return ::fstat(fd, st); },
       .stat = [](const char* path, struct stat* st) { return ::stat(path, st); },
       .read_at = [](int fd, char* bytes, size_t n, long long offset) -> long {
@@ -297,11 +333,11 @@ int AtomicFile::wait_for_lock(int fd, const std::string& shown, long long start)
   int slice = 1;
   long long given_up_at = -1;
   for (;;) {
-    if (calls_.flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    const int r = shared_ ? calls_.flock(fd, LOCK_EX | LOCK_NB) : calls_.lock_for(fd, kTickMs);
+    if (r == 0) return 0;
     const int e = errno;
-    if (e == EINTR) continue;
     if (e == ESTALE || e == ENOENT) return -1;
-    if (e != EWOULDBLOCK) return dos_code(e);
+    if (e != EWOULDBLOCK && e != EINTR) return dos_code(e);
     // A call that ended still saves what a moment's wait allows (nodes
     // whose callers all hung up at once queue for the caller list).
     if (call_over_ && call_over_()) {
@@ -315,8 +351,10 @@ int AtomicFile::wait_for_lock(int fd, const std::string& shown, long long start)
                 " for " + std::to_string(kLockWaitSeconds) + " seconds";
       return kLockWaitOver;
     }
-    calls_.pause(slice);
-    slice = std::min(slice * 2, 50);
+    if (shared_) {
+      calls_.pause(slice);
+      slice = std::min(slice * 2, kPollCapMs);
+    }
   }
 }
 
