@@ -435,6 +435,12 @@ int AtomicFile::open_name(long long deadline) {
     moved_off = calls_.stat((directory_of(path_) + "/" + record_->version).c_str(), &v) == 0 &&
                 v.st_ino == record_->inode && v.st_nlink == 1;
   }
+  // A device is not even opened: that may do something.
+  struct stat kind {};
+  if (calls_.stat(path_.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode)) {
+    reason_ = "it is " + kind_of(kind.st_mode);
+    return kDosAccessDenied;
+  }
   for (int attempt = 0;; ++attempt) {
     if (attempt == 1000) return kDosAccessDenied;
     bool created = false;

@@ -55,6 +55,9 @@ int read_replaced_file(
     const ReadCall& read) {
   const long long deadline = now_ms() + kLookAgainMs;
   for (bool again = false;; again = true) {
+    // A device is not even opened: that may do something.
+    struct stat kind {};
+    if (::stat(path.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode)) return EINVAL;
     const int fd = open_current(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     // Once replaced, a name may lead nowhere for a moment too.
     if (fd < 0 && again && errno == ENOENT && now_ms() < deadline) {

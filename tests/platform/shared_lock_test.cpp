@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -328,6 +329,14 @@ TEST(SharedLock, APlantedLockFileIsAStopThatNamesIt) {
          mkfifo((dir + "/WALL.DAT").c_str(), 0666);
        },
        "FIFO"},
+      // A copy of /dev/null (made where the tests may make devices).
+      {"a device as the file",
+       [](const std::string& dir) {
+         fs::remove(dir + "/WALL.DAT");
+         if (mknod((dir + "/WALL.DAT").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+           mkfifo((dir + "/WALL.DAT").c_str(), 0666);
+       },
+       "a "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
