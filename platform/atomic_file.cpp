@@ -265,7 +265,8 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
 // Steps 1 to 3.
 int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  for (int look = 0;; ++look) {
+  long long looks_until = -1;  // set at the first look again
+  for (;;) {
     direct_ = shared_;
     bool made = false;
     int fd = calls_.open(lock_path.c_str(), flags | (direct_ ? O_DIRECT : 0), 0);
@@ -319,7 +320,8 @@ int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
     // Locked, but no longer the lock file's name (removed, replaced: look
     // again), or a lock file another machine replaced (ESTALE).
     if (e > 0) return e;
-    if (look >= 150) {
+    if (looks_until < 0) looks_until = calls_.now_ms() + kLookAgainMs;
+    if (calls_.now_ms() >= looks_until) {
       reason_ = "its lock file " + lock_path + " keeps being removed or replaced";
       return kDosAccessDenied;
     }

@@ -10,18 +10,19 @@
 // meant); beside it in its directory the door keeps
 //   .NAME.lock          the lock file: made once, never replaced or removed
 //                       by the door; on shared storage its first 4 KiB hold
-//                       the record (LockRecord below).
+//                       the record (LockRecord, platform/own_names.h).
 //   .NAME.t<16 hex>     a replacement being written (made with O_EXCL).
 //   .NAME.v<16 hex>     on shared storage only: a second name of one
 //                       version of NAME, the generation in the record; made
 //                       once with link(2), never made again.
-// The steps, each call through FileCalls:
 // The names and the record are platform/own_names'; the decision of step
-// 6 is platform/replace_way's, which the setup check asks too.
-//  1. Open .NAME.lock: O_RDWR|O_CREAT|O_NOFOLLOW|O_NONBLOCK; it must be a
-//     regular file. Only where it is missing and the directory takes no new
-//     file does the door go without it (1a); any other failure (not
-//     writable, a symbolic link, a FIFO, a directory) is a stop naming it.
+// 6 is platform/replace_way's, which the setup check asks too. The steps,
+// each system call through FileCalls:
+//  1. Open .NAME.lock (O_RDWR|O_NOFOLLOW|O_NONBLOCK; made with O_EXCL when
+//     missing); it must be a regular file. Only where it is missing and
+//     the directory takes no new file does the door go without it (1a);
+//     any other failure (not writable, a symbolic link, a FIFO, a
+//     directory) is a stop naming it.
 //     1a. NAME's own lock instead: open NAME, flock it, then the name must
 //     still lead to the locked file, else again. NAME is then only ever
 //     rewritten in place, so its inode, and the lock on it, stay.
@@ -53,7 +54,7 @@
 //     (ENOENT, ESTALE: a version removed since the cache led here) or
 //     comes out short is another look, back to 5.
 //  8. The door's own leftovers are removed: temporaries older than
-//     kStaleSeconds and version names other than vG (on shared storage at
+//     kStaleSeconds and version names older than vG (on shared storage at
 //     every 16th generation), names only of exactly the shapes above.
 // Committing:
 //  9. The new contents go to .NAME.t…, with NAME's mode and owner, fsync.
@@ -68,7 +69,8 @@
 // record (its size) on shared storage.
 //
 // What a crash leaves: before 12, NAME as it was and a temporary (gone at
-// step 8 after kStaleSeconds) perhaps with a v(G+1) name (gone at 8); between
+// step 8 after kStaleSeconds), perhaps with a v(G+1) name, which the next
+// save steps over to v(G+2) and step 8 removes once passed; between
 // 12 and 13, the new NAME with v(G+1), and the record still on G with vG
 // alone, which sends the next holder to v(G+1) (a record that could not be
 // written is the same case); after 13, a vG leftover (gone at 8). In place,
@@ -80,15 +82,18 @@
 // grows; no version name is ever made twice (a new record starts at a
 // random generation), so no client can have it cached.
 //
-// One deadline: a node looks again for a cache's sake for kLookAgainMs in
-// all, counted from its first look once it holds the lock; past it NAME is
-// taken as it is (another program put it there). The lock itself is waited
-// for up to kLockWaitSeconds.
+// One deadline: a node looks again for a cache's sake for kLookAgainMs
+// (platform/shared_names) in all, counted from its first look once it
+// holds the lock (steps 4-7); past it NAME is taken as it is (another
+// program put it there), or "file not found". Before the lock, a lock file
+// that keeps going (ESTALE, replaced: 1-3) has the same span from its
+// first look again. No step has a budget inside another's. The lock itself
+// is waited for up to kLockWaitSeconds.
 //
 // Who goes without the lock file: readers; and nodes in a directory that
 // takes no new file where no lock file is (1a). A sysop's program that
 // changes NAME while nodes run takes the same lock on .NAME.lock (flock(1)).
-// A process that holds only NAME's lock does not hold up a save.
+// A process that holds only NAME's lock holds up only a save in place.
 //
 // Nodes of the earlier release lock .NAME.lock and then NAME, read the
 // record's first three fields (which keep their meaning) and open a
