@@ -291,6 +291,13 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        Verdict::runs,
        "is sticky and the file is another user's",
        ""},
+      {"caller list's lock file a directory",
+       {},
+       [](const SampleBbs& t) { fs::create_directory(t.path("DOOR/.WALLNOTE.CLL.lock")); },
+       {},
+       Verdict::stops,
+       "its lock file",
+       "WALLNOTE.CLL"},
       {"caller list with a second hard link",
        {},
        [](const SampleBbs& t) {
