@@ -1,6 +1,7 @@
 # make build  - release binaries in build/
 # make test   - sanitizer build in build-asan/, every test through CTest
-# make test-cluster - nodes on two machines sharing a GlusterFS volume on loopback (root, FUSE)
+# make test-cluster - nodes on two machines sharing a GlusterFS volume on loopback (root, FUSE);
+#                     also one of make test's tests: WN_SKIP_CLUSTER=1 make test leaves it out
 # make demo   - a sample host tree under demo/ and the door in local mode
 # make fuzz   - the fuzz targets, 60 seconds each
 # make bench  - the benchmarks
@@ -12,15 +13,25 @@
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 DESTDIR ?=
-DEBIAN_PACKAGES := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-                   libncurses-dev faketime clang libclang-rt-dev clang-format clang-tidy hyperfine ccache tmux telnet strace time \
-                   python3-pyte socat mandoc man-db build-essential debhelper dpkg-dev fakeroot lintian \
-                   glusterfs-server glusterfs-client
+# What each target needs, so that make build and make demo install no more
+# than a compiler and the libraries the programs link.
+BUILD_PACKAGES := cmake g++ make pkg-config libncurses-dev ccache
+TEST_PACKAGES := libgtest-dev libgmock-dev faketime clang-format tmux telnet strace time \
+                 python3-pyte socat mandoc man-db glusterfs-server glusterfs-client
+PACKAGE_PACKAGES := build-essential debhelper dpkg-dev fakeroot lintian
+LINT_PACKAGES := clang-tidy
+FUZZ_PACKAGES := clang libclang-rt-dev
+BENCH_PACKAGES := libbenchmark-dev hyperfine
+DEBIAN_PACKAGES := $(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(LINT_PACKAGES) \
+                   $(FUZZ_PACKAGES) $(BENCH_PACKAGES)
 
-.PHONY: build test test-cluster demo fuzz bench deps clean install uninstall deb lint
+.PHONY: build test test-cluster demo fuzz bench deps deps-build deps-test deps-package \
+        deps-lint deps-fuzz deps-bench clean install uninstall deb lint
 
-deps:
-	@missing=""; for p in $(DEBIAN_PACKAGES); do \
+# Installs the Debian packages of the list that are missing (as root), or
+# names them.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -32,18 +43,35 @@ deps:
 	    echo "install them with: sudo apt-get install$$missing"; exit 1; \
 	  fi; \
 	fi
+endef
 
-build: deps
+deps:
+	$(call install_missing,$(DEBIAN_PACKAGES))
+deps-build:
+	$(call install_missing,$(BUILD_PACKAGES))
+# make test also builds and checks the Debian package.
+deps-test:
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES))
+deps-package:
+	$(call install_missing,$(BUILD_PACKAGES) $(PACKAGE_PACKAGES))
+deps-lint:
+	$(call install_missing,$(BUILD_PACKAGES) $(LINT_PACKAGES))
+deps-fuzz:
+	$(call install_missing,$(BUILD_PACKAGES) $(FUZZ_PACKAGES))
+deps-bench:
+	$(call install_missing,$(BUILD_PACKAGES) $(BENCH_PACKAGES))
+
+build: deps-build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DWN_TESTS=OFF >/dev/null
 	cmake --build build -j $(JOBS)
 
-test: deps
+test: deps-test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWN_SANITIZE=ON -DWN_WERROR=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 # Also one of make test's tests; it says that it skipped where it cannot run.
-test-cluster: deps
+test-cluster: deps-test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWN_SANITIZE=ON -DWN_WERROR=ON >/dev/null
 	cmake --build build-asan -j $(JOBS) --target wallnote make-sample-bbs test_cluster
 	./tools/test-cluster.sh build-asan/tests/test_cluster
@@ -57,21 +85,21 @@ uninstall:
 # Built with Debian's own tools from a copy of the tree, so that nothing is
 # written outside build-deb/ (dpkg-buildpackage puts its results beside the
 # source directory).
-deb: deps
+deb: deps-package
 	./tools/make-deb.sh build-deb
 
 demo: build
 	./tools/demo.sh
 
-fuzz: deps
+fuzz: deps-fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWN_TESTS=OFF -DWN_FUZZ=ON >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
 	./tools/run-fuzz.sh build-fuzz 60
 
-lint: deps
+lint: deps-lint
 	JOBS=$(JOBS) ./tools/lint.sh build-lint
 
-bench: deps
+bench: deps-bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DWN_TESTS=OFF -DWN_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS)
 	./tools/run-bench.sh build-bench

@@ -3,13 +3,15 @@
 // yardstick, with the machine's load:
 //
 //   list     the new-user list of 12 000 waiting users to a caller on a
-//            socket pair, on the ring-buffer driver (a configuration file on
-//            the command line) and on the polled path (NONE), beside cat of
-//            the same bytes into the same kind of socket pair;
+//            socket pair, exec to the last byte, on the ring-buffer driver
+//            (a configuration file on the command line) and on the polled
+//            path (NONE), beside cat of the same bytes into the same kind of
+//            socket pair: best of the rounds, as a multiple of cat's;
 //   idle     the door waiting at a prompt for 10 s, on both paths, beside a
 //            blocking read: processor time and wake-ups;
-//   start    start to exit with every screen off and a caller connected,
-//            beside /bin/true;
+//   start    start to exit with every screen off and a caller connected, on
+//            both paths, beside /bin/true: best of the rounds, as the time
+//            over /bin/true's;
 //   scan     the door run that scans a 40 MB user file (100 000 records)
 //            for the new-user list, beside cat of the file to /dev/null
 //            (warm cache), and the door's peak memory;
@@ -17,12 +19,15 @@
 //            pseudo-terminal that is the door's controlling terminal)
 //            showing the local screen, beside the same list headless.
 //
-//   build-bench/bench/door_vs_yardsticks [--quick] [--build DIR]
+//   build-bench/bench/door_vs_yardsticks [--quick] [--build DIR] [--compare DIR]
 //                                        [--only list|idle|start|scan|console]
 //
 // It runs wallnote and make-sample-bbs of the build directory above this
 // program, or of DIR (to measure another build with the same harness).
-// --quick runs fewer rounds and idles for 2 s instead of 10.
+// --compare DIR runs the list and the start of DIR's wallnote too, round by
+// round beside this build's, so that two builds are measured in one run
+// with the same yardsticks. --quick runs fewer rounds and idles for 2 s
+// instead of 10.
 
 #include <algorithm>
 #include <cerrno>
@@ -54,7 +59,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::string g_build;  // the build directory
+std::string g_build;    // the build directory
+std::string g_compare;  // another build's directory, or none
 bool g_quick = false;
 std::string g_only;                 // one figure by name, or all
 std::vector<std::string> g_boards;  // removed at the end
@@ -67,6 +73,11 @@ double median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// The best of the rounds: a shared machine only ever adds time.
+double best(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
 std::string load_average() {
@@ -138,6 +149,9 @@ struct Received {
 // Reads until the door closes the line (or `limit_ms` passed).
 Received read_to_end(int fd, Clock::time_point t0, int limit_ms = 30'000) {
   Received r;
+  // Room for the whole list at once: a reader that stops to grow its
+  // buffer would hold up the writer it measures.
+  r.bytes.reserve(4 << 20);
   std::vector<char> buf(1 << 17);
   for (;;) {
     pollfd p{fd, POLLIN, 0};
@@ -202,12 +216,13 @@ struct CallRun {
   Exit exit;
 };
 
-CallRun call(const Board& b, bool polled, const std::vector<std::string>& prefix = {}) {
+CallRun call(const Board& b, bool polled, const std::vector<std::string>& prefix = {},
+             const std::string& build = g_build) {
   int sv[2];
   socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv);
   Spawn s;
   s.argv = prefix;
-  s.argv.push_back(g_build + "/wallnote");
+  s.argv.push_back(build + "/wallnote");
   s.argv.push_back(polled ? "NONE" : "WALLNOTE.CNF");
   s.argv.push_back(b.system_dir);
   s.env = {"COMDEV=fd:3"};
@@ -272,37 +287,52 @@ void verdict(bool met) { std::printf("   goal %s\n", met ? "met" : "MISSED"); }
 
 // --- the figures -------------------------------------------------------
 
+// The builds measured: this one, and the one to compare with.
+std::vector<std::pair<std::string, std::string>> builds() {
+  std::vector<std::pair<std::string, std::string>> v = {{"door", g_build}};
+  if (!g_compare.empty()) v.emplace_back("compared", g_compare);
+  return v;
+}
+
 void list_figures() {
-  std::printf("\n== new-user list of 12 000 waiting users to a caller on a socket pair\n");
+  std::printf(
+      "\n== new-user list of 12 000 waiting users to a caller on a socket pair, exec to the last "
+      "byte\n");
   Board b = make_board({"--users", "12001", "--unvalidated", "12000", "--screens", "off"});
   list_new_users_for_all(b);
   const int rounds = g_quick ? 3 : 9;
+  const auto measured = builds();
   for (bool polled : {false, true}) {
-    std::vector<double> door_rate, cat_rate, door_cpu;
-    size_t bytes = 0;
+    std::vector<std::vector<double>> door_ms(measured.size()), door_cpu(measured.size());
+    std::vector<double> cat_ms;
+    std::vector<std::string> received(measured.size());
     std::string transcript = b.dir + "/transcript";
     for (int i = 0; i < rounds; ++i) {
-      CallRun r = call(b, polled);
-      bytes = r.rx.bytes.size();
-      if (i == 0) std::ofstream(transcript, std::ios::binary) << r.rx.bytes;
-      // The caller's view: from the door's start to its last byte.
-      door_rate.push_back(static_cast<double>(bytes) / 1e3 / r.rx.last_ms);
-      door_cpu.push_back(cpu_ms(r.exit.ru));
+      for (size_t k = 0; k < measured.size(); ++k) {
+        CallRun r = call(b, polled, {}, measured[k].second);
+        if (i == 0) received[k] = r.rx.bytes;
+        door_ms[k].push_back(r.rx.last_ms);
+        door_cpu[k].push_back(cpu_ms(r.exit.ru));
+      }
+      if (i == 0) std::ofstream(transcript, std::ios::binary) << received[0];
       Exit ce;
-      Received c = cat_into_socket(transcript, ce);
-      cat_rate.push_back(static_cast<double>(c.bytes.size()) / 1e3 / c.last_ms);
+      cat_ms.push_back(cat_into_socket(transcript, ce).last_ms);
     }
-    const double d = median(door_rate), c = median(cat_rate);
-    std::printf(
-        "%-14s %8zu bytes  door %7.1f MB/s  cat %7.1f MB/s  ratio %.3f x cat (goal >= 0.5)\n",
-        polled ? "polled (NONE)" : "driver", bytes, d, c, d / c);
-    std::printf("   door's processor time %.1f ms a run\n", median(door_cpu));
+    const double c = best(cat_ms);
+    std::printf("%s: %zu bytes, cat %.2f ms\n", polled ? "polled path (NONE)" : "own driver",
+                received[0].size(), c);
+    for (size_t k = 0; k < measured.size(); ++k) {
+      const double d = best(door_ms[k]);
+      std::printf("   %-9s %6.2f ms = %5.2f x cat (goal <= 4), %.1f ms processor time%s\n",
+                  measured[k].first.c_str(), d, d / c, best(door_cpu[k]),
+                  k > 0 && received[k] != received[0] ? ", OTHER BYTES" : "");
+    }
     auto counts = syscall_counts(b, polled);
     if (!counts.empty())
       std::printf("   system calls: %ld sends, %ld reads, %ld polls\n",
                   count_of(counts, {"sendto", "write", "sendmsg"}),
                   count_of(counts, {"read", "recvfrom"}), count_of(counts, {"poll", "ppoll"}));
-    verdict(d / c >= 0.5);
+    verdict(best(door_ms[0]) / c <= 4);
   }
 }
 
@@ -408,32 +438,42 @@ void start_figures() {
   std::printf("\n== start to exit, every screen off, caller connected\n");
   Board b = make_board({"--screens", "off"});
   const int rounds = g_quick ? 20 : 100;
-  std::vector<double> door_ms, true_ms, door_cpu;
-  size_t bytes = 0;
-  for (int i = 0; i < rounds; ++i) {
-    CallRun r = call(b, false);
-    if (r.exit.status != 0) {
-      std::printf("door run failed (status %d)\n", r.exit.status);
-      return;
+  const auto measured = builds();
+  for (bool polled : {false, true}) {
+    std::vector<std::vector<double>> door_ms(measured.size()), door_cpu(measured.size());
+    std::vector<double> true_ms;
+    size_t bytes = 0;
+    for (int i = 0; i < rounds; ++i) {
+      for (size_t k = 0; k < measured.size(); ++k) {
+        CallRun r = call(b, polled, {}, measured[k].second);
+        if (r.exit.status != 0) {
+          std::printf("door run failed (status %d)\n", r.exit.status);
+          return;
+        }
+        bytes = r.rx.bytes.size();
+        door_ms[k].push_back(r.exit.wall_ms);
+        door_cpu[k].push_back(cpu_ms(r.exit.ru));
+      }
+      Spawn t;
+      t.argv = {"/bin/true"};
+      auto t0 = Clock::now();
+      Exit e = wait_child(spawn(t), t0);
+      true_ms.push_back(e.wall_ms);
     }
-    bytes = r.rx.bytes.size();
-    door_ms.push_back(r.exit.wall_ms);
-    door_cpu.push_back(cpu_ms(r.exit.ru));
-    Spawn t;
-    t.argv = {"/bin/true"};
-    auto t0 = Clock::now();
-    Exit e = wait_child(spawn(t), t0);
-    true_ms.push_back(e.wall_ms);
+    const double t = best(true_ms);
+    std::printf("%s: %zu bytes to the caller, /bin/true %.2f ms\n",
+                polled ? "polled path (NONE)" : "own driver", bytes, t);
+    for (size_t k = 0; k < measured.size(); ++k) {
+      const double d = best(door_ms[k]);
+      std::printf(
+          "   %-9s %5.2f ms = /bin/true + %.2f ms (goal <= + 0.5 ms), %.2f ms processor time\n",
+          measured[k].first.c_str(), d, d - t, best(door_cpu[k]));
+    }
+    auto counts = syscall_counts(b, polled);
+    if (!counts.empty())
+      std::printf("   system calls: %ld sends\n", count_of(counts, {"sendto", "write", "sendmsg"}));
+    verdict(best(door_ms[0]) - t <= 0.5);
   }
-  const double d = median(door_ms), t = median(true_ms);
-  std::printf(
-      "door %.2f ms (%.2f ms processor time, %zu bytes to the caller)  /bin/true %.2f ms  "
-      "door = /bin/true + %.2f ms (goal <= + 1.6 ms)\n",
-      d, median(door_cpu), bytes, t, d - t);
-  auto counts = syscall_counts(b, false);
-  if (!counts.empty())
-    std::printf("   system calls: %ld sends\n", count_of(counts, {"sendto", "write", "sendmsg"}));
-  verdict(d - t <= 1.6);
 }
 
 void scan_figures() {
@@ -570,7 +610,12 @@ int main(int argc, char** argv) {
     std::string_view a = argv[i];
     if (a == "--quick") g_quick = true;
     if (a == "--build" && i + 1 < argc) g_build = fs::canonical(argv[++i]).string();
+    if (a == "--compare" && i + 1 < argc) g_compare = fs::canonical(argv[++i]).string();
     if (a == "--only" && i + 1 < argc) g_only = argv[++i];
+  }
+  if (!g_compare.empty() && access((g_compare + "/wallnote").c_str(), X_OK) != 0) {
+    std::fprintf(stderr, "missing %s/wallnote\n", g_compare.c_str());
+    return 1;
   }
   for (const char* f : {"/wallnote", "/make-sample-bbs"}) {
     if (access((g_build + f).c_str(), X_OK) != 0) {

@@ -8,6 +8,7 @@
 #include "door/door.h"
 #include "door/proper_case.h"
 #include "host/conference.h"
+#include "host/door_file.h"
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "serial/serial_port.h"
@@ -72,12 +73,17 @@ std::string list_text(const CallerList& list) {
 }
 
 // The entry's speed as shown: of its first five characters, those before
-// the first blank after the first; a blank in front is not shown.
+// the first blank after the first; a blank in front is not shown. A number
+// goes on into the last three (115200): old lists hold none there.
 std::string speed_text(const ConstCallerEntry& e) {
   std::string chars = e.caller_speed_chars();
   std::string s;
   if (chars[0] != ' ') s += chars[0];
-  for (size_t i = 1; i < 5 && chars[i] != ' '; ++i) s += chars[i];
+  size_t i = 1;
+  for (; i < 5 && chars[i] != ' '; ++i) s += chars[i];
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (i == 5 && digit(chars[4]))
+    for (; i < chars.size() && digit(chars[i]); ++i) s += chars[i];
   return s;
 }
 
@@ -146,7 +152,10 @@ void enter_caller(Door& d, CallerList& list, int32_t call_number) {
   const DoorFile& door_file = d.host.door_file;
   first.set_caller_name(d.host.user.user_name());
   first.set_caller_city(d.host.user.city());
-  first.set_caller_speed(door_file.connect_speed());
+  // Padded as the door file's field is, so that the list shows where it ends.
+  std::string speed = connect_speed_text(d.host);
+  if (speed.size() < DoorFile::kSpeedWidth) speed.resize(DoorFile::kSpeedWidth, ' ');
+  first.set_caller_speed(speed);
   first.set_caller_corrected(door_file.flag_is_minus_one(DoorFile::kErrorCorrected) ? 1 : 0);
   first.set_caller_node(door_file.node());
   first.set_call_number(call_number);

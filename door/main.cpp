@@ -43,6 +43,9 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "--check") return wn::check_setup(args);
   // The door's state is large (screen model, records, rings): not on the stack.
   auto door = std::make_unique<wn::Door>();
+  // Headless, nothing shows or reads the local screen's cells: they are
+  // kept only once a terminal shows them.
+  door->screen.keep_picture(false);
   const int code = run_door(*door, args);
   // Why it stopped, for whoever started it, once the sysop's screen has let
   // go of the terminal; never onto the caller's line.
@@ -51,7 +54,13 @@ int main(int argc, char** argv) {
   const std::string comdev = door->host.line_choice.empty()
                                  ? wn::platform::get_env("COMDEV").value_or("")
                                  : door->host.line_choice;
+  // A call at the console ends on the presence line and the node panel:
+  // they stay on the sysop's terminal after its screen is restored.
+  const std::string last_screen = door->host.local_mode && door->screen.attached()
+                                      ? door->screen.plain_text(1, wn::platform::Screen::kRows)
+                                      : std::string();
   door.reset();
+  wn::leave_last_screen(last_screen, comdev);
   wn::tell_standard_error(report, comdev);
   return code;
 }

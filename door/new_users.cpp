@@ -34,18 +34,25 @@ void list_new_users(Door& d) {
   UserRecord record;
   int number = 1;
   bool listed = false;
+  GatheredLine line(d);
+  std::string piece;
   while (!d.util.record_file_eof) {
     record_file_next(d, file, record.bytes);
     if (d.util.record_file_eof) break;
     if (record.security_level() != level) continue;
     listed = true;
-    display_text(d, " @X08[@X0F" + std::to_string(number) + "@X08]@X0D" + bullet);
+    // Each line's pieces go out as one; the numbered pieces are built in
+    // one buffer.
+    piece.assign(" @X08[@X0F").append(std::to_string(number)).append("@X08]@X0D").append(bullet);
+    line.display(piece);
     ++number;
-    proper_case(d, record.user_name(), UserRecord::kUserNameWidth, name_separators);
-    display_text(d, " @X05from ");
-    proper_case(d, record.city(), UserRecord::kCityWidth, city_separators);
-    display_text(d, " * Times On: " + std::to_string(record.times_on()));
-    display_text(d, ".");
+    proper_case(line, record.user_name(), UserRecord::kUserNameWidth, name_separators);
+    line.display(" @X05from ");
+    proper_case(line, record.city(), UserRecord::kCityWidth, city_separators);
+    piece.assign(" * Times On: ").append(std::to_string(record.times_on()));
+    line.display(piece);
+    line.display(".");
+    line.send();
     new_line(d);
   }
   if (!listed) display_line(d, none);

@@ -8,6 +8,7 @@
 
 namespace wn {
 struct Door;
+class GatheredLine;
 
 inline constexpr std::string_view name_separators = " -";
 inline constexpr std::string_view city_separators = " ,-.";
@@ -17,6 +18,9 @@ inline constexpr std::string_view city_separators = " ,-.";
 // character shows as '?'. Two spaces in a row end the field; a blank field
 // shows one space.
 void proper_case(Door& d, std::string_view field, size_t width, std::string_view separators);
+// proper_case into a line that goes out in one piece.
+void proper_case(GatheredLine& line, std::string_view field, size_t width,
+                 std::string_view separators);
 // The text proper_case shows for a field (for a file, such as the bulletin).
 std::string proper_cased(std::string_view field, size_t width, std::string_view separators);
 

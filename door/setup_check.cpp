@@ -145,6 +145,7 @@ class SetupCheck {
   void sysop_console();
   void caller_line();
   void door_files();
+  void settings_in_range();
   void conferences();
 
   std::vector<std::string> words_;
@@ -189,11 +190,17 @@ bool SetupCheck::readable(std::string_view what, std::string_view dos_name, Verd
 
 template <typename Reader>
 bool SetupCheck::reads(std::string_view what, std::string_view where_text, Reader reader) {
+  d_->util.stop_hint.clear();
+  d_->util.stop_hint_setting = false;
   try {
     reader();
     return true;
   } catch (const CheckStop& stop) {
-    add(Verdict::fault, what, where_text, "the door would stop with \"" + stop.message + "\"");
+    std::string says = "the door would stop with \"" + stop.message + "\"";
+    // The setting to change, as the stop's record names it.
+    if (d_->util.stop_hint_setting && !d_->util.stop_hint.empty())
+      says += "; " + d_->util.stop_hint;
+    add(Verdict::fault, what, where_text, says);
     return false;
   }
 }
@@ -205,7 +212,9 @@ void SetupCheck::mount_of(std::string_view what, const std::string& path) {
   mounts_told_.insert(m.mount_point);
   const std::string on = "on " + m.type + " (" + m.source + " at " + m.mount_point + ")";
   if (m.problems.empty() && m.faults.empty()) {
-    add(Verdict::ok, what, on, "OK, locks and caches fit nodes on several machines");
+    add(Verdict::ok, what, on,
+        "OK, locks and caches fit nodes on several machines" +
+            (m.fits.empty() ? std::string() : " (" + m.fits + ")"));
     return;
   }
   for (const std::string& fault : m.faults) add(Verdict::fault, what, on, fault);
@@ -245,17 +254,18 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
       if (freezable) {
         add(Verdict::warning, what, shown,
             "frozen (no write bit): a caller who adds to it ends the call with \"Runtime error: "
-            "5\"; chmod u+w to let callers add");
+            "5\"; to let callers add: " +
+                platform::write_advice(r.path));
       } else {
         add(Verdict::fault, what, shown,
-            "has no write bit, and the door stops when it saves it; chmod u+w it");
+            "has no write bit, and the door stops when it saves it: " +
+                platform::write_advice(r.path));
       }
       break;
     case ReplaceWay::denied:
       add(Verdict::fault, what, shown,
           "the door's user may write neither it nor a new file in " + dir +
-              ", and the door stops when it saves it; let that user write the file or the "
-              "directory");
+              ", and the door stops when it saves it: " + platform::write_advice(r.path));
       break;
     case ReplaceWay::unchangeable:
     case ReplaceWay::not_a_file:
@@ -295,8 +305,8 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
     case platform::AppendAccess::denied:
       add(lost.empty() ? Verdict::fault : Verdict::warning, what, where(dos_name),
           "the door's user may not add to it (or create it in " + directory_of(absolute(r.path)) +
-              ")" + (lost.empty() ? std::string() : ": " + std::string(lost)) +
-              "; let that user write it");
+              ")" + (lost.empty() ? std::string() : ": " + std::string(lost)) + "; " +
+              platform::write_advice(r.path));
       break;
   }
   mount_of(what, r.path);
@@ -312,6 +322,15 @@ void SetupCheck::settings() {
   const std::string problem = platform::caller_charset_problem(charset);
   add(problem.empty() ? Verdict::ok : Verdict::warning, "CALLER_CHARSET",
       charset.empty() ? "unset (cp437)" : charset, problem.empty() ? "OK" : problem);
+  if (auto screen = platform::get_env("SYSOP_SCREEN"); screen && !screen->empty()) {
+    if (!sysop_screen_setting(*screen))
+      add(Verdict::warning, "SYSOP_SCREEN", *screen,
+          "not a value of SYSOP_SCREEN, so the door takes its terminal for the sysop's screen; set "
+          "SYSOP_SCREEN to none, or unset it");
+    else
+      add(Verdict::ok, "SYSOP_SCREEN", *screen,
+          "OK, no sysop's screen: nothing drawn on the terminal, no pause on a stop");
+  }
   for (char drive = 'A'; drive <= 'Z'; ++drive) {
     const std::string dir = platform::drive_directory(drive);
     if (dir.empty()) continue;
@@ -502,6 +521,31 @@ void SetupCheck::caller_line() {
   }
 }
 
+// Settings a record from elsewhere (or an older wallset) may hold beyond
+// what the door can use: the call runs, the screen does not.
+void SetupCheck::settings_in_range() {
+  struct Setting {
+    bool used;
+    int value;
+    int low, high;
+    const char* what;
+  };
+  const Setting settings[] = {
+      {config_.show_stats(), config_.stats_design(), 1, 5,
+       "stat screen design: callers see no statistics"},
+      {config_.show_callers(), config_.callers_shown(), 1, 19,
+       "number of last callers: the door holds it to 1..19"},
+      {true, config_.wall_size(), 0, 39, "number of wallnotes: the door holds it to 0..39"},
+      {config_.show_wall(), config_.entry_minutes(), 0, 546,
+       "minutes for a wallnote: the credit overflows"},
+  };
+  for (const Setting& v : settings)
+    if (v.used && (v.value < v.low || v.value > v.high))
+      add(Verdict::warning, "configuration", kConfigFileName,
+          std::to_string(v.value) + " is out of " + std::to_string(v.low) + ".." +
+              std::to_string(v.high) + " for the " + v.what + "; run wallset again");
+}
+
 // The door's own files in its directory.
 void SetupCheck::door_files() {
   const std::string config_name(kConfigFileName);
@@ -522,6 +566,7 @@ void SetupCheck::door_files() {
     }
   }
   if (!config_read_) return;
+  settings_in_range();
   if (config_.show_wall()) rewritable("wall", kWallFileName, true);
   if (config_.show_callers()) rewritable("caller list", kCallerListFileName);
   if (config_.show_callers() && config_.make_bulletin()) {

@@ -3,7 +3,8 @@
 // What a parse gives then becomes the call's facts (take_drop_facts), with
 // COMDEV unset or set: the line is COMDEV, or what the file names in
 // COMDEV's own forms (a descriptor within range, which the line parser
-// reads back as the same descriptor), the port is 0..8, the numbers are
+// reads back as the same descriptor, bytes as they are: the host does a
+// socket's telnet), the port is 0..8, the numbers are
 // cut to their fields, and the caller's name and city come back from the
 // macros as text.
 
@@ -35,10 +36,10 @@ void check_facts(const wn::DropFacts& f, const std::string& comdev) {
   if (!comdev.empty()) {
     if (h.line_choice != comdev) std::abort();
   } else if (!h.line_choice.empty()) {
-    // "fd:N" or "telnet:N" for the file's handle, read back as that descriptor.
+    // "fd:N" for the file's handle, read back as that descriptor.
     const wn::platform::LineChoice c = wn::platform::parse_line_choice(h.line_choice, 1);
     if (c.kind != wn::platform::LineChoice::Kind::descriptor || c.fd != f.handle) std::abort();
-    if (c.telnet != (f.comm == wn::CommType::telnet)) std::abort();
+    if (c.telnet || !f.handle_problem.empty()) std::abort();
   }
   // The caller's own words are shown as they are, never expanded again.
   std::string name = h.caller_full_name;

@@ -88,6 +88,20 @@ void release_door_file(HostContext& d) {
   save_door_file(d);
 }
 
+std::string DoorFile::speed_field(std::string_view speed) {
+  if (speed.size() <= kSpeedWidth || speed.size() > 12)
+    return std::string(speed.substr(0, kSpeedWidth));
+  for (char c : speed)
+    if (c < '0' || c > '9') return std::string(speed.substr(0, kSpeedWidth));
+  const uint64_t n = std::stoull(std::string(speed));
+  std::string k = std::to_string(n / 1000) + "K";
+  return k.size() <= kSpeedWidth ? k : std::to_string(n / 1000000) + "M";
+}
+
+std::string connect_speed_text(const HostState& h) {
+  return working_text(h.connect_text.empty() ? h.door_file.connect_speed() : h.connect_text, 8);
+}
+
 void make_local_door_file(const platform::Clock& clock, HostState& h) {
   DoorFile& f = h.door_file;
   h.door_mode = DoorMode::local;

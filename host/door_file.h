@@ -87,6 +87,11 @@ struct DoorFile {
   char graphics() const { return static_cast<char>(primary[kGraphics]); }
   void set_graphics(char c) { primary[kGraphics] = static_cast<uint8_t>(c); }
 
+  // A speed as the five-character fields hold it: as it is when it fits,
+  // else in thousands ("115K" for 115200) or millions ("10M"); never cut to
+  // another number.
+  static std::string speed_field(std::string_view speed);
+
   // Raw fixed-width texts, padding included.
   std::string dte_speed() const { return get_text(primary, kDteSpeed, kSpeedWidth); }
   void set_dte_speed(std::string_view v) { put_text(primary, kDteSpeed, kSpeedWidth, v); }
@@ -144,5 +149,8 @@ void release_door_file(HostContext& d);
 // The local-mode image: caller "SYSOP", user record 1, 120 minutes, logged
 // on at the clock's time.
 void make_local_door_file(const platform::Clock& clock, HostState& h);
+// The call's connect speed whole, blanks after it dropped: the working
+// text, which holds what the door file's field may not.
+std::string connect_speed_text(const HostState& h);
 
 }  // namespace wn

@@ -152,11 +152,18 @@ void parse_door32(Reader& r, DropFacts& f) {
   int32_t comm = r.number(1);
   if (!r.failed() && comm > 2) r.fail(1, "is not a comm type (0, 1 or 2)");
   f.comm = static_cast<CommType>(comm);
-  f.handle = r.number(2);
-  // The handle becomes the line "fd:N" or "telnet:N": one no line can be
-  // would be taken for a device's name.
-  if (!r.failed() && f.comm != CommType::local && f.handle > platform::kMaxLineDescriptor)
-    r.fail(2, "is not a descriptor");
+  // The handle becomes the line "fd:N": one no line can be would be taken
+  // for a device's name. Hosts that hand nothing over write -1 (or
+  // anything); that stops the door only where the handle is needed.
+  std::string_view handle = trimmed(r.line(2));
+  if (auto n = number_of(handle); n && *n <= platform::kMaxLineDescriptor)
+    f.handle = *n;
+  else if (n)
+    f.handle_problem = "is not a descriptor";
+  else if (handle == "-1")
+    f.handle_problem = "names no descriptor (-1)";
+  else
+    f.handle_problem = "is not a number";
   f.baud = r.text(3);
   if (!r.failed() && !number_of(f.baud)) r.fail(3, "is not a number");
   r.line(4);    // the host's name and version

@@ -29,8 +29,12 @@ enum class CommType : uint8_t { local = 0, serial = 1, telnet = 2 };
 struct DropFacts {
   DropKind kind = DropKind::none;
   CommType comm = CommType::local;
-  int32_t com_port = 0;   // DOOR.SYS COMn: (0 for COM0:)
-  int32_t handle = -1;    // DOOR32.SYS: the inherited descriptor
+  int32_t com_port = 0;  // DOOR.SYS COMn: (0 for COM0:)
+  int32_t handle = -1;   // DOOR32.SYS: the inherited descriptor, -1 for none
+  // DOOR32.SYS: what is wrong with line 2 when the door has to take the
+  // caller's line from it (empty when it names a descriptor). The line is
+  // read only then: COMDEV, or comm type 0, makes it unused.
+  std::string handle_problem;
   std::string baud;       // connect speed, digits
   std::string dte_speed;  // DOOR.SYS line 5, as written
   std::string real_name;

@@ -30,14 +30,14 @@ UserRecord::Mbf8 kilobytes_as_bytes(int32_t k) {
 
 std::string first_word(const std::string& name) { return name.substr(0, name.find(' ')); }
 
-// The line a drop file names for the caller, in COMDEV's forms.
+// The line a drop file names for the caller, in COMDEV's forms. A DOOR32.SYS
+// socket (comm type 2) is one whose telnet the host keeps doing: it has
+// negotiated with the caller, decodes what the caller sends and escapes
+// what the door sends, so the door passes bytes as they are. A host that
+// hands over a raw telnet connection says so by COMDEV=telnet:N.
 std::string line_of(const DropFacts& f) {
-  switch (f.comm) {
-    case CommType::serial:
-      return f.kind == DropKind::door32 ? "fd:" + std::to_string(f.handle) : std::string();
-    case CommType::telnet: return "telnet:" + std::to_string(f.handle);
-    default: return {};
-  }
+  if (f.kind != DropKind::door32 || f.comm == CommType::local || f.handle < 0) return {};
+  return "fd:" + std::to_string(f.handle);
 }
 
 // The caller's line: COMDEV as the host set it, else the file's own.
@@ -60,8 +60,8 @@ void fill_door_file(DoorFile& df, const DropFacts& f, bool on_line, const platfo
   df.set_caller_alarm(f.caller_alarm);
   df.set_error_corrected(f.error_corrected);
   df.set_graphics(f.graphics);
-  df.set_connect_speed(on_line ? f.baud : "Local");
-  df.set_dte_speed(f.dte_speed.empty() ? f.baud : f.dte_speed);
+  df.set_connect_speed(on_line ? DoorFile::speed_field(f.baud) : "Local");
+  df.set_dte_speed(DoorFile::speed_field(f.dte_speed.empty() ? f.baud : f.dte_speed));
   df.set_user_record_number(1);
   df.set_first_name(first_word(f.real_name));
   df.set_full_name(f.real_name);
@@ -107,6 +107,7 @@ void fill_user_record(UserRecord& u, const DropFacts& f) {
 void take_working_values(HostState& h, const DropFacts& f, bool on_line) {
   h.local_connection = !on_line;
   h.connect_text = cut(on_line ? f.baud : std::string("Local"), 8);
+  h.dte_text = cut(f.dte_speed.empty() ? f.baud : f.dte_speed, 8);
   h.graphics_on = f.graphics == 'Y';
   h.seven_bit = f.graphics == '7';
   h.caller_full_name = cut(f.real_name, 30);
@@ -172,7 +173,19 @@ void read_drop_file(HostContext& d) {
         d, "Drop file $3$, line $5W$ " + parse.error,
         {.p3 = h.drop_file_name.substr(0, 128), .p5w = static_cast<uint16_t>(parse.error_line)});
   }
-  take_drop_facts(d.clock, d.host, parse.facts, platform::get_env("COMDEV").value_or(""));
+  const std::string comdev = platform::get_env("COMDEV").value_or("");
+  const DropFacts& f = parse.facts;
+  if (comdev.empty() && f.kind == DropKind::door32 && f.comm != CommType::local &&
+      !f.handle_problem.empty()) {
+    d.util.stop_hint =
+        "set COMDEV to the caller's line: a host that hands no descriptor over (ENiGMA never "
+        "can) gives the caller by COMDEV=stdio, or COMDEV=tcp:127.0.0.1:PORT for a port it "
+        "listens on";
+    d.util.stop_hint_setting = true;
+    fatal_error(d, "Drop file $3$, line 2 " + f.handle_problem + " and COMDEV is unset",
+                {.p3 = h.drop_file_name.substr(0, 128)});
+  }
+  take_drop_facts(d.clock, d.host, f, comdev);
 }
 
 void take_drop_facts(const platform::Clock& clock, HostState& h, const DropFacts& f,

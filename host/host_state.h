@@ -137,7 +137,8 @@ struct HostState {
   void set_lacking(Fact f) { missing_facts |= 1u << static_cast<unsigned>(f); }
 
   // Working values derived from them.
-  std::string connect_text;      // at most 8
+  std::string connect_text;  // at most 8: a speed whole, which the door file's field may not hold
+  std::string dte_text;      // the same for the DTE speed; empty: the door file's
   bool local_connection = true;  // set only by check_door_file
   bool graphics_on = false;
   bool printer_echo = false;      // send_raw's printer copy (sysop's Alt-P)

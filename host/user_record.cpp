@@ -3,6 +3,8 @@
 #include <string>
 
 #include "host/host_context.h"
+#include "platform/cached_pages.h"
+#include "platform/dos_path.h"
 #include "util/dates.h"
 #include "util/dos_file_layer.h"
 #include "util/mbf.h"
@@ -22,6 +24,10 @@ uint16_t record_index(const HostContext& d) {
 void load_user(HostContext& d) {
   HostState& h = d.host;
   UserRecord& u = h.user;
+  // Another machine's host may have changed the record a moment ago: it is
+  // read as the file system holds it, for the door writes it back whole.
+  if (const platform::ResolvedPath r = platform::resolve_dos_path(h.pcb.user_file); !r.error)
+    platform::drop_cached_pages(r.path);
   read_record_at(d, h.pcb.user_file, record_index(d), u.bytes);
 
   std::string expiry = u.expiry_date();

@@ -2,6 +2,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/hangup_signals.h"
+#include "platform/network_mount.h"
 #include "platform/shared_names.h"
 
 #include <poll.h>
@@ -165,7 +166,7 @@ FileCalls FileCalls::os() {
       .link = [](const char* from, const char* to) { return ::link(from, to); },
       .unlink = [](const char* path) { return ::unlink(path); },
       .rename = [](const char* from, const char* to) { return ::rename(from, to); },
-      .shared = [](const char* dir) { return names_may_be_stale(dir); },
+      .shared = [](const char* dir) { return on_shared_storage(dir); },
       .drop_cache = [](int fd) { ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED); },
       .now_ms = []() -> long long {
         timespec t{};

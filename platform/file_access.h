@@ -16,6 +16,18 @@ bool may_write(const std::string& path);
 enum class AppendAccess { append, create, denied };
 AppendAccess append_access(const std::string& path);
 
+// Who may write `path` (a file, or for one that is not there its directory)
+// and what lets the door's user do it, in words for the sysop: the owner,
+// group and mode, the user the door runs as, and the chown, chgrp or chmod
+// to run, e.g. "owned by root:root (mode 0644), the door runs as bbs (group
+// bbs): chown bbs /srv/bbs/DOOR/WALLNOTE.DAT, or chgrp bbs ... and chmod g+w
+// ...". Empty when neither the path nor its directory is there.
+std::string write_advice(const std::string& path);
+
+// The file is there (a regular file) but the door's user may not both read
+// and write it.
+bool exists_but_closed(const std::string& path);
+
 // What stops a terminal device from being the caller's line, in words for
 // the sysop; empty when nothing does (it exists, is a character device, and
 // the door's user may read and write it).

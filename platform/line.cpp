@@ -232,6 +232,7 @@ void Line::close() {
   if (in_fd_ < 0) return;
   drain_wire(kWireDrainMs);  // filtered output still waiting goes out first
   telnet_.reset();
+  after_cr_ = false;
   utf8_ = false;
   wire_.clear();
   typed_ahead_.clear();
@@ -281,7 +282,7 @@ void Line::forget_kept() {
 size_t Line::read(uint8_t* buf, size_t n) {
   if (in_fd_ < 0 || n == 0) return 0;
   if (filtered() || !typed_ahead_.empty()) return read_filtered(buf, n);
-  return read_raw(buf, n);
+  return drop_enter_nul(buf, read_raw(buf, n));
 }
 
 bool Line::read_just_now() const {

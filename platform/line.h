@@ -142,6 +142,10 @@ class Line final : public LinePort {
   bool flush_wire();
   // The same, waiting for room up to limit_ms.
   void drain_wire(int64_t limit_ms);
+  // Without telnet: takes out a NUL right after a CR, the rest of the
+  // caller's Enter (hosts that strip telnet pass it through); returns the
+  // bytes left.
+  size_t drop_enter_nul(uint8_t* bytes, size_t n);
   // The caller's bytes (after telnet) in the caller's character set.
   void decode_keys(const uint8_t* bytes, size_t n, std::string& keys);
   bool probe_charset();
@@ -180,6 +184,7 @@ class Line final : public LinePort {
 
   // Byte filters of the line; the wire holds their output not yet taken.
   std::unique_ptr<Telnet> telnet_;
+  bool after_cr_ = false;  // without telnet: the last byte read was a CR
   bool utf8_ = false;
   Utf8Decoder decoder_;
   std::string wire_;

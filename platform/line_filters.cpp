@@ -39,7 +39,7 @@ size_t Line::read_filtered(uint8_t* buf, size_t n) {
     flush_wire();  // answers to the caller's negotiation
     decode_keys(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), keys_);
   } else {
-    decode_keys(buf, got, keys_);
+    decode_keys(buf, drop_enter_nul(buf, got), keys_);
   }
   std::memcpy(buf, keys_.data(), keys_.size());
   return keys_.size();
@@ -112,6 +112,16 @@ bool Line::flush_wire() {
   return w.empty();
 }
 
+size_t Line::drop_enter_nul(uint8_t* bytes, size_t n) {
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const bool rest_of_enter = after_cr_ && bytes[i] == 0;
+    after_cr_ = bytes[i] == '\r';
+    if (!rest_of_enter) bytes[kept++] = bytes[i];
+  }
+  return kept;
+}
+
 void Line::decode_keys(const uint8_t* bytes, size_t n, std::string& keys) {
   if (!utf8_) {
     keys.append(reinterpret_cast<const char*>(bytes), n);
@@ -135,7 +145,7 @@ bool Line::probe_charset() {
       if (telnet_) {
         telnet_->receive(buf, n, keys);
       } else {
-        keys.append(reinterpret_cast<const char*>(buf), n);
+        keys.append(reinterpret_cast<const char*>(buf), drop_enter_nul(buf, n));
       }
     }
   };

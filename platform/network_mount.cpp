@@ -1,12 +1,14 @@
 #include "platform/network_mount.h"
 
 #include <dirent.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace wn::platform {
@@ -218,7 +220,29 @@ std::optional<MountEntry> parse_mountinfo_line(std::string_view line) {
   return e;
 }
 
-MountFinding network_mount_of(const std::string& path, const std::string& mountinfo) {
+namespace {
+
+// statfs's f_type of shared file systems, for a system whose mount table
+// cannot be read.
+constexpr std::pair<long, const char*> kSharedMagic[] = {
+    {0x6969, "NFS"},
+    {0xFF534D42, "SMB/CIFS"},
+    {0xFE534D42, "SMB/CIFS"},
+    {0x517B, "SMB/CIFS"},
+    {0x00C36400, "CephFS"},
+    {0x65735546, "FUSE"},
+    {0x01021997, "network file system (9p)"},
+    {0x6B414653, "network file system (afs)"},
+};
+
+// Network file systems the door knows no more of than that they are shared.
+constexpr std::string_view kOtherShared[] = {"9p",     "afs",      "lustre", "gpfs",
+                                             "beegfs", "orangefs", "pvfs2",  "virtiofs"};
+
+// The mount in `mountinfo` that holds `path`, or nothing; `readable` says
+// whether the table could be read at all.
+std::optional<MountEntry> mount_holding(const std::string& path, const std::string& mountinfo,
+                                        bool& readable) {
   // A file not made yet is looked up by its directory.
   std::string real = path;
   const size_t slash = path.rfind('/');
@@ -231,6 +255,7 @@ MountFinding network_mount_of(const std::string& path, const std::string& mounti
     std::free(d);
   }
   std::ifstream table(mountinfo);
+  readable = static_cast<bool>(table);
   std::optional<MountEntry> best;
   for (std::string line; std::getline(table, line);) {
     std::optional<MountEntry> e = parse_mountinfo_line(line);
@@ -239,22 +264,70 @@ MountFinding network_mount_of(const std::string& path, const std::string& mounti
     if (best && e->mount_point.size() < best->mount_point.size()) continue;
     best = std::move(e);
   }
+  return best;
+}
+
+std::string shared_name_of(const MountEntry& e) {
+  const std::string& t = e.type;
+  if (t == "nfs" || t == "nfs4") return "NFS";
+  if (t == "cifs" || t == "smb3" || t == "smbfs") return "SMB/CIFS";
+  if (t == "ceph" || t == "fuse.ceph-fuse" || t == "fuse.ceph") return "CephFS";
+  if (t == "fuse.mfs") return "MooseFS";
+  if (t == "fuse.glusterfs") return "GlusterFS";
+  if (t.starts_with("fuse.")) return "FUSE (" + t.substr(5) + ")";
+  if (t == "fuse") return "FUSE (" + e.source + ")";
+  if (std::find(std::begin(kOtherShared), std::end(kOtherShared), t) != std::end(kOtherShared))
+    return "network file system (" + t + ")";
+  return {};
+}
+
+}  // namespace
+
+std::string shared_file_system(const std::string& path, const std::string& mountinfo) {
+  bool readable = false;
+  if (const std::optional<MountEntry> e = mount_holding(path, mountinfo, readable))
+    return shared_name_of(*e);
+  if (readable) return {};
+  struct statfs fs {};
+  const size_t slash = path.rfind('/');
+  if (::statfs(path.c_str(), &fs) != 0 &&
+      ::statfs(slash == std::string::npos ? "." : path.substr(0, slash + 1).c_str(), &fs) != 0)
+    return {};
+  for (const auto& [magic, name] : kSharedMagic)
+    if (static_cast<long>(fs.f_type) == magic) return name;
+  return {};
+}
+
+MountFinding network_mount_of(const std::string& path, const std::string& mountinfo) {
+  bool readable = false;
+  const std::optional<MountEntry> best = mount_holding(path, mountinfo, readable);
   MountFinding m;
-  if (!best) return m;
-  if (best->type == "nfs" || best->type == "nfs4")
-    m.type = "NFS";
-  else if (best->type == "cifs" || best->type == "smb3" || best->type == "smbfs")
-    m.type = "SMB/CIFS";
-  else if (best->type == "fuse.glusterfs")
-    m.type = "GlusterFS";
-  else if (best->type.starts_with("fuse.") || best->type == "fuse")
-    m.type = "FUSE (" + (best->type == "fuse" ? best->source : best->type.substr(5)) + ")";
-  else
+  if (!best && !readable) {
+    // The call decides by statfs then, and so does this.
+    m.type = shared_file_system(path, mountinfo);
+    if (m.type.empty()) return m;
+    m.mount_point = path.substr(0, path.rfind('/') + 1);
+    m.source = "statfs";
+    m.problems.push_back("the mount table " + mountinfo +
+                         " cannot be read, so the mount's options are not checked");
     return m;
+  }
+  if (!best) return m;
+  m.type = shared_name_of(*best);
+  if (m.type.empty()) return m;
   m.mount_point = best->mount_point;
   m.source = best->source;
   if (m.type == "GlusterFS") {
     m.problems = gluster_client_problems(fuse_client_command_line(m.mount_point));
+  } else if (m.type == "CephFS") {
+    m.fits =
+        "its locks (flock and fcntl) go to the metadata server and its clients' caches are kept "
+        "coherent by it";
+  } else if (m.type == "MooseFS") {
+    m.problems.push_back(
+        "the door cannot see the client's options: keep mfsattrcacheto and mfsdirentrycacheto "
+        "at 2 seconds or less (default 1), or a node may open a file another machine has "
+        "already replaced; its locks (flock and fcntl) go to the master from MooseFS 3.0 on");
   } else if (m.type.starts_with("FUSE")) {
     const std::string name = best->type.starts_with("fuse.") ? best->type.substr(5) : best->type;
     const bool local_locks = std::find(std::begin(kLocalLockFuse), std::end(kLocalLockFuse),
@@ -262,14 +335,19 @@ MountFinding network_mount_of(const std::string& path, const std::string& mounti
     if (local_locks)
       m.faults.push_back(
           "its locks stay on this machine, so nodes on other machines saving at once lose each "
-          "other's notes; share the board over NFS, SMB or GlusterFS, or keep its nodes on this "
-          "machine");
+          "other's notes; share the board over CephFS, MooseFS, GlusterFS, NFS or SMB, or keep "
+          "its nodes on this machine");
     else
       m.problems.push_back(
           "the door cannot tell whether this FUSE file system sends locks to the other "
           "machines; unless it does, keep the board's nodes on this machine");
+  } else if (m.type.starts_with("network file system")) {
+    m.problems.push_back(
+        "the door cannot tell whether this file system sends locks to the other machines; "
+        "unless it does, keep the board's nodes on this machine");
   } else {
     m.problems = mount_option_problems(best->type, best->options);
+    m.fits = "locks go to the server and names and attributes are not cached";
   }
   return m;
 }

@@ -16,8 +16,7 @@
 namespace wn::platform {
 
 struct MountFinding {
-  // "NFS", "SMB/CIFS", "GlusterFS" or "FUSE (NAME)"; empty: not a network
-  // file system
+  // shared_file_system's name for it; empty: storage of this machine alone
   std::string type;
   std::string mount_point;  // where it is mounted
   std::string source;       // what is mounted (server:/export, //server/share)
@@ -27,7 +26,23 @@ struct MountFinding {
   // What no option of the door's can make up for: nodes on several
   // machines lose each other's notes there, whatever they do.
   std::vector<std::string> faults;
+  // What the door needs of this file system and it gives, for a mount with
+  // nothing to mend (empty: nothing more to say).
+  std::string fits;
 };
+
+inline constexpr const char* kSystemMountTable = "/proc/self/mountinfo";
+
+// The one answer to whether `path` (a file, made or not, or a directory) is
+// on storage other machines may share, by which both the call and the check
+// decide: a network, distributed or FUSE file system holds it in the mount
+// table at `mountinfo`. Its name as the check shows it ("NFS", "SMB/CIFS",
+// "CephFS", "MooseFS", "GlusterFS", "FUSE (NAME)", "network file system
+// (TYPE)"), empty for storage of this machine alone. Where the table cannot
+// be read, the file system's type as statfs tells it.
+std::string shared_file_system(const std::string& path,
+                               const std::string& mountinfo = kSystemMountTable);
+inline bool on_shared_storage(const std::string& path) { return !shared_file_system(path).empty(); }
 
 // One line of a mount table: ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS
 // [OPTIONAL...] - TYPE SOURCE SUPER_OPTIONS, names with octal escapes

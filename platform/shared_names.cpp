@@ -3,24 +3,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace wn::platform {
 namespace {
-
-// statfs's f_type of file systems whose clients cache names.
-constexpr long kRemoteTypes[] = {
-    0x65735546,  // FUSE (GlusterFS, sshfs, ...)
-    0x6969,      // NFS
-    0xFF534D42,  // CIFS
-    0xFE534D42,  // SMB2
-    0x517B,      // SMB
-    0x00C36400,  // Ceph
-    0x01021997,  // 9P
-    0x6B414653,  // AFS
-};
 
 constexpr int kPauseMs = 20;
 
@@ -31,14 +18,6 @@ long long now_ms() {
 }
 
 }  // namespace
-
-bool names_may_be_stale(const std::string& dir) {
-  struct statfs fs {};
-  if (::statfs(dir.c_str(), &fs) != 0) return false;
-  for (long type : kRemoteTypes)
-    if (static_cast<long>(fs.f_type) == type) return true;
-  return false;
-}
 
 int open_current(const std::string& path, int flags, mode_t mode) {
   const long long deadline = now_ms() + kLookAgainMs;

@@ -19,10 +19,6 @@ namespace wn::platform {
 // How long in all a node looks again at a name for a cache's sake.
 constexpr int kLookAgainMs = 3000;
 
-// Whether names in `dir` may be answered from a client's cache: the
-// directory is on a network or FUSE file system.
-bool names_may_be_stale(const std::string& dir);
-
 // open(2) of a host path, but a name that still leads to a file another
 // machine removed (ESTALE) is looked up again. -1 with errno set.
 int open_current(const std::string& path, int flags, mode_t mode = 0);

@@ -58,7 +58,15 @@ Cell Screen::cell(int column, int row) const {
   return row_cells(row)[column - 1];
 }
 
+void Screen::keep_picture(bool kept) {
+  if (kept == picture_kept_) return;
+  cells_.fill(blank());
+  picture_kept_ = kept;
+  dirty_ = true;
+}
+
 void Screen::put_cell(int column, int row, Cell c) {
+  if (!picture_kept_) return;
   if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
   at(column, row) = c;
   dirty_ = true;
@@ -75,6 +83,14 @@ std::string Screen::row_trimmed(int row) const {
   std::string s = row_text(row);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
+}
+
+std::string Screen::plain_text(int first, int last) const {
+  while (first <= last && row_trimmed(first).empty()) ++first;
+  while (last >= first && row_trimmed(last).empty()) --last;
+  std::string text;
+  for (int row = first; row <= last; ++row) text += cp437_to_utf8(row_trimmed(row)) + "\n";
+  return text;
 }
 
 void Screen::move_cursor(int column, int row) {
@@ -99,7 +115,7 @@ void Screen::set_window(int top, int bottom) {
 void Screen::scroll_region(int top, int bottom, int n) {
   int height = bottom - top + 1;
   n = std::clamp(n, 0, height);
-  if (n == 0) return;
+  if (n == 0 || !picture_kept_) return;
   auto slot = row_slot_.begin();
   std::rotate(slot + (top - 1), slot + (top - 1 + n), slot + bottom);
   for (int r = bottom - n + 1; r <= bottom; ++r)
@@ -129,7 +145,7 @@ void Screen::write_char(uint8_t b) {
     case 10: line_feed(); return;
     case 13: column_ = 1; return;
     default:
-      at(column_, row_) = Cell{b, attribute_};
+      if (picture_kept_) at(column_, row_) = Cell{b, attribute_};
       if (column_ < kColumns) {
         ++column_;
       } else {
@@ -139,39 +155,49 @@ void Screen::write_char(uint8_t b) {
   }
 }
 
+namespace {
+
+constexpr bool moves_only(uint8_t b) { return b == 7 || b == 8 || b == 10 || b == 13; }
+
+}  // namespace
+
 void Screen::write(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t n = bytes.size();
   size_t i = 0;
-  while (i < bytes.size()) {
+  while (i < n) {
     // A run of characters that only take cells goes in at once, up to the
     // row's last column, which write_char handles with its wrap.
-    Cell* row = row_cells(row_);
-    size_t run = 0;
-    const auto room = static_cast<size_t>(kColumns - column_);
-    while (run < room && i + run < bytes.size()) {
-      const auto b = static_cast<uint8_t>(bytes[i + run]);
-      if (b == 7 || b == 8 || b == 10 || b == 13) break;
-      row[column_ - 1 + static_cast<int>(run)] = Cell{b, attribute_};
-      ++run;
+    const size_t end = std::min(n, i + static_cast<size_t>(kColumns - column_));
+    size_t j = i;
+    if (picture_kept_) {
+      Cell* cell = row_cells(row_) + (column_ - 1);
+      for (; j < end && !moves_only(p[j]); ++j) *cell++ = Cell{p[j], attribute_};
+    } else {
+      while (j < end && !moves_only(p[j])) ++j;
     }
-    if (run > 0) {
-      column_ += static_cast<int>(run);
+    if (j > i) {
+      column_ += static_cast<int>(j - i);
       dirty_ = true;
-      i += run;
+      i = j;
       continue;
     }
-    write_char(static_cast<uint8_t>(bytes[i++]));
+    write_char(p[i++]);
   }
 }
 
 void Screen::clear_window() {
-  for (int r = top_; r <= bottom_; ++r) std::fill_n(row_cells(r), kColumns, Cell{' ', attribute_});
+  if (picture_kept_)
+    for (int r = top_; r <= bottom_; ++r)
+      std::fill_n(row_cells(r), kColumns, Cell{' ', attribute_});
   column_ = 1;
   row_ = top_;
   dirty_ = true;
 }
 
 void Screen::clear_to_eol() {
-  for (int c = column_; c <= kColumns; ++c) at(c, row_) = Cell{' ', attribute_};
+  if (picture_kept_)
+    for (int c = column_; c <= kColumns; ++c) at(c, row_) = Cell{' ', attribute_};
   dirty_ = true;
 }
 
@@ -207,6 +233,7 @@ bool Screen::attach(std::span<const int> caller_fds) {
     ::close(fd);
     return false;
   }
+  keep_picture(true);
   auto p = std::make_unique<Painter>();
   p->fd = fd;
   int fd_in = dup(fd);

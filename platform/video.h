@@ -5,6 +5,11 @@
 // only reads the model. Without a terminal the screen lives in memory only,
 // and tests read it as a grid of cells.
 //
+// A screen that no terminal shows and nothing reads (the door run
+// headless) need not keep its picture: keep_picture(false) leaves the cells
+// blank and keeps only what the door reads back, the cursor, the window, the
+// attribute and the bells.
+//
 // Coordinates are absolute and count from 1: column 1..80, row 1..25.
 // Attributes are PC text attributes: foreground 0..15 in the low four bits
 // (8 = bright), background 0..7 in bits 4..6, bit 7 blink.
@@ -37,6 +42,11 @@ class Screen {
   Screen& operator=(const Screen&) = delete;
 
   // --- cells (video memory) ---
+  // Whether the cells are kept (from construction they are). Off, every
+  // operation moves the cursor and counts bells as ever and the cells stay
+  // blank; attach() keeps them again, from a blank screen.
+  void keep_picture(bool kept);
+  bool picture_kept() const { return picture_kept_; }
   // Out-of-range positions read as a blank in 07h and are not written.
   Cell cell(int column, int row) const;
   void put_cell(int column, int row, Cell c);
@@ -44,6 +54,10 @@ class Screen {
   std::string row_text(int row) const;
   // The row's characters with trailing blanks removed (handy in tests).
   std::string row_trimmed(int row) const;
+  // Rows first..last as UTF-8 text, one a line, without the blank rows that
+  // begin and end them: what a terminal keeps in view once the screen has
+  // let go of it.
+  std::string plain_text(int first, int last) const;
 
   // --- text attribute used by write, clears and scrolls ---
   uint8_t attribute() const { return attribute_; }
@@ -137,6 +151,7 @@ class Screen {
   bool cursor_shown_ = true;
   int bells_ = 0;
   bool dirty_ = true;
+  bool picture_kept_ = true;
   struct Painter;
   std::unique_ptr<Painter> painter_;
 };

@@ -16,8 +16,11 @@ constexpr const char* kHelp =
     "       wallnote --help | --version\n"
     "\n"
     "The door a BBS host starts for one caller, in the door's directory:\n"
-    "  CONFIG_FILE  the door's configuration, WALLNOTE.CNF (wallset writes it);\n"
-    "               NONE: the polled serial path, no file read\n"
+    "  CONFIG_FILE  a file that must open, by custom WALLNOTE.CNF itself: the door\n"
+    "               reads its settings from WALLNOTE.CNF in the current directory\n"
+    "               whatever this word names (wallset writes it); a drop-file call\n"
+    "               logs to WALLNOTE.LOG in this file's directory; NONE: the\n"
+    "               polled serial path, no file opened\n"
     "  SYSTEM_DIR   the host's system directory, which holds PCBOARD.DAT and\n"
     "               PCBOARD.SYS (a DOS name such as C:\\PCB, or a Linux path)\n"
     "  DROP_FILE    a host's DOOR32.SYS or DOOR.SYS (any case): the caller from it\n"
@@ -39,8 +42,13 @@ constexpr const char* kHelp =
     "  LPTn            the file or device printer n writes to (default /dev/lp<n-1>)\n"
     "  USERFILE        a drop-file host's user file (for the new-user list)\n"
     "  NODEFILE        a drop-file host's node status file (for the node panel)\n"
+    "  SYSOP_SCREEN    none: the terminal the door runs on is nobody's (no sysop's\n"
+    "                  screen drawn there, no pause when the door stops)\n"
+    "  TERM            the sysop's terminal; unset (or no controlling terminal):\n"
+    "                  headless, and LOCAL stops\n"
     "  also RETRY_COUNT, PRODEBUG, CAPFILE, COMSPEC, EXTUSER, CONFINFO, NOCD,\n"
-    "  COMBASE, COMIRQ, NOSAVE, PCB-G, PROTRNS (see wallnote(1))\n"
+    "  COMBASE, COMIRQ, NOSAVE, PCB-G, PROTRNS (see wallnote(1)); NO16550, PCB\n"
+    "  and OVCRT are taken and have no effect on Linux\n"
     "\n"
     "Exit codes: 0 the call went back to the host; 99 the door stopped: why is in\n"
     "$door.err in the current directory and on standard error; --check: 0 a call\n"
@@ -66,7 +74,8 @@ void tell(platform::StdStream first, std::string_view text) {
 
 std::string usage_text() {
   return "\r\n"
-         "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]\r\n"
+         "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [MODE] [LOCAL]\r\n"
+         "         WALLNOTE CONFIG_FILE DROP_FILE [LOCAL]\r\n"
          "Example: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\r\n";
 }
 
@@ -94,6 +103,13 @@ bool started_at_terminal() {
   const int input = platform::fd_of(platform::StdStream::input);
   return platform::is_controlling_terminal(input) &&
          !platform::controlling_terminal_is_line(comdev) && !platform::reaches_line(input, comdev);
+}
+
+void leave_last_screen(std::string_view text, std::string_view comdev) {
+  const int output = platform::fd_of(platform::StdStream::output);
+  if (!text.empty() && platform::is_controlling_terminal(output) &&
+      usable(platform::StdStream::output, comdev))
+    platform::write_standard(platform::StdStream::output, text);
 }
 
 void tell_standard_error(std::string_view text, std::string_view comdev) {

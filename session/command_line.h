@@ -29,4 +29,10 @@ bool started_at_terminal();
 // line as `comdev` names it (COMDEV, or a drop file's line).
 void tell_standard_error(std::string_view text, std::string_view comdev);
 
+// The sysop's last screen as text on standard output once the door has let
+// go of the terminal, when that is the controlling terminal and not the
+// caller's line: the terminal's own screen comes back, the door's last
+// words stay in view.
+void leave_last_screen(std::string_view text, std::string_view comdev);
+
 }  // namespace wn

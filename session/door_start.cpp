@@ -84,7 +84,7 @@ std::string comdev(const SessionContext& d) {
 // terminal is the caller's line (a host that starts the door on the
 // caller's pseudo-terminal); without one the door runs headless.
 void attach_local_console(SessionContext& d) {
-  if (d.screen.attached()) return;
+  if (d.screen.attached() || !sysop_screen_wanted()) return;
   const std::string line = comdev(d);
   if (platform::controlling_terminal_is_line(line)) return;
   const std::vector<int> handed = platform::handed_line_fds(line);
@@ -175,6 +175,18 @@ void start_remote(SessionContext& d) {
 
 }  // namespace
 
+std::optional<bool> sysop_screen_setting(std::string_view setting) {
+  if (setting.empty()) return true;
+  std::string s(setting);
+  upper_case(s);
+  if (s == "NONE") return false;
+  return std::nullopt;
+}
+
+bool sysop_screen_wanted() {
+  return sysop_screen_setting(platform::get_env("SYSOP_SCREEN").value_or("")).value_or(true);
+}
+
 void door_init(SessionContext& d, const std::vector<std::string>& args) {
   HostState& h = d.host;
   h.version_text = kVersionText;
@@ -186,6 +198,7 @@ void door_init(SessionContext& d, const std::vector<std::string>& args) {
   h.caller_first_name.clear();
   h.caller_full_name.clear();
   h.connect_text.clear();
+  h.dte_text.clear();
   h.home_dir.clear();
   d.in.command_buffer.clear();
   d.util.params.p2.clear();

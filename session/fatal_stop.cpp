@@ -48,8 +48,11 @@ void fatal_stop(SessionContext& d, std::string_view message) {
 
   std::string text(message.substr(0, kMaxString));
   expand_macros(d, text);
-  std::string header =
-      "@SYSDATE@ @SYSTIME@ ($NODE$) @USER@ in " + d.host.program_name + " " + d.host.version_text;
+  // Before the host's facts are read the node is not known: no macro name
+  // in the record for it.
+  const std::string node = d.host.pcboard_read ? "($NODE$)" : "(node ?)";
+  std::string header = "@SYSDATE@ @SYSTIME@ " + node + " @USER@ in " + d.host.program_name + " " +
+                       d.host.version_text;
   expand_macros(d, header);
   // A file name or text from a damaged host file goes into the record, the
   // log and the sysop's screen as text.
@@ -86,7 +89,7 @@ void fatal_stop(SessionContext& d, std::string_view message) {
   else
     write_local(d, "\r\n");
   write_local_line(d, header);
-  log_line(d, text, true);
+  log_whole_line(d, text, true);
   write_local_line(d, "");
   if (!d.host.local_connection) send_line(d, "Fatal Error!  Returning to system...");
   close_port(d);

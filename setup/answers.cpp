@@ -26,9 +26,9 @@ NumberAnswer number_answer(std::string_view line) {
   size_t end = i;
   while (end < line.size() && !is_blank(line[end])) ++end;
   std::string_view word = line.substr(i, end - i);
-  if (word.empty()) return {NumberKind::kEmpty, 0};
+  if (word.empty()) return {NumberKind::kEmpty, 0, 0};
 
-  const NumberAnswer bad{NumberKind::kBad, 0};
+  const NumberAnswer bad{NumberKind::kBad, 0, 0};
   int64_t value = 0;
   if (word[0] == '$') {
     word.remove_prefix(1);
@@ -51,7 +51,7 @@ NumberAnswer number_answer(std::string_view line) {
     if (negative) value = -value;
     if (value > 2147483647) return bad;
   }
-  return {NumberKind::kNumber, static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFF)};
+  return {NumberKind::kNumber, static_cast<uint16_t>(static_cast<uint64_t>(value) & 0xFFFF), value};
 }
 
 }  // namespace wn::setup

@@ -13,12 +13,13 @@ bool yes_answer(std::string_view line);
 enum class NumberKind {
   kNumber,  // value holds the number's low 16 bits
   kEmpty,   // only blanks: the number comes from the next line
-  kBad,     // the word is not a number (run-time error 106)
+  kBad,     // the word is not a number
 };
 
 struct NumberAnswer {
   NumberKind kind = NumberKind::kEmpty;
   uint16_t value = 0;
+  int64_t whole = 0;  // the number as typed, for the range of its question
 };
 
 // The first word of the line after leading blanks, up to the next blank:

@@ -28,7 +28,8 @@ struct SetupRun {
   std::ostream* transcript = nullptr;
   bool after_cr = false;  // a line feed straight after a CR is the same line end
 
-  DoorConfig config;         // built afresh on every run
+  DoorConfig config;         // afresh, or the record found under the file name
+  bool editing = false;      // config came from that record: Enter keeps a setting
   bool custom_font = false;  // the answer to the first question
   std::string output_name;   // the file to create
 

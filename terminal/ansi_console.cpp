@@ -70,6 +70,36 @@ void act(AnsiConsole& con, platform::Screen& screen, uint8_t letter, bool& curso
   cursor_moved = true;
 }
 
+// A whole sequence at the start of `bytes` (after its ESC), read as the
+// console form of the reader reads it: the digits and ';' up to the first
+// letter are the parameters, every other byte is skipped. The bytes taken,
+// the letter included; 0 when no letter comes before the end, and the
+// reader takes the sequence byte by byte.
+size_t take_whole_sequence(AnsiConsole& con, std::string_view bytes) {
+  size_t fields = 1;
+  bool last_has_digits = false;
+  con.params.fill(1);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<uint8_t>(bytes[i]);
+    if (b >= '0' && b <= '9') {
+      // Eight bits of the number, as the console keeps it.
+      if (fields <= AnsiConsole::kMaxParams) {
+        uint8_t& p = con.params[fields - 1];
+        p = static_cast<uint8_t>((last_has_digits ? p * 10 : 0) + (b - '0'));
+      }
+      last_has_digits = true;
+    } else if (b == ';') {
+      ++fields;
+      last_has_digits = false;
+    } else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+      const size_t given = fields - 1 + (last_has_digits ? 1 : 0);
+      con.count = static_cast<int>(std::min<size_t>(given, AnsiConsole::kMaxParams));
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 void ansi_console_write(AnsiConsole& con, platform::Screen& screen, std::string_view bytes,
@@ -83,7 +113,14 @@ void ansi_console_write(AnsiConsole& con, platform::Screen& screen, std::string_
       size_t end = esc == std::string_view::npos ? n : esc;
       screen.write(bytes.substr(i, end - i));
       i = end;
-      if (i < n) con.reader.feed(static_cast<uint8_t>(bytes[i++]));
+      if (i == n) break;
+      // A sequence that this text holds whole is read at once.
+      if (size_t taken = take_whole_sequence(con, bytes.substr(i + 1))) {
+        act(con, screen, static_cast<uint8_t>(bytes[i + taken]), cursor_moved);
+        i += 1 + taken;
+        continue;
+      }
+      con.reader.feed(static_cast<uint8_t>(bytes[i++]));
       continue;
     }
     if (con.reader.feed(static_cast<uint8_t>(bytes[i++])) == EscapeReader::Event::csi) {

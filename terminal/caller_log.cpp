@@ -1,5 +1,6 @@
 #include "terminal/caller_log.h"
 
+#include <algorithm>
 #include <string>
 
 #include "terminal/macros.h"
@@ -54,6 +55,23 @@ void log_line(TerminalContext& d, std::string_view text, bool show) {
   std::string t(text.substr(0, 128));
   if (show) display_line(d, "$WHITE$" + t);
   write_log(d, "      " + t);
+}
+
+void log_whole_line(TerminalContext& d, std::string_view text, bool show) {
+  constexpr size_t kIndent = 6;
+  std::string_view rest = text.substr(0, kMaxString);
+  if (show) display_line(d, "$WHITE$" + std::string(rest));
+  do {
+    size_t take = std::min(rest.size(), kLogWidth - kIndent);
+    if (take < rest.size()) {
+      const size_t blank = rest.substr(0, take + 1).rfind(' ');
+      if (blank != std::string_view::npos && blank > 0) take = blank + 1;
+    }
+    std::string piece(rest.substr(0, take));
+    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    write_log(d, std::string(kIndent, ' ') + piece);
+    rest.remove_prefix(take);
+  } while (!rest.empty());
 }
 
 void log_line(TerminalContext& d, std::string_view text, bool show, const MessageArgs& args) {

@@ -20,6 +20,10 @@ void write_log(TerminalContext& d, std::string_view text);
 void log_line(TerminalContext& d, std::string_view text, bool show);
 // log_line of a message with parameters ($2$ .. $7L$).
 void log_line(TerminalContext& d, std::string_view text, bool show, const MessageArgs& args);
+// log_line of a text that may not fit one entry (a stop's reason, at most
+// 255): shown whole, and logged on as many entries as it takes, each six
+// spaces and up to 56 characters, broken after a blank where there is one.
+void log_whole_line(TerminalContext& d, std::string_view text, bool show);
 // A line of a caller's own words (at most 128) for the log: six spaces and
 // the text as typed, never expanded, its control characters replaced by
 // '?', printed and appended as write_log does. Not shown.

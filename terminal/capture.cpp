@@ -3,6 +3,7 @@
 #include "platform/environment.h"
 #include "terminal/terminal_context.h"
 #include "util/runtime_error.h"
+#include "util/strings.h"
 #include "util/text_file.h"
 
 namespace wn {
@@ -10,6 +11,7 @@ namespace wn {
 void read_debug_switch(TerminalContext& d) {
   auto value = platform::get_env("PRODEBUG");
   d.util.debug_on = value.has_value() && *value == "ON";
+  d.out.trace_translation = env_flag_on("PROTRNS");
 }
 
 void open_capture(TerminalContext& d) {

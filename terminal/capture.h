@@ -7,7 +7,9 @@
 namespace wn {
 struct TerminalContext;
 
-// debug_on := the environment variable PRODEBUG reads exactly "ON".
+// The debugging switches, read once at start: debug_on := the environment
+// variable PRODEBUG reads exactly "ON"; the trace of translated strings
+// (translate_text) := PROTRNS is on.
 void read_debug_switch(TerminalContext& d);
 // Opens the capture file (d.host.capture_file) for appending; capture.on
 // and debug_on tell whether it opened.

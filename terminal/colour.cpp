@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "terminal/output.h"
 #include "terminal/terminal_context.h"
@@ -34,19 +35,29 @@ int code_digit(char c) {
 }
 
 // The sequence of code "@X" b f for a caller with graphics (b, f 0..15),
-// from a table made once: a listing turns thousands of codes.
+// from a table made at compile time: a listing turns thousands of codes.
+struct PairSequence {
+  std::array<char, 16> bytes{};
+  size_t size = 0;
+  constexpr void add(std::string_view s) {
+    for (char c : s) bytes[size++] = c;
+  }
+};
+
+constexpr std::array<PairSequence, 256> kPairSequences = [] {
+  std::array<PairSequence, 256> t{};
+  for (size_t i = 0; i < t.size(); ++i) {
+    t[i].add("\x1b[0");
+    t[i].add(kForeground[i & 15]);
+    t[i].add(kBackground[i >> 4]);
+    t[i].add("m");
+  }
+  return t;
+}();
+
 std::string_view pair_sequence(int b, int f) {
-  static const std::array<std::string, 256> sequences = [] {
-    std::array<std::string, 256> t;
-    for (size_t i = 0; i < t.size(); ++i) {
-      t[i] = "\x1b[0";
-      t[i] += kForeground[i & 15];
-      t[i] += kBackground[i >> 4];
-      t[i] += 'm';
-    }
-    return t;
-  }();
-  return sequences[static_cast<size_t>((b & 15) * 16 + (f & 15))];
+  const PairSequence& p = kPairSequences[static_cast<size_t>((b & 15) * 16 + (f & 15))];
+  return {p.bytes.data(), p.size};
 }
 
 }  // namespace
@@ -106,39 +117,40 @@ bool is_colour_code_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' &
 bool convert_plain_colour_codes(TerminalContext& d, std::string& s) {
   if (!d.host.graphics_on) return false;
   constexpr size_t kMaxCodes = 10;
-  std::array<uint8_t, kMaxCodes> pairs{};
-  size_t codes = 0, length = s.size();
+  // Built aside in one pass and copied back when the whole text qualifies:
+  // s keeps its buffer (display_text's lent one).
+  std::array<char, kMaxString> out;
+  std::array<uint64_t, 4> seen{};  // the pairs met so far, a bit each
+  size_t n = 0, codes = 0;
+  int last_new = -1;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '$') return false;
-    if (s[i] != '@') continue;
+    if (s[i] != '@') {
+      if (n == out.size()) return false;
+      out[n++] = s[i];
+      continue;
+    }
     if (codes == kMaxCodes || i + 3 >= s.size() || s[i + 1] != 'X' ||
         !is_colour_code_digit(s[i + 2]) || !is_colour_code_digit(s[i + 3]))
       return false;
     const int b = code_digit(s[i + 2]), f = code_digit(s[i + 3]);
     if ((b == 0 && f == 0) || (b == 15 && f == 15)) return false;
-    pairs[codes++] = static_cast<uint8_t>(b * 16 + f);
-    length += pair_sequence(b, f).size() - 4;
-    i += 3;
-  }
-  if (codes == 0 || length > kMaxString) return false;
-  std::string out;
-  out.reserve(length);
-  size_t code = 0;
-  int last_new = -1;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '@') {
-      out += s[i];
-      continue;
+    const auto pair = static_cast<uint8_t>(b * 16 + f);
+    const uint64_t bit = uint64_t{1} << (pair & 63);
+    if ((seen[pair >> 6] & bit) == 0) {
+      seen[pair >> 6] |= bit;
+      last_new = pair;
     }
-    const uint8_t pair = pairs[code];
-    const auto seen = pairs.begin() + static_cast<std::ptrdiff_t>(code);
-    if (std::find(pairs.begin(), seen, pair) == seen) last_new = pair;
-    out += pair_sequence(pair >> 4, pair & 15);
-    ++code;
+    const std::string_view seq = pair_sequence(b, f);
+    if (n + seq.size() > out.size()) return false;
+    seq.copy(out.data() + n, seq.size());
+    n += seq.size();
+    ++codes;
     i += 3;
   }
+  if (codes == 0) return false;
   d.out.current_colour = pair_sequence(last_new >> 4, last_new & 15);
-  s = std::move(out);
+  s.assign(out.data(), n);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/conference.h"
+#include "host/door_file.h"
 #include "host/user_record.h"
 #include "terminal/call_clock.h"
 #include "terminal/colour.h"
@@ -112,8 +113,8 @@ std::optional<std::string> value_of(TerminalContext& d, int entry) {
     case kP6W: return insert_commas(word_to_text(p.p6w));
     case kP7L: return long_number(p.p7l);
     case kP8S: return insert_commas(mbf_single_to_text(std::span<const uint8_t, 4>(p.p8s)));
-    case kC: return trimmed(df.connect_speed());
-    case kB: return trimmed(df.dte_speed());
+    case kC: return connect_speed_text(d.host);
+    case kB: return trimmed(d.host.dte_text.empty() ? df.dte_speed() : d.host.dte_text);
     case kN: return number(static_cast<int16_t>(d.host.port_number));
     case kR: return d.host.result_file;
     case kAt: return "@" + d.host.system_dir + "\\$DOOR.NAM";
@@ -180,7 +181,7 @@ std::optional<std::string> value_of(TerminalContext& d, int entry) {
     case kCls: return std::string("\x1b[2J\f\r \r");
     case kClrEol: return std::string("\x1b[K");
     case kPlay: return d.host.home_dir;
-    case kBps: return trimmed(df.connect_speed());
+    case kBps: return connect_speed_text(d.host);
     default: return std::nullopt;
   }
 }
@@ -456,15 +457,19 @@ constexpr EntrySet kCallerEntries = [] {
 
 void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours);
 
-// `colours`: the colour codes and names put their sequences into the text.
-void expand(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours) {
+// The texts expand needs no table for: true when s is done.
+bool expand_quickly(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours) {
   if (s.size() > kMaxString) s.resize(kMaxString);
-  if (std::ranges::none_of(s, [](char c) { return c == '$' || c == '@'; })) return;
+  if (std::ranges::none_of(s, [](char c) { return c == '$' || c == '@'; })) return true;
   // Trace lines go to the capture file as they are.
   if (d.capture.on && d.host.door_file.primary[DoorFile::kLanguage] != ' ' && s.front() == '{')
-    return;
-  if (colours && allowed.contains(kColourCode) && convert_plain_colour_codes(d, s)) return;
-  expand_by_table(d, s, allowed, colours);
+    return true;
+  return colours && allowed.contains(kColourCode) && convert_plain_colour_codes(d, s);
+}
+
+// `colours`: the colour codes and names put their sequences into the text.
+void expand(TerminalContext& d, std::string& s, const EntrySet& allowed, bool colours) {
+  if (!expand_quickly(d, s, allowed, colours)) expand_by_table(d, s, allowed, colours);
 }
 
 // The table in its order, from entry 4, back to 4 after each replacement,
@@ -498,6 +503,10 @@ void expand_by_table(TerminalContext& d, std::string& s, const EntrySet& allowed
 }  // namespace
 
 void expand_macros(TerminalContext& d, std::string& s) { expand(d, s, kEveryEntry, true); }
+
+bool expand_plain_macros(TerminalContext& d, std::string& s) {
+  return expand_quickly(d, s, kEveryEntry, true);
+}
 
 void expand_macros_by_table(TerminalContext& d, std::string& s) {
   if (s.size() > kMaxString) s.resize(kMaxString);

@@ -18,6 +18,11 @@ extern const std::array<std::string_view, kMacroCount> kMacroNames;
 // effects of @CLS@, $NONSTOP$, @MORE@, @WAIT@ and @BEEP@ happen here, before
 // any of the text is sent.
 void expand_macros(TerminalContext& d, std::string& s);
+// expand_macros when it needs no more than its quick path: a text with no
+// macro or with plain colour codes only, which acts on nothing and reads
+// nothing but graphics_on (a colour becomes the current colour). False
+// leaves s as it was (cut at 255) for expand_macros.
+bool expand_plain_macros(TerminalContext& d, std::string& s);
 // expand_macros by the table scan alone, without the quick path for texts
 // of plain colour codes: the two must agree (the tests and the fuzz target
 // hold them to it).

@@ -44,13 +44,32 @@ void poll_local_keyboard(TerminalContext& d) {
   }
 }
 
+// A text to work on, in the output state's lent buffer while no other
+// call has it.
+class LentText {
+ public:
+  LentText(TerminalContext& d, std::string_view text) : d_(d) {
+    s.swap(d.out.lent);
+    s.assign(text.substr(0, kMaxString));
+  }
+  ~LentText() {
+    if (s.capacity() > d_.out.lent.capacity()) d_.out.lent.swap(s);
+  }
+  LentText(const LentText&) = delete;
+  LentText& operator=(const LentText&) = delete;
+  std::string s;
+
+ private:
+  TerminalContext& d_;
+};
+
 }  // namespace
 
 void display_text(TerminalContext& d, std::string_view text) {
-  std::string s(text.substr(0, kMaxString));
-  translate_text(d, s);
-  expand_macros(d, s);
-  send_raw(d, s);
+  LentText t(d, text);
+  translate_text(d, t.s);
+  expand_macros(d, t.s);
+  send_raw(d, t.s);
 }
 
 void display_text(TerminalContext& d, std::string_view text, const MessageArgs& args) {
@@ -59,10 +78,10 @@ void display_text(TerminalContext& d, std::string_view text, const MessageArgs& 
 }
 
 void display_caller_text(TerminalContext& d, std::string_view text) {
-  std::string s(text.substr(0, kMaxString));
-  translate_text(d, s);
-  expand_caller_macros(d, s);
-  send_raw(d, s);
+  LentText t(d, text);
+  translate_text(d, t.s);
+  expand_caller_macros(d, t.s);
+  send_raw(d, t.s);
 }
 
 void display_line(TerminalContext& d, std::string_view text) {
@@ -76,9 +95,9 @@ void display_line(TerminalContext& d, std::string_view text, const MessageArgs& 
 }
 
 void send_text(TerminalContext& d, std::string_view text) {
-  std::string s(text.substr(0, kMaxString));
-  translate_text(d, s);
-  send_raw(d, s);
+  LentText t(d, text);
+  translate_text(d, t.s);
+  send_raw(d, t.s);
 }
 
 void send_line(TerminalContext& d, std::string_view text) {
@@ -86,17 +105,19 @@ void send_line(TerminalContext& d, std::string_view text) {
   new_line(d);
 }
 
-void send_raw(TerminalContext& d, std::string_view text) {
-  std::string_view s = text.substr(0, kMaxString);
+namespace {
 
+// The start of send_raw: a pending abort's "^K", a look at the keyboard.
+void before_sending(TerminalContext& d) {
   if (d.out.line_count > kLineAbortedLast) {
     d.out.line_count = kLineAborted;
     display_line(d, "^K");
   }
-
   poll_local_keyboard(d);
-  if (s.empty()) return;
+}
 
+// send_raw of a text of at most 255 bytes, once before_sending is done.
+void deliver(TerminalContext& d, std::string_view s) {
   if (!d.host.local_connection) send_remote(d, s);
   if (d.capture.on) write_capture(d, s);
   if (d.host.printer_echo) print_text(d, s);
@@ -115,6 +136,46 @@ void send_raw(TerminalContext& d, std::string_view text) {
   }
 
   if (d.host.door_file.primary[DoorFile::kDisplay] == '-') console_stream(d, s);
+}
+
+// The texts send_raw treats by their first byte.
+bool starts_apart(std::string_view s) {
+  return !s.empty() && (s.front() == '\r' || s.front() == '\a');
+}
+
+}  // namespace
+
+void send_raw(TerminalContext& d, std::string_view text) {
+  before_sending(d);
+  const std::string_view s = text.substr(0, kMaxString);
+  if (!s.empty()) deliver(d, s);
+}
+
+void GatheredLine::raw(std::string_view text) {
+  text = text.substr(0, kMaxString);
+  if (text.empty()) return;
+  if (starts_apart(text) || text_.size() + text.size() > kMaxString) send();
+  if (starts_apart(text)) {
+    send_raw(d_, text);
+    return;
+  }
+  text_ += text;
+}
+
+void GatheredLine::display(std::string_view text) {
+  piece_.assign(text.substr(0, kMaxString));
+  if ((d_.out.trace_translation && piece_.size() >= 3) || !expand_plain_macros(d_, piece_)) {
+    send();
+    display_text(d_, text);
+    return;
+  }
+  raw(piece_);
+}
+
+void GatheredLine::send() {
+  if (text_.empty()) return;
+  send_raw(d_, text_);
+  text_.clear();
 }
 
 void send_char(TerminalContext& d, char c) { send_raw(d, std::string_view(&c, 1)); }
@@ -138,11 +199,11 @@ void new_line(TerminalContext& d) {
     }
   }
   check_carrier(d);
-  {
-    const OutputBatch line_end(d);  // one write on the polled path
-    send_raw(d, "\r");
-    send_raw(d, "\n");
-  }
+  // send_raw of "\r", then of "\n", in one piece.
+  before_sending(d);
+  before_sending(d);
+  deliver(d, "\r\n");
+  d.out.current_line = "\n";
   ++d.out.line_count;
 }
 
@@ -185,11 +246,9 @@ void place_local_cursor(platform::Screen& screen, int column, int row) {
 }
 
 void translate_text(TerminalContext& d, std::string& text) {
-  if (text.size() < 3) return;
-  if (env_flag_on("PROTRNS")) {
-    send_raw(d, "{" + text + "}");
-    new_line(d);
-  }
+  if (text.size() < 3 || !d.out.trace_translation) return;
+  send_raw(d, "{" + text + "}");
+  new_line(d);
 }
 
 void abort_output(TerminalContext& d) {

@@ -35,6 +35,31 @@ void send_line(TerminalContext& d, std::string_view text);
 // The bottom layer; text is cut at 255 characters.
 void send_raw(TerminalContext& d, std::string_view text);
 void send_char(TerminalContext& d, char c);
+// A line's pieces gathered into one send_raw, so that a listing does the
+// per-string work (the caller's queue, the copies, the local screen) once a
+// line. Pieces go out as display_text and send_raw would send them one by
+// one: the same bytes in the same order. A piece that acts or sends on its
+// own when expanded (a macro other than a plain colour code, PROTRNS's
+// trace), or that send_raw treats by its first byte (CR, BEL), sends what
+// was gathered first and goes through display_text or send_raw itself.
+class GatheredLine {
+ public:
+  explicit GatheredLine(TerminalContext& d) : d_(d) {}
+  GatheredLine(const GatheredLine&) = delete;
+  GatheredLine& operator=(const GatheredLine&) = delete;
+  // As display_text(text).
+  void display(std::string_view text);
+  // As send_raw(text).
+  void raw(std::string_view text);
+  // Sends what is gathered (nothing when empty); the line is empty again.
+  void send();
+
+ private:
+  TerminalContext& d_;
+  std::string text_;
+  std::string piece_;  // the piece being expanded
+};
+
 // BEL.
 void beep(TerminalContext& d);
 void send_spaces(TerminalContext& d, uint8_t count);
@@ -55,7 +80,8 @@ void clear_to_eol(TerminalContext& d);
 // Moves only the local console's cursor; nothing reaches the caller and
 // cursor_moved stays as it is.
 void place_local_cursor(platform::Screen& screen, int column, int row);
-// Traces longer strings when PROTRNS is on; changes no text.
+// Traces longer strings when PROTRNS was on at start (read_debug_switch);
+// changes no text.
 void translate_text(TerminalContext& d, std::string& text);
 // Ctrl-K: discards queued output and typed-ahead keys; line_count := 9000.
 void abort_output(TerminalContext& d);

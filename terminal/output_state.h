@@ -26,6 +26,12 @@ struct OutputState {
   std::string current_colour;  // at most 30
   std::string key_stash;       // at most 255
   bool cursor_moved = false;
+  // PROTRNS: the trace of translated strings, read once at start (it cannot
+  // change during a call).
+  bool trace_translation = false;
+  // display_text's buffer, lent to one call at a time: a listing allocates
+  // nothing a string. A display nested in it takes a buffer of its own.
+  std::string lent;
   // The local screen's attribute at the last @X00, for @XFF.
   uint8_t remembered_attribute = 0x07;
   // The local console's ANSI interpreter.

@@ -52,8 +52,8 @@ read -r _
 cd "$door_dir"
 status=0
 DOSDRIVE_C="$drive_map" "$build/wallnote" WALLNOTE.CNF "$system_dir" LOCAL || status=$?
-# The door's last screens (the presence line, the node panel) stay until
-# the sysop has seen them.
+# The door leaves its last screens (the presence line, the node panel) on
+# the terminal as text; they stay until the sysop has read them.
 printf '\n\nThe door has ended. Press Enter to leave the demo... '
 read -r _ || true
 clear 2>/dev/null || true

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs every benchmark program of a build directory, then the benchmark
-# scripts of bench/, and prints their results.
-# Usage: tools/run-bench.sh BUILD_DIR
+# scripts of bench/, and prints their results. With BENCH_COMPARE set to
+# another build directory (say a release build of main), door_vs_yardsticks
+# measures that build's door too, round by round in the same run.
+# Usage: [BENCH_COMPARE=DIR] tools/run-bench.sh BUILD_DIR
 set -eu
 build=${1:?usage: $0 BUILD_DIR}
 dir="$build/bench"
@@ -10,7 +12,11 @@ status=0
 for prog in "$dir"/*; do
   [ -f "$prog" ] && [ -x "$prog" ] || continue
   echo "== $(basename "$prog")"
-  "$prog" --benchmark_counters_tabular=true || status=1
+  if [ "$(basename "$prog")" = door_vs_yardsticks ]; then
+    "$prog" ${BENCH_COMPARE:+--compare "$BENCH_COMPARE"} || status=1
+  else
+    "$prog" --benchmark_counters_tabular=true || status=1
+  fi
 done
 # Benchmarks that need more than one program are scripts beside them,
 # given the build directory.

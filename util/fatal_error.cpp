@@ -5,7 +5,7 @@
 
 #include "platform/atomic_file.h"
 #include "platform/dos_path.h"
-#include "platform/hangup_signals.h"
+#include "platform/file_access.h"
 
 namespace wn {
 
@@ -32,7 +32,19 @@ void error_exit(UtilContext& d, std::string_view message, const MessageArgs& arg
 }
 
 void cant_open_error(UtilContext& d, uint16_t code) {
-  const platform::NameProblem why = platform::explain_dos_name(d.util.current_file_name);
+  const std::string& name = d.util.current_file_name;
+  const platform::NameProblem why = platform::explain_dos_name(name);
+  if (why.words.empty()) {
+    // A file that is there but closed to the door's user: who may open it.
+    const platform::ResolvedPath r = platform::resolve_dos_path(name);
+    if (!r.error && platform::exists_but_closed(r.path)) {
+      const std::string path = platform::absolute_path(r.path);
+      cant_open_error(d, code,
+                      name + " (" + path + "): the door's user may not read and write it; " +
+                          platform::write_advice(path),
+                      false);
+    }
+  }
   cant_open_error(d, code, why.words, why.setting);
 }
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/dos_path.h"
+#include "platform/file_access.h"
 #include "util/fatal_error.h"
 #include "util/util_context.h"
 
@@ -40,6 +41,8 @@ std::string runtime_error_text(int code, std::optional<uint32_t> address) {
 
 namespace {
 
+std::string advice(const std::string& words) { return words.empty() ? "" : "; " + words; }
+
 // A file error's record names the file the door last named, as DOS and as
 // Linux, and why it failed; a drive mapping at fault is the setting.
 void name_the_file(UtilContext& d, int code) {
@@ -52,7 +55,9 @@ void name_the_file(UtilContext& d, int code) {
   if (!p.words.empty())
     hint += ": " + p.words;
   else if (code == kRuntimeAccessDenied)
-    hint += ": it has no write bit, or the door's user may not write it; chmod u+w it";
+    hint +=
+        ": it has no write bit, or the door's user may not write it" +
+        (r.error ? std::string() : advice(platform::write_advice(platform::absolute_path(r.path))));
   else if (code == kRuntimeFileNotFound)
     hint += ": not found";
   d.util.stop_hint = std::move(hint);

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "common/door_config.h"
+#include "host/user_record.h"
 #include "tests/e2e/wall_board.h"
 #include "tests/support/virtual_caller.h"
 
@@ -58,6 +59,11 @@ constexpr auto kWait = 90s;
 std::string env_or_empty(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::istringstream words(text);
+  return {std::istream_iterator<std::string>(words), {}};
 }
 
 std::vector<std::string> lines_of(const std::string& wall) {
@@ -106,15 +112,15 @@ double percentile(std::vector<double> v, double p) {
 // either mount and on the brick.
 class SharedBoard {
  public:
-  SharedBoard(std::vector<std::string> mounts, std::string brick)
+  SharedBoard(std::vector<std::string> mounts, std::string brick, int nodes = kNodes)
       : mounts_(std::move(mounts)), brick_(std::move(brick)) {
     std::string templ = mounts_[0] + "/b.XXXXXX";
     if (!mkdtemp(templ.data())) ADD_FAILURE() << "no board directory on " << mounts_[0];
     name_ = fs::path(templ).filename().string();
-    for (int node = 1; node <= kNodes; ++node) {
+    for (int node = 1; node <= nodes; ++node) {
       std::string command = std::string(WN_BUILD_DIR) + "/make-sample-bbs " + templ +
                             " --dropfile door32 --screens off --users " +
-                            std::to_string(kNodes + 2) + " --nodes " + std::to_string(kNodes) +
+                            std::to_string(nodes + 2) + " --nodes " + std::to_string(nodes) +
                             " --node " + std::to_string(node) + " --caller " +
                             std::to_string(node + 1) + " --wallnotes 0" +
                             (node > 1 ? " --door-file-only" : "") + " >/dev/null";
@@ -128,7 +134,7 @@ class SharedBoard {
     c.set_show_wall(true);
     c.set_wall_size(kWallSize);
     c.set_show_callers(true);
-    c.set_callers_shown(kListEntries);
+    c.set_callers_shown(static_cast<int16_t>(std::max(kListEntries, nodes)));
     c.set_pause_after_lists(false);
     c.set_make_bulletin(true);
     c.set_bulletin_file("WALLBLT");
@@ -293,16 +299,24 @@ void round_of_calls(const SharedBoard& board, const std::vector<int>& nodes, con
     }
 
   // The newest entries of the caller list are this round's callers, one each,
-  // and those of earlier calls follow.
+  // and those of earlier calls follow; a round of more callers than the list
+  // holds fills it with callers of this round, none twice.
   const std::string list = read_file(board.on_brick("DOOR/WALLNOTE.CLL"));
-  std::multiset<int> listed, listed_before;
-  for (size_t e = 0; e < nodes.size() && (e + 1) * kListEntrySize <= list.size(); ++e)
+  const size_t held = std::min(nodes.size(), list.size() / kListEntrySize);
+  std::multiset<int> listed;
+  for (size_t e = 0; e < held; ++e)
     listed.insert(static_cast<unsigned char>(list[e * kListEntrySize + kListNode]));
   for (int node : nodes)
-    if (listed.count(node) != 1) {
+    if (listed.count(node) > 1 || (held == nodes.size() && listed.count(node) == 0)) {
       t.list_lost++;
       t.faults.push_back(tag + ": node " + std::to_string(node) + "'s caller is " +
                          (listed.count(node) ? "on the list twice" : "not on the list"));
+    }
+  for (int node : listed)
+    if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) {
+      t.list_lost++;
+      t.faults.push_back(tag + ": the list's newest entries hold node " + std::to_string(node) +
+                         ", not of this round");
     }
 }
 
@@ -322,8 +336,7 @@ std::pair<std::string, int> check_board(const SharedBoard& board) {
 }
 
 TEST(SharedStorage, NodesOnTwoMachinesLoseNoNote) {
-  std::istringstream words(env_or_empty("WN_CLUSTER_MOUNTS"));
-  std::vector<std::string> mounts{std::istream_iterator<std::string>(words), {}};
+  const std::vector<std::string> mounts = words_of(env_or_empty("WN_CLUSTER_MOUNTS"));
   const std::string brick = env_or_empty("WN_CLUSTER_BRICK");
   const std::string setup = env_or_empty("WN_CLUSTER_SETUP");
   if (mounts.empty() || brick.empty()) GTEST_SKIP() << "no shared volume (tools/test-cluster.sh)";
@@ -368,6 +381,135 @@ TEST(SharedStorage, NodesOnTwoMachinesLoseNoNote) {
       percentile(t.crowd_ms, 0.9), reads, failed_reads);
   for (const std::string& f : t.faults) ADD_FAILURE() << f;
   EXPECT_EQ(t.lost + t.stopped + t.torn + t.duplicated + t.list_lost, 0);
+}
+
+// The figures of saves at once: WN_CLUSTER_SCALE="1 10 40" saves that
+// many nodes at the same moment, spread over the mounts, a few rounds each,
+// and prints the median and p90 of the time from a note sent to "added".
+// Every save is checked as above. Without the variable the test skips.
+TEST(SharedStorage, SavesAtOnce) {
+  const std::vector<std::string> mounts = words_of(env_or_empty("WN_CLUSTER_MOUNTS"));
+  std::vector<int> scale;
+  for (const std::string& n : words_of(env_or_empty("WN_CLUSTER_SCALE")))
+    scale.push_back(std::stoi(n));
+  const std::string brick = env_or_empty("WN_CLUSTER_BRICK");
+  if (mounts.empty() || brick.empty() || scale.empty())
+    GTEST_SKIP() << "no shared volume or no WN_CLUSTER_SCALE (tools/test-cluster.sh --measure)";
+  for (const int nodes : scale) {
+    SharedBoard board(mounts, brick, nodes);
+    Tally t;
+    std::vector<double> ms;
+    round_of_calls(board, {1}, "first", t, t.single_ms);
+    std::vector<int> all;
+    for (int node = 1; node <= nodes; ++node) all.push_back(node);
+    // About forty saves for each figure, at least three rounds.
+    const int rounds = std::max(3, 40 / nodes);
+    for (int round = 1; round <= rounds; ++round)
+      round_of_calls(board, all, std::to_string(nodes) + " at once, round " + std::to_string(round),
+                     t, ms);
+    std::printf(
+        "%s: %d node%s saving at once, %zu saves over %zu mount%s: median %.1f ms, "
+        "p90 %.1f ms; %d lost, %d stopped\n",
+        env_or_empty("WN_CLUSTER_SETUP").c_str(), nodes, nodes == 1 ? "" : "s", ms.size(),
+        mounts.size(), mounts.size() == 1 ? "" : "s", percentile(ms, 0.5), percentile(ms, 0.9),
+        t.lost, t.stopped);
+    std::fflush(stdout);
+    for (const std::string& f : t.faults) ADD_FAILURE() << f;
+    EXPECT_EQ(t.lost + t.stopped + t.torn + t.duplicated + t.list_lost, 0);
+  }
+}
+
+// A host on one machine changes a caller's record in the user file (the
+// sysop's editor, the host's own logoff); a moment later the caller calls
+// on the other machine. The door there reads the record and writes it back
+// at logoff: what it read must be the changed record, not the one its
+// machine's client still holds from the call before.
+TEST(SharedStorage, ARecordChangedOnAnotherMachineIsNotWrittenBackStale) {
+  const std::vector<std::string> mounts = words_of(env_or_empty("WN_CLUSTER_MOUNTS"));
+  const std::string brick = env_or_empty("WN_CLUSTER_BRICK");
+  if (mounts.size() < 2 || brick.empty())
+    GTEST_SKIP() << "no shared volume (tools/test-cluster.sh)";
+  const std::string gap_text = env_or_empty("WN_CLUSTER_USER_GAP_MS");
+  const auto gap = std::chrono::milliseconds(gap_text.empty() ? 50 : std::stoi(gap_text));
+  constexpr int kCalls = 40;
+  constexpr int kCaller = 2;
+
+  std::string templ = mounts[0] + "/u.XXXXXX";
+  ASSERT_TRUE(mkdtemp(templ.data())) << "no board directory on " << mounts[0];
+  const std::string name = fs::path(templ).filename().string();
+  const std::string on_a = mounts[0] + "/" + name, on_b = mounts[1] + "/" + name;
+  const std::string make = std::string(WN_BUILD_DIR) + "/make-sample-bbs " + on_a +
+                           " --drive C --screens off --users 4 --wallnotes 0 >/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0) << make;
+  DoorConfig c;
+  const std::string bytes = WallBoard::read(on_a + "/DOOR/WALLNOTE.CNF");
+  std::copy_n(bytes.begin(), std::min(bytes.size(), DoorConfig::kSize), c.bytes().begin());
+  c.set_min_security(0);
+  c.set_ask_unvalidated(false);
+  c.set_show_wall(true);
+  WallBoard::write(on_a + "/DOOR/WALLNOTE.CNF", std::string(c.bytes().begin(), c.bytes().end()));
+
+  const size_t city = static_cast<size_t>(kCaller - 1) * UserRecord::kSize + UserRecord::kCity;
+  const size_t date = city - UserRecord::kCity + UserRecord::kLastDateOn;
+  int stale = 0, stopped = 0;
+  std::vector<std::string> faults;
+  for (int call = 1; call <= kCalls; ++call) {
+    // The other machine's change, written in place as a host writes a record.
+    char changed[UserRecord::kCityWidth + 1];
+    std::snprintf(changed, sizeof changed, "%-24s", ("CHANGED " + std::to_string(call)).c_str());
+    {
+      const int fd = ::open((on_b + "/PCB/MAIN/USERS").c_str(), O_WRONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0) << on_b << "/PCB/MAIN/USERS";
+      ASSERT_EQ(::pwrite(fd, changed, UserRecord::kCityWidth, static_cast<off_t>(city)),
+                static_cast<ssize_t>(UserRecord::kCityWidth));
+      // A date no logoff writes, to see that the door wrote the record back.
+      ASSERT_EQ(::pwrite(fd, "000000", UserRecord::kDateWidth, static_cast<off_t>(date)),
+                static_cast<ssize_t>(UserRecord::kDateWidth));
+      ::close(fd);
+    }
+    std::this_thread::sleep_for(gap);
+    const std::string door_file = std::string(WN_BUILD_DIR) + "/make-sample-bbs " + on_a +
+                                  " --drive C --door-file-only >/dev/null";
+    ASSERT_EQ(std::system(door_file.c_str()), 0) << door_file;
+    VirtualCaller caller;
+    DoorProcess::Options o;
+    o.args = {"NONE", "C:\\PCB"};
+    o.env = {{"DOSDRIVE_C", on_a}};
+    o.cwd = on_a + "/DOOR";
+    o.program = env_or_empty("WN_CLUSTER_DOOR");
+    DoorProcess door(caller, o);
+    // The caller hangs up at the wall's question: the door logs the call
+    // off, which dates the record, and writes it back.
+    if (!caller.read_until("add a Wallnote? ", kWait).ends_with("add a Wallnote? "))
+      faults.push_back("call " + std::to_string(call) +
+                       ": no wall question: " + caller.transcript().substr(0, 300));
+    caller.hang_up();
+    const int code = door.wait_exit(kWait).value_or(-1);
+    if (code != 0) {
+      stopped++;
+      faults.push_back("call " + std::to_string(call) + ": exit " + std::to_string(code) + ": " +
+                       door.output().substr(0, 300));
+    }
+    const std::string users = read_file(brick + "/" + name + "/PCB/MAIN/USERS");
+    const std::string kept = users.substr(std::min(users.size(), city), UserRecord::kCityWidth);
+    if (users.substr(std::min(users.size(), date), UserRecord::kDateWidth) == "000000")
+      faults.push_back("call " + std::to_string(call) + ": the door did not write the record");
+    if (kept != std::string(changed, UserRecord::kCityWidth)) {
+      stale++;
+      if (faults.size() < 5)
+        faults.push_back("call " + std::to_string(call) + ": the record was written back with \"" +
+                         kept + "\"");
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(on_a, ec);
+  std::printf(
+      "%s: user record changed on the other machine %lld ms before each call: %d of %d "
+      "written back stale, %d doors stopped\n",
+      env_or_empty("WN_CLUSTER_SETUP").c_str(), static_cast<long long>(gap.count()), stale, kCalls,
+      stopped);
+  for (const std::string& f : faults) ADD_FAILURE() << f;
+  EXPECT_EQ(stale + stopped, 0);
 }
 
 }  // namespace

@@ -47,15 +47,8 @@ class DropHost {
     set_config(c);
   }
 
-  DoorConfig config() const {
-    DoorConfig c;
-    std::string bytes = bbs.read("DOOR/WALLNOTE.CNF");
-    std::copy_n(bytes.begin(), std::min(bytes.size(), DoorConfig::kSize), c.bytes().begin());
-    return c;
-  }
-  void set_config(const DoorConfig& c) const {
-    bbs.write("DOOR/WALLNOTE.CNF", std::string(c.bytes().begin(), c.bytes().end()));
-  }
+  DoorConfig config() const { return bbs.door_config(); }
+  void set_config(const DoorConfig& c) const { bbs.set_door_config(c); }
   std::string drop_rel() const { return bbs.drop_file().substr(bbs.root().size() + 1); }
 
   // The door as such a host starts it: its configuration and the drop
@@ -238,9 +231,10 @@ TEST(DropFileCall, HangingUpEndsTheCallWithoutWritingToTheHost) {
     EXPECT_TRUE(f.starts_with("DOOR/") || f == host.drop_rel()) << f;
 }
 
-// A real telnet client on the socket a host accepted and described in
-// DOOR32.SYS (comm type 2): the door speaks telnet on it by the file alone.
-TEST(DropFileCall, TelnetClientOnASocketNamedByDoor32) {
+// A real telnet client on a raw socket a host accepted and handed over
+// with telnet still on it: COMDEV=telnet:N says so, whatever DOOR32.SYS's
+// line 2 holds (a host's own telnet sockets are tests/e2e/linux_hosts_test.cpp).
+TEST(DropFileCall, TelnetClientOnARawSocketNamedByComdev) {
   DropHost host("door32", "2");
   DoorConfig c = host.config();
   c.set_show_wall(true);
@@ -252,9 +246,10 @@ TEST(DropFileCall, TelnetClientOnASocketNamedByDoor32) {
   const int socket_fd = listener.accept_one(true);
   ASSERT_GE(socket_fd, 0);
   std::string drop = host.bbs.read(host.drop_rel());
-  drop.replace(drop.find("\r\n3\r\n"), 5, "\r\n" + std::to_string(socket_fd) + "\r\n");
+  drop.replace(drop.find("\r\n3\r\n"), 5, "\r\n-1\r\n");
   host.bbs.write(host.drop_rel(), drop);
   DoorProcess::Options o = host.door(false);
+  o.env.emplace_back("COMDEV", "telnet:" + std::to_string(socket_fd));
   DoorProcess door(o);
   close(socket_fd);  // the door has it now
   VirtualCaller caller(client.take_terminal(), VirtualCaller::Kind::pty);

@@ -184,6 +184,31 @@ TEST_F(SetupCheckTest, NetworkMountOptionsAreCheckedAgainstTheTableGiven) {
   EXPECT_EQ(run.output.find("actimeo"), std::string::npos) << run.output;
 }
 
+// Distributed file systems that send locks are named, with what the door
+// needs of each; a call starts on both.
+TEST_F(SetupCheckTest, CephAndMooseAreNamed) {
+  struct Case {
+    const char* type;
+    const char* said;
+  } cases[] = {
+      {"ceph 10.0.0.1:6789:/bbs", "CephFS (10.0.0.1:6789:/bbs at DIR): OK, locks and caches fit"},
+      {"fuse.mfs mfsmaster:9421", "MooseFS (mfsmaster:9421 at DIR): warning: the door cannot see"},
+  };
+  give_away(bbs);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string table = bbs.path("mountinfo");
+    std::ofstream(table) << "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                         << "40 22 0:40 / " << bbs.door_dir() << " rw,relatime - " << c.type
+                         << " rw\n";
+    const Run run = check(bbs, {"--mountinfo", table, "WALLNOTE.CNF", "C:\\PCB"});
+    EXPECT_EQ(run.code, 0) << run.output;
+    std::string said = c.said;
+    said.replace(said.find("DIR"), 3, bbs.door_dir());
+    EXPECT_NE(run.output.find(": on " + said), std::string::npos) << run.output;
+  }
+}
+
 // A board on a FUSE file system whose locks stay on this machine: nodes on
 // other machines would lose each other's notes, which the check calls a
 // fault although a call starts.
@@ -226,6 +251,24 @@ TEST_F(SetupCheckTest, WordsItCannotTakeExitWith2AndTheReason) {
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("A call would"), std::string::npos) << run.output;
   }
+}
+
+// A record that holds settings beyond what the door can use (written by
+// hand, or by a wallset that took any number): the call runs, but the
+// check warns of each, with what to run.
+TEST_F(SetupCheckTest, SettingsOutOfTheirRangeAreWarnedOf) {
+  std::string record = bbs.read("DOOR/WALLNOTE.CNF");
+  ASSERT_EQ(record.size(), 1568u);
+  record[1566] = 9, record[1567] = 0;  // stat screen design
+  record[267] = 70, record[268] = 0;   // last callers shown
+  bbs.write("DOOR/WALLNOTE.CNF", record);
+  const Run run = check(bbs, {"WALLNOTE.CNF", "C:\\PCB"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  for (const char* says :
+       {"configuration: WALLNOTE.CNF: warning: 9 is out of 1..5 for the stat screen design",
+        "70 is out of 1..19 for the number of last callers"})
+    EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("run wallset again"), std::string::npos) << run.output;
 }
 
 // Host files may hold anything: what the check prints of them is text, as

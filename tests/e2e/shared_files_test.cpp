@@ -135,7 +135,11 @@ TEST(SharedFiles, AFileSizeLimitIsAFullDisk) {
   ASSERT_NE(off, std::string::npos) << log;
   EXPECT_LT(log.find("      Carrier Lost ..."), off) << log;
   EXPECT_LT(log.find("      Minutes Used: "), off) << log;
-  EXPECT_NE(log.find("      " + failure.substr(0, 56), off), std::string::npos) << log;
+  // The whole reason, broken at a blank onto a second entry.
+  const std::string reason = "      Error: WRITE FAILURE, FN=C:\\PCB\\PCBOARD.SYS AX=0";
+  EXPECT_NE(log.find(reason + std::string(62 - reason.size(), ' ') + "\r\n      CX=1,144", off),
+            std::string::npos)
+      << log;
 }
 
 // The newest call number and the number of callers a bulletin lists.
@@ -318,6 +322,12 @@ TEST(SharedFiles, AFrozenWallNamesTheFileItCouldNotWrite) {
                             "/WALLNOTE.DAT): it has no write bit";
   EXPECT_NE(err.find(" Runtime error: 5 PC=0000:0000\r\n  " + named), std::string::npos) << err;
   EXPECT_NE(door.output().find("wallnote: " + named), std::string::npos) << door.output();
+  // Who may change that, and how.
+  EXPECT_NE(err.find("WALLNOTE.DAT is owned by "), std::string::npos) << err;
+  EXPECT_NE(err.find("(mode 0444), the door runs as "), std::string::npos) << err;
+  EXPECT_NE(err.find(": chmod u+w " + fs::canonical(board.door_dir()).string() + "/WALLNOTE.DAT"),
+            std::string::npos)
+      << err;
 }
 
 // Bulletin names as the sysop may type them: a trailing dot names the file

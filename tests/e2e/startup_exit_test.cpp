@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 class StartupExitTest : public StartupTest {};
 
 constexpr const char* kUsage =
-    "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n";
+    "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [MODE] [LOCAL]\n         WALLNOTE CONFIG_FILE DROP_FILE [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n";
 
 TEST_F(StartupExitTest, TooFewWordsStopWithTheUsageError) {
   for (std::vector<std::string> args :
@@ -25,7 +25,7 @@ TEST_F(StartupExitTest, TooFewWordsStopWithTheUsageError) {
     bbs.remove("DOOR/$door.err");
     DoorProcess door(options(args, kFastClock));
     EXPECT_EQ(door.wait_exit(), 99);
-    EXPECT_EQ(door_err(), "01-15-26 12:00 ($NODE$)  in " +
+    EXPECT_EQ(door_err(), "01-15-26 12:00 (node ?)  in " +
                               std::string(args.empty() ? "" : "WALLNOTE") +
                               " 3.44 of 06-17-92\r\n Error:  Invalid command parameters\r\n");
     // No screen to show it on: standard error has it.
@@ -76,7 +76,7 @@ TEST_F(StartupExitTest, UsageAtATerminalIsTheUsageAlone) {
   terminal.read_available();
   const std::string seen = terminal.transcript();
   EXPECT_EQ(seen.find("\x1b[?1049h"), std::string::npos) << seen;
-  const std::string usage = "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]";
+  const std::string usage = "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [MODE] [LOCAL]";
   const size_t first = seen.find(usage);
   ASSERT_NE(first, std::string::npos) << seen;
   EXPECT_EQ(seen.find(usage, first + 1), std::string::npos) << seen;

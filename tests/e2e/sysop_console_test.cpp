@@ -26,6 +26,7 @@
 #include "tests/e2e/wall_board.h"
 #include "tests/support/sysop_pty.h"
 #include "tests/support/telnet_client.h"
+#include "tests/support/tmux_pane.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn::test {
@@ -33,17 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kWait = std::chrono::seconds(30);
-
-std::string run(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
 
 // The caller's end of a loopback connection the door makes from its pane.
 class LoopbackCaller {
@@ -110,42 +100,6 @@ class LoopbackCaller {
   size_t consumed_ = 0;
 };
 
-// The door in its own tmux server: keys in, the painted screen out.
-class Pane {
- public:
-  explicit Pane(const std::string& dir)
-      : tmux_("env -u TMUX tmux -f /dev/null -S '" + dir + "/tmux.sock' ") {}
-  ~Pane() { run(tmux_ + "kill-server 2>/dev/null"); }
-  bool start(const std::string& script) {
-    run(tmux_ + "new-session -d -x 80 -y 25 -s door 'bash " + script + "'");
-    return run(tmux_ + "has-session -t door 2>&1").empty();
-  }
-  void keys(const std::string& names) { run(tmux_ + "send-keys -t door " + names); }
-  void type(const std::string& text) { run(tmux_ + "send-keys -t door -l '" + text + "'"); }
-  std::string screen() { return run(tmux_ + "capture-pane -p -t door"); }
-  // Row n (from 1) of the screen.
-  std::string row(int n) {
-    std::string all = screen();
-    size_t at = 0;
-    for (int i = 1; i < n && at != std::string::npos; ++i)
-      at = all.find('\n', at) == std::string::npos ? std::string::npos : all.find('\n', at) + 1;
-    if (at == std::string::npos) return {};
-    return all.substr(at, all.find('\n', at) - at);
-  }
-  // Waits until the screen shows `text`.
-  bool shows(const std::string& text) {
-    const auto end = Clock::now() + kWait;
-    while (Clock::now() < end) {
-      if (screen().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
- private:
-  std::string tmux_;
-};
-
 // The door on `board` in the pane, its line a loopback connection to `caller`;
 // its exit code goes to door.exit.
 void start_door(const WallBoard& board, LoopbackCaller& caller, Pane& pane,
@@ -174,7 +128,7 @@ std::string exit_code(const WallBoard& board) {
 }
 
 TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
-  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (command_output("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   WallBoard board({"--nodes 3", "--node-states DA_"});
   LoopbackCaller caller;
   Pane pane(board.path(""));
@@ -226,7 +180,7 @@ TEST(SysopConsole, ChatShellAndNodeListWithACallerOnTheLine) {
 // for the caller's own answer. Up gives 5 minutes; Down takes 5, or 1 when
 // fewer than 5 are left.
 TEST(SysopConsole, ArrowsChangeTheCallersTimeWhileTheQuestionWaits) {
-  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (command_output("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   struct Case {
     const char* name;
     std::vector<std::string> board;
@@ -319,7 +273,7 @@ TEST(SysopConsole, EscEndsAChatAtOnce) {
 }
 
 TEST(SysopConsole, DisconnectShowsTheDumpScreenAndNothingAfterIt) {
-  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (command_output("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   WallBoard board;
   LoopbackCaller caller;
   Pane pane(board.path(""));
@@ -341,7 +295,7 @@ TEST(SysopConsole, DisconnectShowsTheDumpScreenAndNothingAfterIt) {
 // string, and whatever it left unpainted is on the screen once the door
 // waits for the caller.
 TEST(SysopConsole, AListingIsOnTheScreenWholeWhenTheDoorWaits) {
-  if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (command_output("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
   WallBoard board({"--users", "1501", "--unvalidated", "1500"});
   DoorConfig c = board.config();
   c.set_show_new_users(true);

@@ -371,7 +371,8 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        {},
        Verdict::stops,
        "the door's user may not write it",
-       "USERS"},
+       "USERS is owned by nobody:nogroup (mode 0444), the door runs as nobody (group nogroup): "
+       "chmod u+w "},
       {"drive not mapped",
        {},
        nullptr,
@@ -393,7 +394,7 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        nullptr,
        {},
        Verdict::stops,
-       "the door's user may write neither it",
+       "the door runs as nobody (group nogroup): chown nobody",
        "",
        true},
   };

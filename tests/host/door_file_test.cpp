@@ -160,5 +160,15 @@ TEST_F(DoorFileTest, LocalImageIsTheSysopWithTwoHours) {
   EXPECT_EQ(f.dte_speed(), "19200");
 }
 
+// A speed longer than the five-character fields is written shorter, never
+// cut to another number; what fits, or is no number, is as before.
+TEST(DoorFileSpeed, ASpeedTooLongForItsFieldIsWrittenInThousands) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"38400", "38400"},   {"115200", "115K"},  {"230400", "230K"}, {"921600", "921K"},
+      {"1000000", "1000K"}, {"12000000", "12M"}, {"Local", "Local"}, {"2400 ", "2400 "},
+  };
+  for (const auto& [speed, field] : cases) EXPECT_EQ(DoorFile::speed_field(speed), field) << speed;
+}
+
 }  // namespace
 }  // namespace wn::test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -176,9 +178,6 @@ TEST(DropFile, UnusableFilesNameTheLine) {
       {"binary later", DropKind::door_sys, first(door_sys(), 12) + std::string("\0\0\1", 3), 13,
        "holds bytes that are not text"},
       {"comm type", DropKind::door32, door32_with(0, "3"), 1, "is not a comm type (0, 1 or 2)"},
-      {"handle", DropKind::door32, door32_with(1, "socket"), 2, "is not a number"},
-      {"handle out of range", DropKind::door32, door32_with(1, "1000001"), 2,
-       "is not a descriptor"},
       {"no name", DropKind::door32, door32_with(5, "   "), 6, "names no caller"},
       {"minutes", DropKind::door32, door32_with(8, "-5"), 9, "is not a number"},
       {"port", DropKind::door_sys, door_sys_with(0, "LPT1:"), 1, "is not a port (COM0: to COM9:)"},
@@ -194,6 +193,80 @@ TEST(DropFile, UnusableFilesNameTheLine) {
     EXPECT_FALSE(p.ok());
     EXPECT_EQ(p.error_line, c.line);
     EXPECT_EQ(p.error, c.error);
+  }
+}
+
+// Line 2 is read only when the door takes the caller's line from it: what
+// it says otherwise never stops the parse, and a handle the door cannot
+// use is said for the host to be told.
+TEST(DropFile, Door32HandleIsAProblemOnlyToSay) {
+  auto door32_with = [](std::string comm, std::string handle) {
+    auto l = kDoor32;
+    l[0] = std::move(comm);
+    l[1] = std::move(handle);
+    return lines(l);
+  };
+  struct Case {
+    const char* comm;
+    const char* handle;
+    int32_t fd;
+    const char* problem;
+  };
+  const std::vector<Case> cases = {
+      {"2", "14", 14, ""},
+      {"2", "-1", -1, "names no descriptor (-1)"},
+      {"2", "socket", -1, "is not a number"},
+      {"2", "1000001", -1, "is not a descriptor"},
+      {"1", " 7 ", 7, ""},
+      {"0", "-1", -1, "names no descriptor (-1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.comm) + "/" + c.handle);
+    DropParse p = parse_drop_file(DropKind::door32, door32_with(c.comm, c.handle));
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.facts.handle, c.fd);
+    EXPECT_EQ(p.facts.handle_problem, c.problem);
+  }
+}
+
+// The files the Linux hosts write, byte for byte: CR LF or LF only alike.
+TEST(DropFile, TheLinuxHostsOwnFilesParse) {
+  auto fixture = [](const std::string& name) {
+    std::ifstream in(std::string(WN_SOURCE_DIR) + "/tests/fixtures/hosts/" + name,
+                     std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    const char* file;
+    DropKind kind;
+    CommType comm;
+    const char* name;
+    const char* baud;
+    const char* city;
+    int32_t node;
+  };
+  const std::vector<Case> cases = {
+      {"enigma-door32.sys", DropKind::door32, CommType::telnet, "Alice Archer", "115200", "", 1},
+      {"synchronet-native-door32.sys", DropKind::door32, CommType::telnet, "Betty Brown", "38400",
+       "", 1},
+      {"synchronet-intercept-door32.sys", DropKind::door32, CommType::local, "Carl Cole", "38400",
+       "", 1},
+      {"enigma-DOOR.SYS", DropKind::door_sys, CommType::serial, "Bob Baker", "57600", "Testville",
+       1},
+      {"synchronet-DOOR.SYS", DropKind::door_sys, CommType::serial, "Betty Brown", "38400",
+       "Shelbyville, IL", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = fixture(c.file);
+    ASSERT_FALSE(bytes.empty());
+    DropParse p = parse_drop_file(c.kind, bytes);
+    ASSERT_TRUE(p.ok()) << p.error_line << " " << p.error;
+    EXPECT_EQ(p.facts.comm, c.comm);
+    EXPECT_EQ(p.facts.real_name, c.name);
+    EXPECT_EQ(p.facts.baud, c.baud);
+    EXPECT_EQ(p.facts.city, c.city);
+    EXPECT_EQ(p.facts.node, c.node);
   }
 }
 

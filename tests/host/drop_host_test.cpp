@@ -26,7 +26,10 @@ TEST(DropHost, TheCallersLineComesFromComdevElseTheFile) {
     bool local;
   };
   const std::vector<Case> cases = {
-      {"door32 telnet", DropKind::door32, CommType::telnet, "", "telnet:5", 1, false},
+      // The host does the socket's telnet: bytes as they are.
+      {"door32 telnet", DropKind::door32, CommType::telnet, "", "fd:5", 1, false},
+      {"door32 raw telnet, COMDEV", DropKind::door32, CommType::telnet, "telnet:5", "telnet:5", 1,
+       false},
       {"door32 serial", DropKind::door32, CommType::serial, "", "fd:5", 1, false},
       {"door32 local", DropKind::door32, CommType::local, "", "", 0, true},
       {"door32 local, COMDEV", DropKind::door32, CommType::local, "stdio", "stdio", 1, false},

@@ -108,5 +108,56 @@ TEST(NetworkMount, FuseFileSystemsByTheirLocks) {
   ASSERT_EQ(other.problems.size(), 1u);
 }
 
+// Which mounts are shared storage, by the one function the call and the
+// check both ask; a file system that sends locks is named for itself.
+TEST(NetworkMount, SharedStorageIsDecidedByTheMountsType) {
+  struct Case {
+    const char* type;
+    const char* source;
+    const char* shared;  // the name, "" for storage of this machine alone
+  } cases[] = {
+      {"ceph", "10.0.0.1:6789:/bbs", "CephFS"},
+      {"fuse.ceph-fuse", "ceph-fuse", "CephFS"},
+      {"fuse.mfs", "mfsmaster:9421", "MooseFS"},
+      {"fuse.glusterfs", "fs1:/bbs", "GlusterFS"},
+      {"nfs4", "fs1:/bbs", "NFS"},
+      {"smb3", "//fs1/bbs", "SMB/CIFS"},
+      {"fuse.sshfs", "me@fs1:/bbs", "FUSE (sshfs)"},
+      {"9p", "hostshare", "network file system (9p)"},
+      {"fuseblk", "/dev/sdb1", ""},  // a local disk through FUSE
+      {"ext4", "/dev/sda1", ""},
+      {"tmpfs", "tmpfs", ""},
+  };
+  test::ScratchDir dir;
+  const std::string table = dir.path() + "/mountinfo";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::ofstream(table) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                         << "2 1 0:40 / " << dir.path() << "/bbs rw - " << c.type << " " << c.source
+                         << " rw\n";
+    EXPECT_EQ(shared_file_system(dir.path() + "/bbs/DOOR/WALLNOTE.DAT", table), c.shared);
+    EXPECT_EQ(network_mount_of(dir.path() + "/bbs/DOOR/WALLNOTE.DAT", table).type, c.shared);
+    EXPECT_EQ(shared_file_system(dir.path() + "/elsewhere", table), "");
+  }
+}
+
+// What the door needs of CephFS it has by itself; of MooseFS it names the
+// client's cache times, which no mount table shows.
+TEST(NetworkMount, CephAndMooseFindings) {
+  test::ScratchDir dir;
+  const std::string table = dir.path() + "/mountinfo";
+  std::ofstream(table) << "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                       << "2 1 0:40 / " << dir.path() << "/c rw - ceph 10.0.0.1:/ rw,name=bbs\n"
+                       << "3 1 0:41 / " << dir.path() << "/m rw - fuse.mfs mfsmaster:9421 rw\n";
+  const MountFinding ceph = network_mount_of(dir.path() + "/c/WALLNOTE.DAT", table);
+  EXPECT_TRUE(ceph.problems.empty());
+  EXPECT_TRUE(ceph.faults.empty());
+  EXPECT_NE(ceph.fits.find("metadata server"), std::string::npos) << ceph.fits;
+  const MountFinding moose = network_mount_of(dir.path() + "/m/WALLNOTE.DAT", table);
+  EXPECT_TRUE(moose.faults.empty());
+  ASSERT_EQ(moose.problems.size(), 1u);
+  EXPECT_NE(moose.problems[0].find("mfsattrcacheto"), std::string::npos) << moose.problems[0];
+}
+
 }  // namespace
 }  // namespace wn::platform

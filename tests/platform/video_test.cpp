@@ -66,6 +66,44 @@ TEST(Screen, ClearsUseTheCurrentAttribute) {
   EXPECT_EQ(s.cell(80, 2), (Cell{' ', 0x70}));
 }
 
+// Without its picture a screen moves its cursor, scrolls and rings as one
+// with it does, and its cells stay blank; attaching keeps them again.
+TEST(Screen, WithoutThePictureTheCursorAndBellsAreKept) {
+  const std::string streams[] = {
+      "plain\r\nlines\r\n",
+      std::string(200, 'w') + "\bx\a",
+      "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nbottom",
+      "\r\b\b" + std::string(79, 'a') + "\a\a" + std::string(3, 'b'),
+  };
+  for (const std::string& stream : streams) {
+    SCOPED_TRACE(stream);
+    Screen kept, bare;
+    bare.keep_picture(false);
+    for (Screen* s : {&kept, &bare}) {
+      s->set_window(3, 20);
+      s->move_cursor(70, 19);
+      s->set_attribute(0x1E);
+      s->write(stream);
+      s->put_cell(1, 25, {'x', 0x70});
+      s->clear_to_eol();
+    }
+    EXPECT_EQ(bare.cursor_column(), kept.cursor_column());
+    EXPECT_EQ(bare.cursor_row(), kept.cursor_row());
+    EXPECT_EQ(bare.bell_count(), kept.bell_count());
+    EXPECT_EQ(bare.attribute(), kept.attribute());
+    for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(bare.row_trimmed(r), "") << "row " << r;
+    bare.clear_window();
+    kept.clear_window();
+    EXPECT_EQ(bare.cursor_row(), kept.cursor_row());
+  }
+  Screen s;
+  s.keep_picture(false);
+  s.write("lost");
+  s.keep_picture(true);
+  s.write("kept");
+  EXPECT_EQ(s.row_trimmed(1), "    kept");
+}
+
 // Everything a child painting on its own pseudo-terminal showed there.
 std::string painted_by_child(void (*paint_lines)(Screen&)) {
   winsize size{};

@@ -73,7 +73,7 @@ TEST_F(DoorStartTest, FewerThanTwoWordsShowTheUsageAndStop) {
   std::string s = screen();
   EXPECT_NE(
       s.find(
-          "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n"),
+          "Usage:   WALLNOTE CONFIG_FILE SYSTEM_DIR [MODE] [LOCAL]\n         WALLNOTE CONFIG_FILE DROP_FILE [LOCAL]\nExample: WALLNOTE WALLNOTE.CNF D:\\PCB2 LOCAL\n"),
       std::string::npos)
       << s;
   EXPECT_NE(door_err().find("\r\n Error:  Invalid command parameters\r\n"), std::string::npos)

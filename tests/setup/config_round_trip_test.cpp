@@ -23,13 +23,14 @@ namespace {
 TEST(ConfigRoundTrip, TheDoorReadsEveryFieldWallsetWrote) {
   wn::test::SampleBbs bbs;
   wn::test::InDirectory cwd(bbs.door_dir());
-  // Typed in lower case, as the example suggests; the door opens
-  // WALLNOTE.CNF and finds it all the same.
+  // Typed in lower case; the door opens WALLNOTE.CNF and finds it all the
+  // same. The board's record is there already: every answer replaces its
+  // setting.
   {
     std::ofstream(bbs.path("answers"), std::ios::binary) << test::lines({"n",
                                                                          "wallnote.cnf",
                                                                          "Round Trip BBS",
-                                                                         "-7",
+                                                                         "7",
                                                                          "12",
                                                                          "y",
                                                                          "3",
@@ -71,7 +72,7 @@ TEST(ConfigRoundTrip, TheDoorReadsEveryFieldWallsetWrote) {
   }
 
   const DoorConfig& c = d->app.config;
-  EXPECT_EQ(c.min_security(), -7);
+  EXPECT_EQ(c.min_security(), 7);
   EXPECT_EQ(c.bbs_name(), "Round Trip BBS");
   EXPECT_EQ(c.header_type(), 3);
   EXPECT_TRUE(c.force_graphics());

@@ -23,19 +23,19 @@ using test::Scratch;
 namespace fs = std::filesystem;
 
 // Every question answered yes, with an empty line and trailing words at a
-// number question, a negative and an oversized number.
+// number question, a hexadecimal number and each range's ends.
 std::string all_yes(const std::string& file) {
   return lines({"n",
                 file,
                 "The Test BBS",
                 "",
                 "10 more words",
-                "-3",
+                "$FF",
                 "y",
                 "2",
                 "Yes",
                 "16",
-                "70000",
+                "546",
                 "y",
                 "20",
                 "n",
@@ -83,12 +83,12 @@ TEST(SetupDialogue, EveryAnswerLandsWhereTheDoorReadsIt) {
   EXPECT_EQ(b[271], 1);                               // show_callers
   EXPECT_EQ(b[272], 1);                               // make_bulletin
   EXPECT_EQ(get_pstring(b, 274, 255), "c:\\pcb\\gen\\blt15.");
-  EXPECT_EQ(get_u16(b, 788), 4464);    // entry_minutes: 70000's low 16 bits
-  EXPECT_EQ(b[790], 1);                // show_new_users
-  EXPECT_EQ(get_i16(b, 791), 20);      // new_user_list_security
-  EXPECT_EQ(get_u16(b, 793), 0xFFFD);  // new_user_security: -3
-  EXPECT_EQ(b[1051], 0);               // ask_unvalidated
-  EXPECT_EQ(b[1052], 1);               // show_wall
+  EXPECT_EQ(get_i16(b, 788), 546);  // entry_minutes
+  EXPECT_EQ(b[790], 1);             // show_new_users
+  EXPECT_EQ(get_i16(b, 791), 20);   // new_user_list_security
+  EXPECT_EQ(get_i16(b, 793), 255);  // new_user_security
+  EXPECT_EQ(b[1051], 0);            // ask_unvalidated
+  EXPECT_EQ(b[1052], 1);            // show_wall
   EXPECT_EQ(get_pstring(b, 1053, 255), "Gone fishing");
   EXPECT_EQ(get_pstring(b, 1309, 255), "At the keyboard");
   EXPECT_EQ(b[1565], 1);           // pause_after_lists
@@ -111,7 +111,7 @@ TEST(SetupDialogue, AsksEachQuestionInItsForm) {
   // Lines starting with "~" are patterns: the texts of our own choosing.
   const std::vector<std::string> expected = {
       "Use custom font? [Y/N]: n",
-      "Enter name of config file to create (ex. Wallnote.cnf) ",
+      "Enter name of config file to create (the door reads WALLNOTE.CNF) ",
       "> " + file,
       "Enter your BBS name. ",
       "> The Test BBS",
@@ -119,7 +119,7 @@ TEST(SetupDialogue, AsksEachQuestionInItsForm) {
       "> ",
       "10 more words",
       "Enter the new user security level. ",
-      "> -3",
+      "> $FF",
       "Turn on graphics for all callers? [Y/N]: y",
       "Enter header type to use (1,2,3,4) ",
       "> 2",
@@ -128,7 +128,7 @@ TEST(SetupDialogue, AsksEachQuestionInItsForm) {
       "> 16",
       "How many minutes would you like to add to user's time",
       "for entering a wallnote? (0 For None). ",
-      "> 70000",
+      "> 546",
       "Show new users waiting to be validated? [Y/N]: y",
       "Enter the security level to show new users to: 20",
       "Ask unvalidated users if they want to hang up or continue? [Y/N]: n",
@@ -218,16 +218,41 @@ TEST(SetupDialogue, NoSkipsTheFollowUpQuestionsAndLeavesTheirFieldsZero) {
   }
 }
 
-TEST(SetupDialogue, ABadNumberStopsWithRunTimeError106AndWritesNothing) {
-  for (const char* bad : {"12abc", "99999999999", "ten"}) {
+// In a script the lines after a wrong answer were meant for later
+// questions: the run stops at it, naming the question and what it allows.
+TEST(SetupDialogue, AScriptedAnswerNotAllowedStopsNamingTheQuestionAndWritesNothing) {
+  struct Case {
+    std::vector<std::string> answers;  // after the font and the file name
+    const char* question;
+    const char* allowed;
+  };
+  const Case cases[] = {
+      {{"BBS", "", "12abc"}, "Enter minimum security to use door.", "from 0 to 255"},
+      {{"BBS", "99999999999"}, "Enter minimum security to use door.", "from 0 to 255"},
+      {{"BBS", "10", "-3"}, "Enter the new user security level.", "from 0 to 255"},
+      {{"BBS", "10", "5", "y", "7"}, "Enter header type to use (1,2,3,4)", "from 1 to 4"},
+      {{"BBS", "10", "5", "y", "1", "y", "40"}, "show (ex. 16):", "from 0 to 39"},
+      {{"BBS", "10", "5", "y", "1", "y", "16", "70000"}, "(0 For None).", "from 0 to 546"},
+      {{"BBS", "10", "5", "y", "1", "n", "n", "n", "y", "9"}, "Stats Screen", "from 1 to 5"},
+      {{"BBS", "10", "5", "y", "1", "n", "n", "n", "n", "a", "h", "n", "y", "20"},
+       "last callers to show",
+       "from 1 to 19"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.question);
     Scratch dir;
     auto s = std::make_unique<SetupRun>();
     const std::string file = dir.file("WALLNOTE.CNF");
-    auto o = run_setup(*s, lines({"n", file, "BBS", "", bad, "5", "y"}));
-    EXPECT_EQ(o.exit_code, 106) << bad;
-    EXPECT_EQ(s->stop_message, "Runtime error 106") << bad;
-    EXPECT_EQ(o.transcript.find("new user security"), std::string::npos) << bad;
-    EXPECT_FALSE(fs::exists(file)) << bad;
+    std::string script = lines({"n", file});
+    for (const auto& a : c.answers) script += a + "\n";
+    auto o = run_setup(*s, script + lines({"5", "y", "y", "y"}));
+    EXPECT_EQ(o.exit_code, kBadAnswer);
+    EXPECT_NE(s->stop_message.find("\"" + c.answers.back() + "\""), std::string::npos)
+        << s->stop_message;
+    EXPECT_NE(s->stop_message.find(c.question), std::string::npos) << s->stop_message;
+    EXPECT_NE(s->stop_message.find(std::string("a number ") + c.allowed), std::string::npos)
+        << s->stop_message;
+    EXPECT_FALSE(fs::exists(file));
   }
 }
 
@@ -255,39 +280,87 @@ TEST(SetupDialogue, AnswersThatEndEarlyWriteNothing) {
   EXPECT_EQ(s->config.bulletin_file(), "c:\\pcb\\gen\\blt15.");
 }
 
-TEST(SetupDialogue, AnExistingFileIsReplacedByExactlyOneRecord) {
+// A record there is what the questions offer: Enter keeps each setting,
+// the settings behind a "no" included, and an answer changes only its own.
+TEST(SetupDialogue, AnExistingRecordIsChangedOneAnswerAtATime) {
   Scratch dir;
   const std::string file = dir.file("WALLNOTE.CNF");
-  { std::ofstream(file, std::ios::binary) << std::string(5000, 'x'); }
+  auto first = std::make_unique<SetupRun>();
+  ASSERT_EQ(run_setup(*first, all_yes(file)).exit_code, 0);
+  const std::string before = read_file(file);
+
+  // Typed in another case, the name still finds the record. Every yes/no
+  // question that has follow-ups is kept by Enter, so all of them come.
   auto s = std::make_unique<SetupRun>();
-  // Typed in another case, the name still finds the existing file.
-  ASSERT_EQ(run_setup(*s, all_no(dir.file("Wallnote.cnf"))).exit_code, 0);
-  std::string bytes = read_file(file);
-  ASSERT_EQ(bytes.size(), 1568u);
-  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), s->config.bytes().begin(),
-                         [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+  std::vector<std::string> keep(24, "");
+  keep[0] = "n";
+  keep[1] = dir.file("Wallnote.cnf");
+  keep[3] = "12";  // minimum security
+  std::string script;
+  for (const auto& a : keep) script += a + "\n";
+  auto o = run_setup(*s, script);
+  ASSERT_EQ(o.exit_code, 0) << o.transcript;
+  EXPECT_NE(o.transcript.find("Enter your BBS name. (now The Test BBS) \n> \n"), std::string::npos)
+      << o.transcript;
+  EXPECT_NE(o.transcript.find("Show wallnotes? [Y/N]: (now Y) \n"), std::string::npos);
+  EXPECT_NE(o.transcript.find("Enter Stats Screen type to use (1-5) (now 5) \n"),
+            std::string::npos);
+  std::string after = read_file(file);
+  ASSERT_EQ(after.size(), 1568u);
+  EXPECT_EQ(after[0], 12);
+  after[0] = before[0];
+  EXPECT_EQ(after, before);
   // Nothing else is left behind in the directory.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+// A file of that name that is not a record (the wall, typed by mistake) is
+// left alone; a script stops before the first question about the record.
+TEST(SetupDialogue, AFileThatIsNotARecordIsLeftAlone) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"WALLNOTE.DAT", "A note\r\nAnother note\r\n", "is the door's wall, 22 bytes"},
+      {"OTHER.CNF", std::string(5000, 'x'), "is a file, 5000 bytes"},
+      {"TEXT.CNF", std::string(1568, 'x'), "is a file, 1568 bytes"},
+  };
+  for (const Case& c : cases) {
+    Scratch dir;
+    { std::ofstream(dir.file(c.name), std::ios::binary) << c.contents; }
+    auto s = std::make_unique<SetupRun>();
+    auto o = run_setup(*s, all_no(dir.file(c.name)));
+    EXPECT_EQ(o.exit_code, kExitNotARecord) << c.name;
+    EXPECT_NE(s->stop_message.find(c.said), std::string::npos) << s->stop_message;
+    EXPECT_NE(s->stop_message.find(dir.file(c.name)), std::string::npos) << s->stop_message;
+    EXPECT_EQ(o.transcript.find("BBS name"), std::string::npos) << c.name;
+    EXPECT_EQ(read_file(dir.file(c.name)), c.contents) << c.name;
+  }
+}
+
+// Found when the name is given, before the record's questions, and said
+// with the file and its directory.
 TEST(SetupDialogue, AFileThatCannotBeCreatedStopsWithItsDosError) {
   Scratch dir;
   fs::create_directory(dir.file("sub"));
   struct Case {
     std::string name;
     int code;
+    std::string said;
   };
   const Case cases[] = {
-      {dir.file("missing/WALLNOTE.CNF"), 3},  // path not found
-      {dir.file("sub"), 5},                   // a directory: access denied
-      {"", 3},
+      {dir.file("missing/WALLNOTE.CNF"), 3, "there is no directory " + dir.file("missing")},
+      {dir.file("sub"), 5, "(" + dir.file("sub") + ") is a directory"},
+      {"", 3, "no file name was given"},
   };
   for (const Case& c : cases) {
     auto s = std::make_unique<SetupRun>();
     auto o = run_setup(*s, all_no(c.name));
     EXPECT_EQ(o.exit_code, c.code) << c.name;
-    EXPECT_EQ(s->stop_message, "Runtime error " + std::to_string(c.code)) << c.name;
-    EXPECT_EQ(o.transcript.find("End of Line."), std::string::npos) << c.name;
+    EXPECT_NE(s->stop_message.find(c.said), std::string::npos) << s->stop_message;
+    EXPECT_EQ(o.transcript.find("BBS name"), std::string::npos) << c.name;
   }
   EXPECT_FALSE(fs::exists(dir.file("missing")));
   EXPECT_TRUE(fs::is_empty(dir.file("sub")));
@@ -324,7 +397,8 @@ TEST(SetupDialogue, ScreenShowsEachPictureWithTheQuestionsBelowIt) {
   EXPECT_EQ(s->screen.cell(1, 1).ch, 0xDA);
   EXPECT_EQ(s->screen.cell(76, 3).ch, 0xD9);
   EXPECT_EQ(s->screen.row_trimmed(4), "");
-  EXPECT_EQ(s->screen.row_trimmed(5), "Enter name of config file to create (ex. Wallnote.cnf)");
+  EXPECT_EQ(s->screen.row_trimmed(5),
+            "Enter name of config file to create (the door reads WALLNOTE.CNF)");
   EXPECT_EQ(s->screen.cell(1, 5), (Cell{'E', 0x09}));
   EXPECT_EQ(s->screen.row_trimmed(6), "> " + file);
   EXPECT_EQ(s->screen.row_trimmed(8), "> The Test BBS");

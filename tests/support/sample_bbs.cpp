@@ -71,6 +71,17 @@ void SampleBbs::remove(const std::string& rel) const {
   fs::remove(path(rel), ec);
 }
 
+DoorConfig SampleBbs::door_config() const {
+  DoorConfig c;
+  const std::string bytes = read("DOOR/WALLNOTE.CNF");
+  std::copy_n(bytes.begin(), std::min(bytes.size(), DoorConfig::kSize), c.bytes().begin());
+  return c;
+}
+
+void SampleBbs::set_door_config(const DoorConfig& c) const {
+  write("DOOR/WALLNOTE.CNF", std::string(c.bytes().begin(), c.bytes().end()));
+}
+
 UserRecord SampleBbs::user(int n) const {
   UserRecord u;
   std::string all = read("PCB/MAIN/USERS");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/door_config.h"
 #include "host/door_file.h"
 #include "host/user_record.h"
 #include "tests/support/virtual_caller.h"
@@ -45,6 +46,9 @@ class SampleBbs {
 
   // The caller log (single node: PCB/MAIN/CALLER).
   std::string caller_log(const std::string& rel = "PCB/MAIN/CALLER") const { return read(rel); }
+  // The door's configuration record, DOOR/WALLNOTE.CNF, and it rewritten.
+  DoorConfig door_config() const;
+  void set_door_config(const DoorConfig& c) const;
   // Record n (from 1) of the user file.
   UserRecord user(int n) const;
   void set_user(int n, const UserRecord& u) const;

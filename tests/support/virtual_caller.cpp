@@ -281,6 +281,12 @@ void DoorProcess::start(VirtualCaller* caller, Options options) {
         dup2(door_fd, kDoorFd);
       }
     }
+    if (options.inherit_fd >= 0) {
+      if (options.inherit_fd == options.inherit_at)
+        fcntl(options.inherit_at, F_SETFD, 0);
+      else
+        dup2(options.inherit_fd, options.inherit_at);
+    }
     if (!options.faketime.empty()) {
       execvpe(argv[0], argv.data(), envp.data());
     } else {

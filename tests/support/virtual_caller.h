@@ -134,6 +134,11 @@ class DoorProcess {
     // its standard input, output and error: the sysop's console, while the
     // caller stays on the line. Empty: none (or the caller's, above).
     std::string sysop_terminal;
+    // A descriptor of the test's the door inherits at `inherit_at` (a
+    // host's socket at the number its drop file gives); -1: none. The
+    // test closes its own copy.
+    int inherit_fd = -1;
+    int inherit_at = 3;
   };
 
   // Starts the door on `caller`'s line and releases the test's copy of the

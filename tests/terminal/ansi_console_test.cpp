@@ -112,22 +112,52 @@ const GoldenCase kGolden[] = {
      true},
 };
 
+// The screen a golden case leaves; without the picture its cells are blank.
+void expect_golden(const Console& c, const GoldenCase& g, bool picture = true) {
+  for (int r = 1; r <= 23; ++r) {
+    std::string want = picture && static_cast<size_t>(r) <= g.rows.size()
+                           ? g.rows[static_cast<size_t>(r - 1)]
+                           : "";
+    EXPECT_EQ(c.screen.row_trimmed(r), want) << "row " << r;
+  }
+  EXPECT_EQ(c.screen.cursor_column(), g.column);
+  EXPECT_EQ(c.screen.cursor_row(), g.row);
+  EXPECT_EQ(c.screen.attribute(), g.attribute);
+  EXPECT_EQ(c.moved, g.moved);
+  EXPECT_FALSE(c.con.in_sequence());
+  if (picture) {
+    EXPECT_EQ(c.screen.row_text(24), std::string(80, '='));
+  }
+}
+
 TEST(AnsiConsole, GoldenScreens) {
   for (const GoldenCase& g : kGolden) {
     SCOPED_TRACE(g.name);
     Console c;
     for (const std::string& w : g.writes) c.write(w);
-    for (int r = 1; r <= 23; ++r) {
-      std::string want =
-          static_cast<size_t>(r) <= g.rows.size() ? g.rows[static_cast<size_t>(r - 1)] : "";
-      EXPECT_EQ(c.screen.row_trimmed(r), want) << "row " << r;
+    expect_golden(c, g);
+  }
+}
+
+// A sequence that one write holds whole is read at once, one that a write
+// ends inside byte by byte: both give the golden screen, wherever the
+// writes split. Without its picture the screen keeps the same cursor and
+// attribute, and blank cells.
+TEST(AnsiConsole, GoldenScreensWhereverTheWritesSplitAndWithoutThePicture) {
+  for (const GoldenCase& g : kGolden) {
+    std::string all;
+    for (const std::string& w : g.writes) all += w;
+    for (size_t cut = 0; cut <= all.size(); ++cut) {
+      for (bool picture : {true, false}) {
+        SCOPED_TRACE(std::string(g.name) + ", split at " + std::to_string(cut) +
+                     (picture ? "" : ", no picture"));
+        Console c;
+        c.screen.keep_picture(picture);
+        c.write(all.substr(0, cut));
+        c.write(all.substr(cut));
+        expect_golden(c, g, picture);
+      }
     }
-    EXPECT_EQ(c.screen.cursor_column(), g.column);
-    EXPECT_EQ(c.screen.cursor_row(), g.row);
-    EXPECT_EQ(c.screen.attribute(), g.attribute);
-    EXPECT_EQ(c.moved, g.moved);
-    EXPECT_FALSE(c.con.in_sequence());
-    EXPECT_EQ(c.screen.row_text(24), std::string(80, '='));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -63,6 +64,55 @@ TEST_F(Output, DisplayTextExpandsAndReachesBothScreens) {
   // send_text passes macros and codes unchanged.
   send_line(*d, "@X0FHi @USER@");
   expect_received("@X0FHi @USER@\r\n");
+}
+
+// A gathered line sends what its pieces one by one send, in their order:
+// plain colour codes gathered, a macro that acts (@BEEP@, @X00 reading the
+// screen), a leading CR or BEL, the trace and the 255 limit through
+// display_text and send_raw themselves.
+TEST_F(Output, AGatheredLineSendsWhatItsPiecesSendOneByOne) {
+  struct Piece {
+    bool display;
+    std::string text;
+  };
+  const std::vector<std::vector<Piece>> lines = {
+      {{true, " @X08[@X0F12@X08]"}, {false, "Joe Smith"}, {true, " @X05from "}, {true, "."}},
+      {{true, "a@BEEP@b"}, {false, "\a bell first"}, {true, "@X00x@X1Fy@XFFz"}},
+      {{false, "abc"}, {false, "\rback"}, {true, "$NAME$ and @USER@"}},
+      {{false, std::string(200, 'x')}, {true, std::string(100, 'y')}, {false, "tail"}},
+  };
+  for (bool trace : {false, true}) {
+    for (const auto& pieces : lines) {
+      SCOPED_TRACE(pieces.front().text + (trace ? ", traced" : ""));
+      d->out.trace_translation = trace;
+      std::string sent[2], current[2], colour[2];
+      int column[2], bells[2];
+      for (int gathered : {0, 1}) {
+        d->screen.move_cursor(1, 1);
+        d->out.current_line.clear();
+        const int bells_before = d->screen.bell_count();
+        GatheredLine g(*d);
+        for (const Piece& p : pieces) {
+          if (gathered)
+            p.display ? g.display(p.text) : g.raw(p.text);
+          else
+            p.display ? display_text(*d, p.text) : send_raw(*d, p.text);
+        }
+        g.send();
+        drain_output(*d);
+        sent[gathered] = line.take_sent();
+        current[gathered] = d->out.current_line;
+        colour[gathered] = d->out.current_colour;
+        column[gathered] = d->screen.cursor_column();
+        bells[gathered] = d->screen.bell_count() - bells_before;
+      }
+      EXPECT_EQ(sent[1], sent[0]);
+      EXPECT_EQ(current[1], current[0]);
+      EXPECT_EQ(colour[1], colour[0]);
+      EXPECT_EQ(column[1], column[0]);
+      EXPECT_EQ(bells[1], bells[0]);
+    }
+  }
 }
 
 TEST_F(Output, WaitMakesTheCallerPressEnterBeforeTheLineAppears) {
@@ -212,12 +262,14 @@ TEST_F(Output, EraseInputLine) {
   expect_received("Name? Joe\r\x1b[K\x1b[0m");
 }
 
-TEST_F(Output, TraceOfLongerStringsWhenProtrnsIsOn) {
+TEST_F(Output, TraceOfLongerStringsWhenProtrnsWasOnAtStart) {
   {
     test::EnvSetting protrns("PROTRNS", "ON");
-    send_text(*d, "ab");
-    send_text(*d, "abc");
+    read_debug_switch(*d);
   }
+  send_text(*d, "ab");
+  send_text(*d, "abc");  // still on: the setting was read at start
+  read_debug_switch(*d);
   send_text(*d, "xyz");
   expect_received("ab{abc}\r\nabcxyz");
 }
