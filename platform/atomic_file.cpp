@@ -6,13 +6,13 @@
 #include "platform/shared_names.h"
 
 #include <poll.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +21,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
+#include <thread>
 
 namespace wn::platform {
 namespace {
@@ -36,10 +38,8 @@ constexpr int kPauseMs = 20;
 // How long a node whose call has ended still waits for a lock: the host's
 // word ends it within a second.
 constexpr int kGraceAfterTheCallMs = 600;
-// How often a blocked lock looks up (locally), and the longest pause
-// between tries on shared storage.
+// How often a wait for a lock looks at the call and the clock.
 constexpr int kTickMs = 100;
-constexpr int kPollCapMs = 25;
 // Leftovers are looked for at every save locally, at every 16th on shared
 // storage, where reading a directory is a round trip.
 constexpr uint64_t kCleanEvery = 16;
@@ -114,34 +114,43 @@ std::string lock_holder(const struct stat& locked) {
 
 AtomicFile* open_replacements = nullptr;
 
-// The hang-up handlers restart an interrupted call, so a blocking flock
-// is cut by a timer of this thread's own, whose signal does not.
-int lock_blocking_for(int fd, int ms) {
-  static const bool caught = [] {
-    struct sigaction sa {};
-    sa.sa_handler = [](int) {};
-    sigemptyset(&sa.sa_mask);
-    return ::sigaction(SIGALRM, &sa, nullptr) == 0;
-  }();
-  sigevent ev{};
-  ev.sigev_notify = SIGEV_THREAD_ID;
-  ev.sigev_signo = SIGALRM;
-  ev._sigev_un._tid = ::gettid();
-  timer_t timer{};
-  if (!caught || ::timer_create(CLOCK_MONOTONIC, &ev, &timer) != 0) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    ::poll(nullptr, 0, ms);
-    errno = EINTR;
-    return -1;
+// A blocking flock in a thread of its own, so that the caller looks up
+// every kTickMs (and at a hang-up signal) and may give up, whatever the
+// file system does with a signal during a lock; the release of the lock
+// wakes the thread at once. A thread given up on holds a descriptor of its
+// own: its lock, when it comes, goes as it closes that.
+int lock_in_a_thread(int fd, const std::function<bool()>& give_up) {
+  struct Waiter {
+    int fd = -1;
+    int done[2] = {-1, -1};
+    std::atomic<int> result{0};
+    ~Waiter() {
+      for (int p : done)
+        if (p >= 0) ::close(p);
+    }
+  };
+  auto w = std::make_shared<Waiter>();
+  w->fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (w->fd < 0 || ::pipe2(w->done, O_CLOEXEC) != 0) {
+    if (w->fd >= 0) ::close(w->fd);
+    return errno;
   }
-  const timespec every{ms / 1000, (ms % 1000) * 1000000L};
-  const itimerspec when{every, every};  // again, should the first come too soon
-  ::timer_settime(timer, 0, &when, nullptr);
-  const int r = ::flock(fd, LOCK_EX);
-  const int e = errno;
-  ::timer_delete(timer);  // a signal still due is taken here, harmlessly
-  errno = e;
-  return r;
+  std::thread([w] {
+    int r;
+    do r = ::flock(w->fd, LOCK_EX);
+    while (r < 0 && errno == EINTR);
+    w->result = r == 0 ? 0 : errno;
+    ::close(w->fd);
+    const char c = 'x';
+    if (::write(w->done[1], &c, 1) < 0) {
+    }
+  }).detach();
+  for (;;) {
+    pollfd wait[2] = {{w->done[0], POLLIN, 0}, {hangup_wake_fd(), POLLIN, 0}};
+    ::poll(wait, wait[1].fd >= 0 ? 2 : 1, kTickMs);
+    if (wait[0].revents) return w->result;
+    if (give_up()) return EINTR;
+  }
 }
 
 }  // namespace
@@ -150,7 +159,7 @@ FileCalls FileCalls::os() {
   return {
       .open = [](const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); },
       .flock = [](int fd, int operation) { return ::flock(fd, operation); },
-      .lock_for = lock_blocking_for,
+      .lock_waiting = lock_in_a_thread,
       .fstat = [](int fd, struct stat* st) { return ::fstat(fd, st); },
       .stat = [](const char* path, struct stat* st) { return ::stat(path, st); },
       .read_at = [](int fd, char* bytes, size_t n, long long offset) -> long {
@@ -333,32 +342,29 @@ int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
 // Step 2: 0 once held; kCallEnded, kLockWaitOver, a DOS code, or -1 for a
 // file that went (ESTALE, ENOENT): look again.
 int AtomicFile::wait_for_lock(int fd, const std::string& shown, long long start) {
-  int slice = 1;
+  if (calls_.flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+  const auto looked_again = [](int e) { return e == ESTALE || e == ENOENT ? -1 : dos_code(e); };
+  if (errno != EWOULDBLOCK) return looked_again(errno);
+  int gave_up = 0;
   long long given_up_at = -1;
-  for (;;) {
-    const int r = shared_ ? calls_.flock(fd, LOCK_EX | LOCK_NB) : calls_.lock_for(fd, kTickMs);
-    if (r == 0) return 0;
-    const int e = errno;
-    if (e == ESTALE || e == ENOENT) return -1;
-    if (e != EWOULDBLOCK && e != EINTR) return dos_code(e);
+  const int e = calls_.lock_waiting(fd, [&] {
     // A call that ended still saves what a moment's wait allows (nodes
     // whose callers all hung up at once queue for the caller list).
     if (call_over_ && call_over_()) {
       if (given_up_at < 0) given_up_at = calls_.now_ms() + kGraceAfterTheCallMs;
-      if (calls_.now_ms() >= given_up_at) return kCallEnded;
+      if (calls_.now_ms() >= given_up_at) gave_up = kCallEnded;
     }
-    if (calls_.now_ms() - start >= kLockWaitSeconds * 1000LL) {
+    if (!gave_up && calls_.now_ms() - start >= kLockWaitSeconds * 1000LL) {
       struct stat st {};
       const std::string holder = calls_.fstat(fd, &st) == 0 ? lock_holder(st) : "";
       reason_ = shown + " was locked by " + (holder.empty() ? "another process" : holder) +
                 " for " + std::to_string(kLockWaitSeconds) + " seconds";
-      return kLockWaitOver;
+      gave_up = kLockWaitOver;
     }
-    if (shared_) {
-      calls_.pause(slice);
-      slice = std::min(slice * 2, kPollCapMs);
-    }
-  }
+    return gave_up != 0;
+  });
+  if (e == 0) return 0;
+  return e == EINTR && gave_up ? gave_up : looked_again(e);
 }
 
 bool AtomicFile::lock_still_named() const {

@@ -26,13 +26,13 @@
 //     1a. NAME's own lock instead: open NAME, flock it, then the name must
 //     still lead to the locked file, else again. NAME is then only ever
 //     rewritten in place, so its inode, and the lock on it, stay.
-//  2. flock(LOCK_EX): locally a blocking one that a timer of the thread
-//     interrupts every 100 ms; on shared storage LOCK_NB, tried again
-//     after 1, 2, 4 ... 25 ms (a blocked lock there may not heed a
-//     signal). At each look the wait ends if the call ended (the host's
-//     SIGHUP or SIGTERM, a lost carrier: call_over) more than a moment
-//     ago, and after kLockWaitSeconds, a stop naming the holder where
-//     /proc/locks tells.
+//  2. flock(LOCK_EX|LOCK_NB); while another holds it, a blocking flock in
+//     a thread of its own (the release wakes it at once, and a file system
+//     that ignores signals during a lock cannot hold the node), looked at
+//     every 100 ms and at a hang-up signal: the wait ends once the call has
+//     ended (the host's SIGHUP or SIGTERM, a lost carrier: call_over) for
+//     more than a moment, and after kLockWaitSeconds, a stop naming the
+//     holder where /proc/locks tells.
 //  3. The locked descriptor is compared with the name (fstat, stat): a lock
 //     file removed or replaced meanwhile is no lock; back to 1.
 //  4. Shared storage: the record, read through the locked descriptor past
@@ -143,9 +143,10 @@ namespace wn::platform {
 struct FileCalls {
   std::function<int(const char* path, int flags, mode_t mode)> open;
   std::function<int(int fd, int operation)> flock;
-  // flock(LOCK_EX) that gives up (EINTR) after about `ms`: the wait on
-  // storage that is not shared, woken by the release at once.
-  std::function<int(int fd, int ms)> lock_for;
+  // flock(LOCK_EX) of a lock another holds: 0 once held, else the errno;
+  // EINTR as soon as `give_up` (asked every 100 ms and at a hang-up
+  // signal) says so.
+  std::function<int(int fd, const std::function<bool()>& give_up)> lock_waiting;
   std::function<int(int fd, struct stat* st)> fstat;
   std::function<int(const char* path, struct stat* st)> stat;
   std::function<long(int fd, char* bytes, size_t n, long long offset)> read_at;

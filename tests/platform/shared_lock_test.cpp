@@ -38,6 +38,15 @@ struct SharedDir {
     calls.now_ms = [this] { return now; };
     calls.pause = [this](int ms) { now += ms; };
     calls.drop_cache = [this](int) { ++dropped; };
+    // A wait for a held lock by the set clock.
+    calls.lock_waiting = [this](int fd, const std::function<bool()>& give_up) {
+      for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+        if (errno != EWOULDBLOCK) return errno;
+        if (give_up()) return EINTR;
+        now += 100;
+      }
+    };
   }
   std::string at(const std::string& rel) const { return dir.path() + "/" + rel; }
   // The version names beside WALL.DAT.
