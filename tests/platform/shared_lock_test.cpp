@@ -15,10 +15,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/atomic_file.h"
 #include "tests/support/lock_holder.h"
@@ -440,6 +442,26 @@ TEST(SharedLock, AStopAbandonsEveryOpenReplacement) {
   EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   ::close(fd);
   EXPECT_EQ(read_file("WALL.DAT"), "wall\n");
+}
+
+// The system's wait for a held lock: it ends when asked to, and the wait
+// given up on keeps nothing locked once the holder lets go.
+TEST(SharedLock, TheWaitInAThreadGivesUpAndLetsGo) {
+  test::ScratchDir dir;
+  const std::string file = dir.path() + "/.WALL.DAT.lock";
+  const FileCalls calls = FileCalls::os();
+  auto fd_of = [&] { return ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666); };
+  test::LockHolder holder(file);
+  int asked = 0;
+  const int fd = fd_of();
+  EXPECT_EQ(calls.lock_waiting(fd, [&] { return ++asked == 3; }), EINTR);
+  ::close(fd);
+  holder.release();
+  // The thread given up on gets the lock now, and lets go of it.
+  const int again = fd_of();
+  int looks = 0;  // five seconds, then a failure rather than a hang
+  EXPECT_EQ(calls.lock_waiting(again, [&] { return ++looks > 50; }), 0);
+  ::close(again);
 }
 
 }  // namespace
