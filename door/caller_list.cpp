@@ -240,29 +240,44 @@ void save_caller_list(Door& d, bool make_bulletin) {
 
 }  // namespace
 
-bool read_caller_list(UtilContext& d, CallerList& list) {
-  if (!dos_file_opens_unless_missing(d, kCallerListFileName)) return false;
-  d.util.current_file_name = kCallerListFileName;
-  int handle = -1;
-  if (int e = platform::file_open(kCallerListFileName, platform::DosAccess::read, handle))
-    file_fault_exit(d, e, kCallerListFileName, {});
+namespace {
+
+enum class ListFile { missing, empty, whole };
+
+ListFile read_list_file(UtilContext& d, CallerList& list) {
   size_t got = 0;
-  int e = platform::file_read(handle, list.bytes(), got);
-  platform::file_close(handle);
-  if (e) file_fault_exit(d, kRuntimeReadError, kCallerListFileName, {});
-  if (got == list.bytes().size()) return true;
+  // Read again whole if another node's save replaced it meanwhile.
+  const int e = dos_read_replaced_file(d, kCallerListFileName, [&](const auto& read) {
+    std::span<uint8_t> bytes = list.bytes();
+    got = 0;
+    while (got < bytes.size()) {
+      const long n = read(reinterpret_cast<char*>(bytes.data()) + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+  });
+  if (e == platform::kDosFileNotFound) return ListFile::missing;
+  if (e) file_fault_exit(d, e, kCallerListFileName, {});
+  if (got == list.bytes().size()) return ListFile::whole;
   // No run has saved into an empty file yet (or the one that made it
   // stopped first): a fresh list, as for a missing one.
   if (got > 0) not_a_list(d, static_cast<long>(got));
-  return false;
+  return ListFile::empty;
+}
+
+}  // namespace
+
+bool read_caller_list(UtilContext& d, CallerList& list) {
+  return read_list_file(d, list) == ListFile::whole;
 }
 
 void open_caller_list(Door& d) {
   CallerList& list = d.app.callers.list;
   d.app.callers.loaded = true;
-  if (dos_file_opens_unless_missing(d, kCallerListFileName)) {
-    if (!read_caller_list(d, list)) seed_list(d, list);
-    return;
+  switch (read_list_file(d, list)) {
+    case ListFile::whole: return;
+    case ListFile::empty: seed_list(d, list); return;
+    case ListFile::missing: break;
   }
   // Created empty under the lock, unless another node made it meanwhile.
   dos_rewrite_file(d, kCallerListFileName, RewriteReports::opening_only,

@@ -47,9 +47,8 @@ void main_sequence(Door& d, const std::vector<std::string>& args) {
     display_wall(d);
     if (ask_add_wallnote(d)) {
       const bool typed = enter_wallnote(d);
-      save_wall(d);
       // Said only once the note is on the wall.
-      if (typed) wallnote_added(d);
+      if (save_wall(d) && typed) wallnote_added(d);
     }
   }
 

@@ -128,7 +128,8 @@ class SetupCheck {
   bool readable(std::string_view what, std::string_view dos_name, Verdict missing = Verdict::fault,
                 bool say_ok = true);
   // A file the door rewrites whole (platform/atomic_file), and its mount.
-  void rewritable(std::string_view what, std::string_view dos_name, bool freezable = false);
+  void rewritable(std::string_view what, std::string_view dos_name, bool freezable = false,
+                  bool beside = true);
   // A file the door appends lines to (created when missing). `lost`: a
   // call goes on without the lines when it cannot (a warning saying what
   // is lost), else it stops (a fault).
@@ -222,7 +223,8 @@ void SetupCheck::mount_of(std::string_view what, const std::string& path) {
   for (const std::string& problem : m.problems) add(Verdict::warning, what, on, problem);
 }
 
-void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bool freezable) {
+void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bool freezable,
+                            bool beside) {
   const platform::ResolvedPath r = platform::resolve_dos_path(dos_name);
   if (r.error) {
     const platform::NameProblem p = platform::explain_dos_name(dos_name);
@@ -237,7 +239,9 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
     return;
   }
   using platform::ReplaceWay;
-  switch (platform::replace_way(r.path)) {
+  // The call's own decision (platform/atomic_file), its words with it.
+  const platform::ReplacePlan plan = platform::replace_way(r.path, beside);
+  switch (plan.way) {
     case ReplaceWay::crash_proof:
       add(Verdict::ok, what, shown,
           "OK, rewritten crash-proof (a temporary file beside it, renamed over it)");
@@ -245,15 +249,13 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
     case ReplaceWay::in_place:
       if (!platform::network_mount_of(r.path, mount_table_).type.empty()) {
         add(Verdict::fault, what, shown,
-            "rewritten in place on shared storage, as the door may not create files in " + dir +
-                ": another machine may read what this one has replaced and lose notes; let the "
-                "door's user create files there");
+            plan.reason +
+                ", on shared storage: another machine may read what this one has "
+                "replaced and lose notes");
         break;
       }
       add(Verdict::ok, what, shown,
-          "OK, rewritten in place, as the door may not create files in " + dir +
-              " (a door killed while writing leaves it torn; let the door's user create files "
-              "there for the crash-proof way)");
+          "OK, " + plan.reason + " (a door killed while writing leaves it torn)");
       break;
     case ReplaceWay::read_only:
       if (freezable) {
@@ -271,6 +273,11 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
       add(Verdict::fault, what, shown,
           "the door's user may write neither it nor a new file in " + dir +
               ", and the door stops when it saves it: " + platform::write_advice(r.path));
+      break;
+    case ReplaceWay::unchangeable:
+    case ReplaceWay::not_a_file:
+    case ReplaceWay::no_lock_file:
+      add(Verdict::fault, what, shown, plan.reason + ", and the door stops when it saves it");
       break;
     case ReplaceWay::no_directory:
       add(Verdict::fault, what, shown, "there is no directory " + dir);
@@ -381,7 +388,7 @@ void SetupCheck::host_tree() {
         add(Verdict::ok, "PCBOARD.SYS", where(h.door_sys_name),
             "OK, the caller " + trimmed_field(h.door_file.full_name()));
       h.local_connection = h.door_file.connect_speed().starts_with('L');
-      rewritable("PCBOARD.SYS", h.door_sys_name);
+      rewritable("PCBOARD.SYS", h.door_sys_name, false, false);
     }
   } else {
     make_local_door_file(d_->clock, d_->host);

@@ -21,24 +21,14 @@ int wall_limit(const DoorConfig& config) {
 void load_wall(Door& d) {
   AppState& app = d.app;
   app.wall_count = 0;
-  if (!dos_file_opens_unless_missing(d, kWallFileName)) return;
   const int limit = wall_limit(app.config);
-
-  int handle = dos_open(d, kWallFileName, DosAccess::read);
-  if (handle < 0)
-    file_fault_exit(d, d.util.last_dos_error ? d.util.last_dos_error : kRuntimeFileNotFound,
-                    kWallFileName, {});
   // Streamed in large reads: the file may be far longer than the wall.
-  std::vector<std::string> newest =
-      read_newest_wall_lines(limit, [&](char* buffer, size_t size) -> long {
-        int got = dos_read(d, handle, std::span<uint8_t>(reinterpret_cast<uint8_t*>(buffer), size));
-        if (got < 0) {
-          dos_close(d, handle);
-          file_fault_exit(d, kRuntimeReadError, kWallFileName, {});
-        }
-        return got;
-      });
-  dos_close(d, handle);
+  // Read again whole if another node's save replaced it meanwhile.
+  std::vector<std::string> newest;
+  const int e = dos_read_replaced_file(
+      d, kWallFileName, [&](const auto& read) { newest = read_newest_wall_lines(limit, read); });
+  if (e == platform::kDosFileNotFound) return;  // no wall yet: an empty one
+  if (e) file_fault_exit(d, e, kWallFileName, {});
   for (std::string& line : newest)
     app.wall[static_cast<size_t>(app.wall_count++)] = std::move(line);
 }

@@ -105,9 +105,9 @@ void wallnote_added(Door& d) {
   log_caller_text(d, ">" + d.app.wall[static_cast<size_t>(d.app.wall_count)]);
 }
 
-void save_wall(Door& d) {
+bool save_wall(Door& d) {
   const std::string& added = d.app.wall[static_cast<size_t>(d.app.wall_count)];
-  dos_rewrite_file(
+  return dos_rewrite_file(
       d, kWallFileName, RewriteReports::every_failure,
       [&](SharedFileReader& file) -> std::optional<std::string> {
         // Under the lock: the newest lines of the file as it is now, which

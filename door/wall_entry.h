@@ -23,7 +23,8 @@ void wallnote_added(Door& d);
 // wallnotes other nodes added meanwhile stay), cut to its newest wall_size
 // lines, then the new wallnote if there is one; the file is replaced whole,
 // never left half-written. A failure is the run-time I/O error stop, with
-// a caller-log line that a new wallnote was not saved.
-void save_wall(Door& d);
+// a caller-log line that a new wallnote was not saved. False when the call
+// ended while another node held the lock: the same line, nothing saved.
+bool save_wall(Door& d);
 
 }  // namespace wn

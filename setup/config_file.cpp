@@ -97,7 +97,8 @@ Target look_at_target(std::string_view dos_name) {
     t.problem = t.shown + " is a directory; name a file in it, such as WALLNOTE.CNF";
     return t;
   }
-  switch (platform::replace_way(t.path)) {
+  const platform::ReplacePlan plan = platform::replace_way(t.path, false);
+  switch (plan.way) {
     case platform::ReplaceWay::crash_proof:
     case platform::ReplaceWay::in_place: break;
     case platform::ReplaceWay::no_directory:
@@ -110,6 +111,12 @@ Target look_at_target(std::string_view dos_name) {
       t.error = platform::kDosAccessDenied;
       t.problem = t.shown + ": this user may not write it, nor a new file in " + dir + "; " +
                   platform::write_advice(t.path);
+      return t;
+    case platform::ReplaceWay::unchangeable:
+    case platform::ReplaceWay::not_a_file:
+    case platform::ReplaceWay::no_lock_file:
+      t.error = platform::kDosAccessDenied;
+      t.problem = t.shown + ": " + plan.reason;
       return t;
   }
   t.exists = fs::exists(t.path, ec);

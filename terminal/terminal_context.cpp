@@ -1,5 +1,7 @@
 #include "terminal/terminal_context.h"
 
+#include "platform/hangup_signals.h"
+#include "serial/serial_port.h"
 #include "terminal/caller_log.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -27,6 +29,11 @@ void TerminalContext::on_caller_abort() { abort_output(*this); }
 bool TerminalContext::wait_while_held() {
   wn::wait_while_held(*this);
   return true;
+}
+
+bool TerminalContext::call_over() {
+  if (platform::hangup_signalled() || host.call_ending) return true;
+  return !host.local_connection && !carrier_present(*this);
 }
 
 }  // namespace wn

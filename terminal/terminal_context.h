@@ -41,6 +41,8 @@ struct TerminalContext : SerialContext {
   void on_caller_abort() override;
   // While the caller holds output, the call's clocks keep running.
   bool wait_while_held() override;
+  // A hang-up signal, a carrier lost for good or a call ending otherwise.
+  bool call_over() override;
 };
 
 }  // namespace wn

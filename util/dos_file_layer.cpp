@@ -1,6 +1,7 @@
 #include "util/dos_file_layer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "platform/shared_names.h"
 #include "util/dates.h"
 #include "util/fatal_error.h"
 #include "util/numbers.h"
@@ -17,6 +19,8 @@
 
 namespace wn {
 namespace {
+
+constexpr int kDosSharingViolation = 32;
 
 constexpr const char* kOperationNames[10] = {"OPEN",  "CREAT", "CLOSE", "TIMES", "READ",
                                              "WRITE", "RSEEK", "LSEEK", "LOCK",  "UNLCK"};
@@ -121,6 +125,7 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
   int err = n.empty()     ? platform::kDosPathNotFound
             : where.error ? where.error
                           : file.open_for(where.path, bytes);
+  if (err == platform::kLockWaitOver) err = kDosSharingViolation;
   if (err) {
     d.util.last_dos_error = static_cast<uint16_t>(err);
     dos_error_report(d, kOpCreate);
@@ -138,9 +143,13 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
 namespace {
 
 // A failed step of dos_rewrite_file: the report naming the file, when
-// wanted, the line saying what was lost, then the run-time error stop.
+// wanted, the line saying what was lost, then the run-time error stop;
+// `why`, the lock's own words, goes into the stop's record.
 [[noreturn]] void rewrite_failed(UtilContext& d, std::string_view name, bool report, int dos_error,
-                                 int operation, int runtime_code, std::string_view failed_log) {
+                                 int operation, int runtime_code, std::string_view failed_log,
+                                 std::string_view why = {}) {
+  // Nothing stays locked through the report's pause and the stop.
+  platform::abandon_all_replacements();
   d.util.current_file_name = std::string(name.substr(0, 64));
   if (report) {
     d.util.last_dos_error = static_cast<uint16_t>(dos_error);
@@ -148,8 +157,11 @@ namespace {
   }
   if (!failed_log.empty()) d.log(failed_log, false);
   // The log line opened the caller log: the stop names the file that failed.
-  file_fault_exit(d, runtime_code, name, {});
+  file_fault_exit(d, runtime_code, name, why);
 }
+
+// A lock file removed or replaced during a save: the save starts again.
+constexpr int kSavesAfterALostLock = 3;
 
 }  // namespace
 
@@ -161,22 +173,69 @@ long SharedFileReader::read(char* buffer, size_t size) {
   return got;
 }
 
-void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
+bool dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
                       const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite,
                       std::string_view failed_log) {
   platform::ResolvedPath where = platform::resolve_dos_path(name);
   if (where.error) rewrite_failed(d, name, true, where.error, kOpCreate, where.error, failed_log);
-  platform::AtomicFile file(d.file_calls);
-  if (int e = file.open(where.path, platform::Locking::beside))
-    rewrite_failed(d, name, true, e, kOpCreate, e, failed_log);
+  for (int save = 1;; ++save) {
+    platform::AtomicFile file(d.file_calls);
+    file.set_call_over([&d] { return d.call_over(); });
+    if (int e = file.open(where.path, platform::Locking::beside)) {
+      if (e == platform::kCallEnded) {
+        if (!failed_log.empty()) d.log(failed_log, false);
+        return false;
+      }
+      if (e == platform::kLockWaitOver)
+        rewrite_failed(d, name, true, kDosSharingViolation, kOpLock, kDosSharingViolation,
+                       failed_log, file.reason());
+      rewrite_failed(d, name, true, e, kOpCreate, e, failed_log, file.reason());
+    }
 
-  SharedFileReader reader(d, file, name, reports, failed_log);
-  std::optional<std::string> contents = rewrite(reader);
-  if (!contents) return;  // the file is left as it was, and unlocked
-  file.write(*contents);  // an error in the writing is commit()'s
-  if (int e = file.commit())
-    rewrite_failed(d, name, reports == RewriteReports::every_failure, e, kOpWrite,
-                   kRuntimeWriteError, failed_log);
+    SharedFileReader reader(d, file, name, reports, failed_log);
+    std::optional<std::string> contents = rewrite(reader);
+    if (!contents) return true;  // the file is left as it was, and unlocked
+    file.write(*contents);       // an error in the writing is commit()'s
+    const int e = file.commit();
+    if (e == platform::kLockLost && save < kSavesAfterALostLock) continue;
+    if (e == platform::kLockLost)
+      rewrite_failed(d, name, true, platform::kDosAccessDenied, kOpLock, kRuntimeWriteError,
+                     failed_log, file.reason());
+    if (e)
+      rewrite_failed(d, name, reports == RewriteReports::every_failure, e, kOpWrite,
+                     kRuntimeWriteError, failed_log);
+    return true;
+  }
+}
+
+int dos_read_replaced_file(UtilContext& d, std::string_view name, const ReadAll& read_all) {
+  const std::string& n = prepare_name(d, name);
+  const platform::ResolvedPath where = platform::resolve_dos_path(n);
+  if (n.empty() || where.error == platform::kDosFileNotFound ||
+      where.error == platform::kDosPathNotFound)
+    return platform::kDosFileNotFound;
+  int err = where.error;
+  int operation = kOpOpen;
+  if (!err) {
+    bool opened = false;
+    const int e = platform::read_replaced_file(
+        where.path,
+        [&](const auto& read) {
+          opened = true;
+          read_all(read);
+        },
+        d.file_calls.read_at);
+    // A link that leads nowhere (or round) reads as missing too.
+    if ((e == ENOENT || e == ELOOP) && !opened) return platform::kDosFileNotFound;
+    if (e == EINVAL && !opened)
+      err = platform::kDosAccessDenied;
+    else if (e)
+      err = platform::dos_error_from_errno(e), operation = opened ? kOpRead : kOpOpen;
+  }
+  if (!err) return 0;
+  d.util.last_dos_error = static_cast<uint16_t>(err);
+  dos_error_report(d, operation);
+  return operation == kOpOpen ? err : kRuntimeReadError;
 }
 
 int dos_create(UtilContext& d, std::string_view name) {

@@ -104,7 +104,7 @@ class SharedFileReader {
   long read(char* buffer, size_t size);
 
  private:
-  friend void dos_rewrite_file(UtilContext&, std::string_view, RewriteReports,
+  friend bool dos_rewrite_file(UtilContext&, std::string_view, RewriteReports,
                                const std::function<std::optional<std::string>(SharedFileReader&)>&,
                                std::string_view);
   SharedFileReader(UtilContext& d, platform::AtomicFile& file, std::string_view name,
@@ -132,9 +132,24 @@ class SharedFileReader {
 // 101, reported during READ and WRITE when every failure is. A failed_log
 // line, when given, goes to the caller log after the report and before the
 // stop, saying what was not saved.
-void dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
+//
+// A wait for the lock ends when the call does (UtilContext::call_over): the
+// failed_log line, and false, with the file as it was. After the lock's
+// limit (platform/atomic_file) it is the stop, DOS error 32 during LOCK,
+// naming the file and the process that holds it. True once done.
+bool dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports reports,
                       const std::function<std::optional<std::string>(SharedFileReader&)>& rewrite,
                       std::string_view failed_log = {});
+
+// Reads a file that other nodes replace whole (the wall, the caller list):
+// `read_all` is given a read function (bytes read, 0 at the end, -1 on an
+// error) and runs again from the start while the file turns out replaced
+// under it (platform::read_replaced_file), within the one deadline. 0; 2
+// for a file that is not there (a link to nowhere, or round); the DOS code of one that did not
+// open, reported during OPEN (a directory, FIFO, device or socket at the name is 5); 100 for a read
+// that failed, reported during READ.
+using ReadAll = std::function<void(const std::function<long(char*, size_t)>&)>;
+int dos_read_replaced_file(UtilContext& d, std::string_view name, const ReadAll& read_all);
 
 // Renames a file (the operating system's rename; no report). 0 or the DOS
 // error code.

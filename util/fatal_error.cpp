@@ -3,12 +3,15 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "platform/dos_path.h"
 #include "platform/file_access.h"
 
 namespace wn {
 
 void fatal_error(UtilContext& d, std::string_view message) {
+  // Other nodes' saves must not wait through the stop's output and pause.
+  platform::abandon_all_replacements();
   d.stop_fatally(message);
   std::abort();  // the stop never returns
 }

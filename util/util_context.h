@@ -14,6 +14,7 @@
 #include "platform/atomic_file.h"
 #include "platform/clock.h"
 #include "platform/dos_memory.h"
+#include "platform/hangup_signals.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/line_port.h"
@@ -66,6 +67,9 @@ struct UtilContext {
   // that was written, and the serial driver sends what it has queued, so
   // the caller has it before the door sleeps.
   virtual void before_wait() { screen.paint(); }
+  // The call is over (the host's hang-up signal, a lost carrier): a wait
+  // for a shared file's lock gives up.
+  virtual bool call_over() { return platform::hangup_signalled(); }
 };
 
 }  // namespace wn

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/process_exit.h"
 #include "door/door.h"
 #include "door/wall.h"
 #include "tests/door/wall_test_support.h"
@@ -113,6 +119,43 @@ TEST(LoadWall, BinaryGarbageStaysInsideTheTable) {
     EXPECT_LE(line.size(), 255u);
     EXPECT_EQ(line.find_first_of("\n\x1a"), std::string::npos);
   }
+}
+
+// Another machine's save may remove the version this node opened before
+// its first read (some clients send the open with the read): ENOENT or
+// ESTALE at a read is the file replaced, read again whole, no report. A
+// FIFO at the name is read as no wall, at once.
+TEST(LoadWall, AFileReplacedUnderTheReadIsReadAgain) {
+  for (int err : {ENOENT, ESTALE}) {
+    test::ScratchDirectory dir;
+    test::write_file("WALLNOTE.DAT", "new 1\r\nnew 2\r\n");
+    Door d;
+    d.app.config.set_wall_size(16);
+    int reads = 0;
+    d.file_calls.read_at = [&](int fd, char* buf, size_t n, long long at) -> long {
+      ++reads;
+      if (reads == 1) {  // a piece of the old version, then it is gone
+        const std::string old = "old 1\r\n";
+        std::copy(old.begin(), old.end(), buf);
+        return static_cast<long>(old.size());
+      }
+      if (reads == 2) {
+        errno = err;
+        return -1;
+      }
+      return ::pread(fd, buf, n, at);
+    };
+    load_wall(d);
+    EXPECT_EQ(held(d), (std::vector<std::string>{"new 1", "new 2"})) << err;
+  }
+
+  test::ScratchDirectory dir;
+  // A FIFO at the name is no wall: the door stops naming it, unblocked.
+  ASSERT_EQ(mkfifo("WALLNOTE.DAT", 0666), 0);
+  Door d;
+  d.app.config.set_wall_size(16);
+  EXPECT_THROW(load_wall(d), ProcessExit);
+  EXPECT_NE(d.util.stop_hint.find("WALLNOTE.DAT"), std::string::npos) << d.util.stop_hint;
 }
 
 }  // namespace

@@ -283,6 +283,38 @@ TEST_F(VerdictAgreementTest, TheCheckSaysWhatTheCallDoes) {
        Verdict::warns,
        "a symbolic link that leads nowhere",
        ""},
+      // The call saves the caller list: in place, keeping its owner and links.
+      {"caller list root's 0666 in root's sticky door directory",
+       {},
+       [](const SampleBbs& t) {
+         t.write("DOOR/WALLNOTE.CLL", "");
+         chown(t.path("DOOR/WALLNOTE.CLL").c_str(), 0, 0);
+         chmod(t.path("DOOR/WALLNOTE.CLL").c_str(), 0666);
+         chown(t.door_dir().c_str(), 0, 0);
+         chmod(t.door_dir().c_str(), 01777);
+       },
+       {},
+       Verdict::runs,
+       "is sticky and the file is another user's",
+       ""},
+      {"caller list's lock file a directory",
+       {},
+       [](const SampleBbs& t) { fs::create_directory(t.path("DOOR/.WALLNOTE.CLL.lock")); },
+       {},
+       Verdict::stops,
+       "its lock file",
+       "WALLNOTE.CLL"},
+      {"caller list with a second hard link",
+       {},
+       [](const SampleBbs& t) {
+         t.write("DOOR/WALLNOTE.CLL", "");
+         chown(t.path("DOOR/WALLNOTE.CLL").c_str(), kNobody, kNobody);
+         fs::create_hard_link(t.path("DOOR/WALLNOTE.CLL"), t.path("PCB/CALLERS2.CLL"));
+       },
+       {},
+       Verdict::runs,
+       "names (hard links) keep sharing it",
+       ""},
       {"wall frozen",
        {},
        [](const SampleBbs& t) { chmod(t.path("DOOR/WALLNOTE.DAT").c_str(), 0444); },

@@ -69,6 +69,11 @@ class WallBoard {
   void set_config(const DoorConfig& c) const {
     write(path("DOOR/WALLNOTE.CNF"), std::string(c.bytes().begin(), c.bytes().end()));
   }
+  void set_wall_size(int16_t lines) const {
+    DoorConfig c = config();
+    c.set_wall_size(lines);
+    set_config(c);
+  }
 
   // Record n (from 1) of the user file.
   UserRecord user(int n) const {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -96,6 +97,8 @@ TEST_F(AtomicReplace, AReadOnlyFileKeepsItsContents) {
   EXPECT_EQ(read_file(at("WALL.DAT")), "frozen\r\n");
 }
 
+// Only names of the door's own making go: a sysop's backups beside the
+// file, whatever their age or likeness, stay.
 TEST_F(AtomicReplace, StaleTemporaryFilesGoOnceTheLockIsHeld) {
   write_file("WALL.DAT", "w");
   const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);
@@ -104,11 +107,16 @@ TEST_F(AtomicReplace, StaleTemporaryFilesGoOnceTheLockIsHeld) {
     bool old;
     bool stays;
   } entries[] = {
-      {".WALL.DAT.a1B2c3", true, false},  // a killed save's
-      {".WALL.DAT.z9Y8x7", false, true},  // too young to be sure
-      {".WALL.DAT.a1B2c", true, true},    // not our naming
-      {".WALL.DAT.a1-2c3", true, true},  {"WALL.DAT.a1B2c3", true, true},
-      {".OTHER.DAT.a1B2c3", true, true},  // another file's: its own lock
+      {".WALL.DAT.t00c0ffee00c0ffee", true, false},  // a killed save's
+      {".WALL.DAT.t00c0ffee00c0ffef", false, true},  // too young to be sure
+      {".WALL.DAT.t00c0ffee00c0ffe", true, true},    // not our naming
+      {".WALL.DAT.t00C0FFEE00C0FFEE", true, true},
+      {".WALL.DAT.a1B2c3", true, true},
+      {".WALL.DAT.backup", true, true},
+      {".WALL.DAT.v2", true, true},
+      {".WALL.DAT.v20240101", true, true},
+      {"WALL.DAT.t00c0ffee00c0ffee", true, true},
+      {".OTHER.DAT.t00c0ffee00c0ffee", true, true},  // another file's: its own lock
   };
   for (const Entry& e : entries) {
     write_file(e.name, "t");
@@ -276,6 +284,72 @@ TEST_F(AtomicReplace, AClosedDirectoryIsRewrittenInPlace) {
   EXPECT_EQ(read_file(at("SHUT.DAT")), "shut\r\n");
   EXPECT_EQ(as_nobody([&] { return replace(at("NEW.DAT"), "new"); }), 5);
   EXPECT_FALSE(fs::exists(at("NEW.DAT")));
+}
+
+// Where the rename would be refused or would split the file, it is
+// rewritten in place, and the call and the check say so alike: a sticky
+// directory holding another user's file, a file with a second hard link
+// (whose names all keep it).
+TEST_F(AtomicReplace, StickyDirectoriesAndHardLinksAreRewrittenInPlace) {
+  fs::permissions(dir.path(), fs::perms(01777));
+  write_file("WALL.DAT", "root's wall\r\n");
+  fs::permissions(at("WALL.DAT"), fs::perms(0666));
+  fs::create_directory(at("other"));
+  write_file("other/LIST.DAT", "shared list\r\n");
+  fs::permissions(at("other"), fs::perms(0777));
+  fs::permissions(at("other/LIST.DAT"), fs::perms(0666));
+  fs::create_hard_link(at("other/LIST.DAT"), at("other/BOARD2.DAT"));
+  struct Case {
+    std::string path;
+    const char* words;
+  } cases[] = {{at("WALL.DAT"), "sticky"}, {at("other/LIST.DAT"), "hard links"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    struct stat before {};
+    ASSERT_EQ(stat(c.path.c_str(), &before), 0);
+    EXPECT_EQ(as_nobody([&] {
+                const ReplacePlan plan = replace_way(c.path);
+                if (plan.way != ReplaceWay::in_place) return 100;
+                if (plan.reason.find(c.words) == std::string::npos) return 101;
+                AtomicFile f;
+                if (int e = f.open(c.path, Locking::beside)) return e;
+                if (!f.in_place() || f.reason() != plan.reason) return 102;
+                f.write("new\r\n");
+                return f.commit();
+              }),
+              0);
+    struct stat after {};
+    ASSERT_EQ(stat(c.path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    EXPECT_EQ(read_file(c.path), "new\r\n");
+  }
+  EXPECT_EQ(read_file(at("other/BOARD2.DAT")), "new\r\n");
+  // Its own file in a sticky directory is the door's to rename over.
+  EXPECT_EQ(as_nobody([&] {
+              if (replace(at("MINE.DAT"), "one") != 0) return 1;
+              return replace_way(at("MINE.DAT")).way == ReplaceWay::crash_proof ? 0 : 2;
+            }),
+            0);
+}
+
+// chattr +i and +a refuse even the superuser: the reason names them.
+TEST_F(AtomicReplace, UnchangeableFilesAreNamedForWhatMakesThemSo) {
+  for (const char* flag : {"+i", "+a"}) {
+    SCOPED_TRACE(flag);
+    write_file("WALL.DAT", "kept\r\n");
+    const std::string set = std::string("chattr ") + flag + " " + at("WALL.DAT") + " 2>/dev/null";
+    if (std::system(set.c_str()) != 0) GTEST_SKIP() << "chattr does not work here";
+    AtomicFile f;
+    EXPECT_EQ(f.open(at("WALL.DAT"), Locking::beside), 5);
+    EXPECT_NE(f.reason().find(std::string("chattr ") + flag), std::string::npos) << f.reason();
+    const ReplacePlan plan = replace_way(at("WALL.DAT"));
+    EXPECT_EQ(plan.way, ReplaceWay::unchangeable);
+    EXPECT_EQ(plan.reason, f.reason());
+    std::system(("chattr -i -a " + at("WALL.DAT")).c_str());
+    EXPECT_EQ(read_file(at("WALL.DAT")), "kept\r\n");
+    fs::remove(at("WALL.DAT"));
+  }
 }
 
 }  // namespace
