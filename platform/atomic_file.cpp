@@ -3,6 +3,7 @@
 #include "platform/dos_files.h"
 #include "platform/hangup_signals.h"
 #include "platform/network_mount.h"
+#include "platform/path_text.h"
 #include "platform/shared_names.h"
 
 #include <poll.h>
