@@ -106,11 +106,11 @@ void read_pcboard_dat(HostContext& d) {
   openfile(d, name);
   if (!d.reader.openfile_ok) cant_open_error(d, kHostConfigOpenCode);
 
-  std::string version = read_line_nocomment(d, 256);
-  if (version.size() < 22 || version[20] != '1' || version[21] != '4')
-    d.local_text("Warning: not tested with this version of PCBoard!\r\n");
-
   PcbConfig c;
+  const std::string version = read_line_nocomment(d, 256);
+  c.untested_version = version.size() < 22 || version[20] != '1' || version[21] != '4';
+  if (c.untested_version) d.local_text("Warning: not tested with this version of PCBoard!\r\n");
+
   read_lines(d, c);
   closefile(d);
 
