@@ -87,6 +87,16 @@ bool read_all_at(const FileCalls& calls, int fd, char* buf, size_t n, off_t offs
   return true;
 }
 
+// Gives `fd` the owner `uid` (-1: keep it) and the group `gid` as far as
+// this user may: both, else the group, else neither. How far it got is
+// not an error: a file left the door's user's only narrows who else may
+// replace it, and every step after works the same; false: neither given.
+bool hand_over_ownership(int fd, uid_t uid, gid_t gid) {
+  constexpr uid_t kKeep = static_cast<uid_t>(-1);
+  if (uid != kKeep && ::fchown(fd, uid, gid) == 0) return true;
+  return ::fchown(fd, kKeep, gid) == 0;
+}
+
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -215,12 +225,12 @@ bool AtomicFile::looked_past(long long deadline) {
   return false;
 }
 
-int AtomicFile::open(const std::string& path, Locking locking) {
+int AtomicFile::begin_replacement(const std::string& path, Locking locking) {
   if (int e = lock(path, locking)) return e;
   return prepare();
 }
 
-int AtomicFile::open_for(const std::string& path, std::string_view contents) {
+int AtomicFile::begin_replacement_with(const std::string& path, std::string_view contents) {
   if (int e = lock(path, Locking::file_itself)) return e;
   if (holds(contents)) {
     unchanged_ = true;
@@ -314,8 +324,7 @@ int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
       struct stat data {};
       if (calls_.stat(path_.c_str(), &data) == 0) {
         ::fchmod(fd, data.st_mode & 0666);
-        if (::fchown(fd, static_cast<uid_t>(-1), data.st_gid) < 0) {
-        }
+        hand_over_ownership(fd, static_cast<uid_t>(-1), data.st_gid);
       }
     }
     const int e = wait_for_lock(fd, lock_path, start);
@@ -625,11 +634,7 @@ int AtomicFile::prepare() {
   struct stat held {};
   if (calls_.fstat(fd_, &held) == 0) {
     ::fchmod(temp_fd_, held.st_mode & 07777);
-    if (::fchown(temp_fd_, held.st_uid, held.st_gid) < 0) {
-      // Not ours to give away: the group at least, else as it is.
-      if (::fchown(temp_fd_, static_cast<uid_t>(-1), held.st_gid) < 0) {
-      }
-    }
+    hand_over_ownership(temp_fd_, held.st_uid, held.st_gid);
   }
   return 0;
 }

@@ -164,7 +164,7 @@ int write_config_file(std::string_view dos_name, const DoorConfig& config) {
   if (std::filesystem::is_directory(where.path, ec)) return platform::kDosAccessDenied;
 
   platform::AtomicFile file;
-  if (int e = file.open(where.path)) return as_run_time_error(e);
+  if (int e = file.begin_replacement(where.path)) return as_run_time_error(e);
   auto bytes = config.bytes();
   if (int e =
           file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
