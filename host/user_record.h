@@ -111,7 +111,6 @@ struct UserRecord {
   // 0 or 255: the conference is last_conference_word's.
   uint8_t last_conference() const { return bytes[kLastConference]; }
   void set_last_conference(uint8_t v) { bytes[kLastConference] = v; }
-  int16_t ext_user_record() const { return get_i16(bytes, kExtUserRecord); }
   void set_ext_user_record(int16_t v) { put_i16(bytes, kExtUserRecord, v); }
   // The conference $CONF$ shows.
   uint8_t conf_shown() const { return bytes[kConfShown]; }
