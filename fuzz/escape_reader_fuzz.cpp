@@ -58,9 +58,11 @@ void check_event(const Reader& reader, const Reader::Rules& rules, State before,
 
 // After any byte: back outside once a sequence ended (unless an ESC began
 // the next), within the longest length, fields as the ';' taken.
-void check_after(const Reader& reader, const Reader::Rules& rules, uint8_t b, Event event,
-                 size_t& separators) {
-  const bool begun = b == 0x1b && reader.state() == State::escape;
+void check_after(const Reader& reader, const Reader::Rules& rules, State before, uint8_t b,
+                 Event event, size_t& separators) {
+  // The console's ESC begins one only outside a sequence.
+  const bool begun = b == 0x1b && (reader.state() == State::escape ||
+                                   (before == State::ground && reader.state() == State::console));
   if (begun) {
     if (reader.length() != 1) std::abort();
     separators = 0;
@@ -99,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (b == ';' && in_parameters && (event == Event::none || event == Event::overlong))
       ++separators;
     check_event(reader, rules, before, b, event);
-    check_after(reader, rules, b, event, separators);
+    check_after(reader, rules, before, b, event, separators);
   }
   return 0;
 }

@@ -19,12 +19,15 @@ std::vector<uint8_t> decode(std::string_view bytes, int64_t then_ms = 1000) {
   return {out.begin(), out.end()};
 }
 
+// Bytes and the keys they make.
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<uint8_t> keys;
+};
+
 TEST(KeyDecoder, BytesToPcKeys) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<uint8_t> keys;
-  } cases[] = {
+  const Case cases[] = {
       {"plain keys", "aZ\r", {'a', 'Z', 13}},
       {"DEL is the PC's backspace", "\x7f\x08", {8, 8}},
       {"Ctrl-K", "\x0b", {11}},
@@ -69,11 +72,7 @@ TEST(KeyDecoder, BytesToPcKeys) {
 // ESC and a byte that makes no sequence and no Alt key: the ESC, then the
 // byte as it is typed alone, never a bare extended-key prefix.
 TEST(KeyDecoder, EscapeThenAByteThatMakesNoSequence) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<uint8_t> keys;
-  } cases[] = {
+  const Case cases[] = {
       {"ESC NUL is ESC, Ctrl-@, and the next key is its own",
        std::string("\x1b\0a", 3),
        {27, 0, 3, 'a'}},
