@@ -5,8 +5,10 @@
 //     window has passed;
 //   - a sequence waits no longer than the window after its last byte, and
 //     is not given up before;
-//   - no key is made up: DEL is Backspace, and no plain ASCII key comes out
-//     more often than its byte (or DEL for Backspace) went in.
+//   - no key is made up: DEL is Backspace, no plain ASCII key comes out
+//     more often than its byte (or DEL for Backspace) went in, Ctrl-@ (0 3)
+//     only of a NUL, and each ESC makes one key at most, ESC or extended
+//     (ESC and a byte that makes no key is two: the byte is its own).
 
 #include <array>
 #include <cstddef>
@@ -42,15 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (dec.pending()) std::abort();
 
   std::array<size_t, 128> plain{};
+  size_t ctrl_at = 0, extended = 0;
   for (size_t i = 0; i < out.size(); ++i) {
     if (out[i] == 0) {
       if (i + 1 == out.size() || out[i + 1] == 0) std::abort();
-      ++i;  // the scan code
+      ++(out[++i] == 3 ? ctrl_at : extended);
       continue;
     }
     if (out[i] == 0x7F) std::abort();
     if (out[i] < 128) ++plain[out[i]];
   }
+  if (ctrl_at > in[0] || extended + plain[0x1b] > in[0x1b]) std::abort();
   for (size_t c = 1; c < 128; ++c) {
     const size_t typed = c == 8 ? in[8] + in[0x7F] : in[c];
     if (plain[c] > typed) std::abort();
