@@ -19,6 +19,8 @@ inline constexpr uint8_t kKeyCallEnding = 227;
 // much, and a new line waits while more than this is queued.
 inline constexpr int16_t kTransmitBackPressure = 2400;
 inline constexpr int16_t kTransmitHighMark = 2700;
+// The largest batch the polled path gathers for a line that keeps up.
+inline constexpr size_t kPolledBatchMost = 64 * 1024;
 // hold_char: Ctrl-S holds output while the door sends; while it waits for a
 // key nothing holds, so the caller's Ctrl-S arrives as a key.
 inline constexpr uint8_t kHoldCtrlS = 19;
@@ -54,9 +56,13 @@ struct PortState {
   int64_t transmit_since_ms = 0;
 
   // The polled path inside an output batch (begin_output_batch): what is
-  // sent collects here and leaves in large writes.
+  // sent collects here and leaves in large writes, once batch_goal bytes
+  // have gathered. The goal starts at kTransmitBackPressure and doubles (up
+  // to kPolledBatchMost) each time the line takes a whole batch at once; a
+  // line that makes the door wait brings it back down.
   int batch_depth = 0;
   std::string polled_pending;
+  size_t batch_goal = kTransmitBackPressure;
 };
 
 }  // namespace wn

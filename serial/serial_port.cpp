@@ -173,12 +173,15 @@ void wait_for_transmit(SerialContext& d, int16_t limit) {
 // each byte did through the BIOS. While the line has no room, what the
 // caller sends is taken in as far as the ring has room; the rest waits in
 // the line's buffer. A caller who never reads is the line's stall limit's.
-void bios_write(SerialContext& d, std::string_view text) {
+// True when the line took the whole text at once.
+bool bios_write(SerialContext& d, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t done = 0;
+  bool at_once = true;
   while (done < text.size()) {
     size_t sent = d.line.write(bytes + done, text.size() - done);
     done += sent;
+    if (done < text.size()) at_once = false;
     if (sent != 0) continue;
     uint8_t buf[kReceiveChunk];
     const size_t room = std::min(sizeof buf, receive_room(d));
@@ -186,15 +189,26 @@ void bios_write(SerialContext& d, std::string_view text) {
     for (size_t i = 0; i < n; ++i) store(d.port.receive, buf[i]);
     if (n == 0) d.line.wait(kWaitSliceMs, true, /*want_input=*/room > 0);
   }
+  return at_once;
 }
 
-// A batch on the polled path leaves once kTransmitBackPressure bytes have
-// gathered, at the end of the batch and before the door waits for anything.
-
+// A batch on the polled path leaves once batch_goal bytes have gathered, at
+// the end of the batch and before the door waits for anything. A line that
+// takes each batch whole (a socket to a caller who keeps up) gets larger
+// ones, in fewer writes; one that makes the door wait (a slow modem, a
+// caller who stopped reading) gets them small again, so the door is never
+// held up long in one write and reads the caller's keys as often as before.
 void send_polled_pending(SerialContext& d) {
-  if (d.port.polled_pending.empty()) return;
-  if (port_exists(d)) bios_write(d, d.port.polled_pending);
-  d.port.polled_pending.clear();
+  PortState& p = d.port;
+  if (p.polled_pending.empty()) return;
+  if (port_exists(d)) {
+    const bool full = p.polled_pending.size() >= p.batch_goal;
+    if (!bios_write(d, p.polled_pending))
+      p.batch_goal = kTransmitBackPressure;
+    else if (full)
+      p.batch_goal = std::min(p.batch_goal * 2, kPolledBatchMost);
+  }
+  p.polled_pending.clear();
 }
 
 void bios_send(SerialContext& d, std::string_view text) {
@@ -204,8 +218,7 @@ void bios_send(SerialContext& d, std::string_view text) {
     return;
   }
   d.port.polled_pending.append(text);
-  if (d.port.polled_pending.size() >= static_cast<size_t>(kTransmitBackPressure))
-    send_polled_pending(d);
+  if (d.port.polled_pending.size() >= d.port.batch_goal) send_polled_pending(d);
 }
 
 }  // namespace
@@ -366,7 +379,7 @@ void skip_received(PortState& port, size_t n) {
 bool carrier_present(SerialContext& d) {
   // The host's hang-up signal: the caller has gone, whatever NOCD says.
   if (platform::hangup_signalled()) return false;
-  if (platform::get_env("NOCD")) return true;
+  if (d.host.carrier_ignored) return true;
   if (!port_exists(d)) return false;
   // The polled path's status call takes a waiting byte in; right after a
   // read it would find none, and a listing checks the carrier every line.
