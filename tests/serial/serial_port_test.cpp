@@ -190,7 +190,7 @@ TEST(SerialPort, PolledBatchesGrowWhileTheLineKeepsUp) {
     size_t most_gathered = 0;
     for (size_t at = 0; at < text.size(); at += 255) {
       send_remote(d, text.substr(at, 255));
-      most_gathered = std::max(most_gathered, d.port.polled_pending.size());
+      most_gathered = std::max(most_gathered, d.port.gathered.size());
     }
     end_output_batch(d);
     return most_gathered;
