@@ -176,36 +176,40 @@ TEST(SerialPort, PolledBatchLeavesAtItsEndWhenFullOrBeforeAWait) {
   EXPECT_EQ(t.line.take_sent(), "alone");
 }
 
-// A caller who keeps up gets a long batch in a few large writes; one whose
-// line makes the door wait gets small batches again, so the door never
-// sits long in one write away from the caller's keys. The bytes are the
-// same either way.
-TEST(SerialPort, PolledBatchesGrowWhileTheLineKeepsUp) {
-  OnLine t(/*via_bios=*/true);
-  Context& d = t.d;
+// A caller who keeps up gets long output in a few large writes; one whose
+// line cannot take a batch gets small ones again, so the door never sits
+// long in one write away from the caller's keys, nor gathers far ahead of
+// the line. The bytes are the same either way, on both paths.
+TEST(SerialPort, BatchesGrowWhileTheLineKeepsUp) {
   std::string text;
   for (int i = 0; i < 100'000; ++i) text += static_cast<char>('a' + i % 26);
-  auto send_all = [&] {
-    begin_output_batch(d);
-    size_t most_gathered = 0;
-    for (size_t at = 0; at < text.size(); at += 255) {
-      send_remote(d, text.substr(at, 255));
-      most_gathered = std::max(most_gathered, d.port.gathered.size());
-    }
-    end_output_batch(d);
-    return most_gathered;
-  };
-  send_all();
-  EXPECT_TRUE(t.line.take_sent() == text);
-  EXPECT_LE(t.line.write_count(), 100'000u / 2400 / 4) << "a line that keeps up";
+  for (bool via_bios : {false, true}) {
+    SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
+    OnLine t(via_bios);
+    Context& d = t.d;
+    auto send_all = [&] {
+      const OutputBatch batch(d);
+      size_t most_gathered = 0;
+      for (size_t at = 0; at < text.size(); at += 255) {
+        send_remote(d, text.substr(at, 255));
+        most_gathered = std::max(most_gathered, d.port.gathered.size());
+      }
+      return most_gathered;
+    };
+    send_all();
+    drain_output(d);
+    EXPECT_TRUE(t.line.take_sent() == text);
+    EXPECT_LE(t.line.write_count(), 100'000u / 2400 / 4) << "a line that keeps up";
 
-  t.line.read_in_pieces(4096);
-  const size_t writes_before = t.line.write_count();
-  send_all();
-  // At most twice what the line last took whole.
-  EXPECT_LE(send_all(), 2 * 2400u + 255) << "a slow line's batches stay small";
-  EXPECT_TRUE(t.line.take_sent() == text + text);
-  EXPECT_GE(t.line.write_count() - writes_before, 2 * 100'000u / 4096);
+    t.line.read_in_pieces(4096);
+    const size_t writes_before = t.line.write_count();
+    send_all();
+    // At most twice what the line last took whole, and one ring more.
+    EXPECT_LE(send_all(), 2 * 2400u + 3000) << "a slow line's batches stay small";
+    drain_output(d);
+    EXPECT_TRUE(t.line.take_sent() == text + text);
+    EXPECT_GE(t.line.write_count() - writes_before, 2 * 100'000u / 4096);
+  }
 }
 
 TEST(SerialPort, SelectPortTablesAndOverrides) {
