@@ -121,18 +121,15 @@ bool convert_plain_colour_codes(TerminalContext& d, std::string& s) {
   // s keeps its buffer (display_text's lent one).
   std::array<char, kMaxString> out;
   std::array<uint64_t, 4> seen{};  // the pairs met so far, a bit each
-  // A text with a "$" or without a code is never converted here.
-  if (s.find('$') != std::string::npos || s.find('@') == std::string::npos) return false;
+  // A text without a code is never converted here: passed over at once.
+  if (s.find('@') == std::string::npos) return false;
   size_t n = 0, codes = 0;
   int last_new = -1;
   for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '$') return false;
     if (s[i] != '@') {
-      // The plain run up to the next code, whole.
-      const size_t at = std::min(s.find('@', i), s.size());
-      if (n + (at - i) > out.size()) return false;
-      s.copy(out.data() + n, at - i, i);
-      n += at - i;
-      i = at - 1;
+      if (n == out.size()) return false;
+      out[n++] = s[i];
       continue;
     }
     if (codes == kMaxCodes || i + 3 >= s.size() || s[i + 1] != 'X' ||
