@@ -125,7 +125,6 @@ struct DoorFile {
   void set_minutes_left(int16_t v) { put_i16(primary, kMinutesLeft, v); }
   uint8_t node() const { return primary[kNode]; }
   void set_node(uint8_t v) { primary[kNode] = v; }
-  int16_t conference_number() const { return get_i16(primary, kConferenceNumber); }
   void set_conference_number(int16_t v) { put_i16(primary, kConferenceNumber, v); }
 };
 

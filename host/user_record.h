@@ -84,7 +84,6 @@ struct UserRecord {
   void set_last_time_on(std::string_view v) { put_text(bytes, kLastTimeOn, kTimeWidth, v); }
   char expert() const { return static_cast<char>(bytes[kExpert]); }
   void set_expert(char c) { bytes[kExpert] = static_cast<uint8_t>(c); }
-  std::string last_dir_scan() const { return get_text(bytes, kLastDirScan, kDateWidth); }
   void set_last_dir_scan(std::string_view v) { put_text(bytes, kLastDirScan, kDateWidth, v); }
   std::string comment1() const { return get_text(bytes, kComment1, kCommentWidth); }
   void set_comment1(std::string_view v) { put_text(bytes, kComment1, kCommentWidth, v); }
