@@ -390,9 +390,11 @@ std::string flag(bool on) { return on ? "-1" : " 0"; }
 
 // PCBOARD.DAT: every line the door reads holds a sensible value, the
 // others plausible ones; 150 lines in all.
-std::vector<std::string> host_config(const Options& o, const Tree& t) {
-  std::vector<std::string> l(151);  // l[1] .. l[150]
-  bool multi = o.nodes > 1;
+// The host configuration's lines, l[1] .. l[150], by number.
+using ConfigLines = std::vector<std::string>;
+
+// Lines 1 to 51: the version, the sysop, the host's directories and files.
+void config_names(ConfigLines& l, const Tree& t) {
   l[1] = "Host configuration  14.5 (sample)";
   l[2] = "JANE SYSOP";
   l[3] = "SECRET";
@@ -419,6 +421,10 @@ std::vector<std::string> host_config(const Options& o, const Tree& t) {
   l[49] = t.name("PCB/GEN/CLOSED");
   l[50] = t.name("PCB/GEN/WARNING");
   l[51] = t.name("PCB/GEN/EXPIRED");
+}
+
+// Lines 52 to 93: the modem and how a call runs.
+void config_call(ConfigLines& l, const Options& o) {
   l[52] = o.port;
   l[53] = "38400";
   l[54] = "AT&F&C1&D2";
@@ -439,10 +445,14 @@ std::vector<std::string> host_config(const Options& o, const Tree& t) {
   l[82] = flag(false);
   for (int i = 83; i <= 88; ++i) l[i] = std::to_string(i - 80);
   l[89] = "3";
-  l[90] = flag(multi);
+  l[90] = flag(o.nodes > 1);
   l[91] = std::to_string(o.node);
   l[92] = flag(true);
   l[93] = "10";
+}
+
+// Lines 94 to 150: the board, the sysop's macros, colours and the event.
+void config_board(ConfigLines& l, const Options& o) {
   l[94] = "The Sample Board";
   l[95] = flag(false);
   l[96] = ".ZIP";
@@ -468,6 +478,13 @@ std::vector<std::string> host_config(const Options& o, const Tree& t) {
   l[118] = flag(false);
   l[119] = "1";
   for (int i = 120; i <= 150; ++i) l[i] = (i % 2) ? flag(false) : "0";
+}
+
+std::vector<std::string> host_config(const Options& o, const Tree& t) {
+  ConfigLines l(151);
+  config_names(l, t);
+  config_call(l, o);
+  config_board(l, o);
   return {l.begin() + 1, l.end()};
 }
 
@@ -709,36 +726,9 @@ void make_drop_tree(const Options& o, const Tree& t) {
   std::cout << "DROP_FILE=" << t.host(drop).string() << "\n";
 }
 
-void make_tree(const Options& o) {
-  Tree t{o.dir, o.drive};
-  if (!o.dropfile.empty()) {
-    make_drop_tree(o, t);
-    make_door_dir(o, t);
-    return;
-  }
-  // The door keeps the main message base's name in 31 characters and joins
-  // the system directory's names in 50.
-  if (t.name("PCB/MAIN/MSGS").size() > 31 || t.name("PCB/PCBOARD.SYS").size() > 50)
-    throw ArgError{"DIR is too long for plain Linux paths (" + t.name("PCB/MAIN/MSGS") +
-                   " must fit in 31 characters): use --drive X, or a shorter DIR"};
-  for (const char* d : {"PCB", "PCB/MAIN", "PCB/GEN", "PCB/HELP", "PCB/DL", "PCB/UL", "DOOR"})
-    fs::create_directories(t.host(d));
-  for (int c = 1; c < o.conferences; ++c)
-    fs::create_directories(t.host("PCB/CONF" + std::to_string(c)));
-
-  wn::platform::Clock clock;
-  auto now = clock.now();
-  int now_minute = now.hour * 60 + now.minute;
-  int logon = o.logon_minute.value_or((now_minute + 1440 - 5) % 1440);
-
-  if (o.door_file_only) {
-    if (!fs::is_directory(t.host("PCB")))
-      throw ArgError{"--door-file-only needs an existing tree in DIR"};
-    write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
-    std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
-    return;
-  }
-
+// The host's files of a whole tree: its configuration, users, caller log,
+// conferences, message bases, nodes, download paths and door file.
+void write_host_files(const Options& o, const Tree& t, int logon) {
   write_file(t.host("PCB/PCBOARD.DAT"), dos_lines(host_config(o, t)));
 
   std::string users;
@@ -770,7 +760,39 @@ void make_tree(const Options& o) {
     write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
   else
     fs::remove(t.host("PCB/PCBOARD.SYS"));
+}
 
+void make_tree(const Options& o) {
+  Tree t{o.dir, o.drive};
+  if (!o.dropfile.empty()) {
+    make_drop_tree(o, t);
+    make_door_dir(o, t);
+    return;
+  }
+  // The door keeps the main message base's name in 31 characters and joins
+  // the system directory's names in 50.
+  if (t.name("PCB/MAIN/MSGS").size() > 31 || t.name("PCB/PCBOARD.SYS").size() > 50)
+    throw ArgError{"DIR is too long for plain Linux paths (" + t.name("PCB/MAIN/MSGS") +
+                   " must fit in 31 characters): use --drive X, or a shorter DIR"};
+  for (const char* d : {"PCB", "PCB/MAIN", "PCB/GEN", "PCB/HELP", "PCB/DL", "PCB/UL", "DOOR"})
+    fs::create_directories(t.host(d));
+  for (int c = 1; c < o.conferences; ++c)
+    fs::create_directories(t.host("PCB/CONF" + std::to_string(c)));
+
+  wn::platform::Clock clock;
+  auto now = clock.now();
+  int now_minute = now.hour * 60 + now.minute;
+  int logon = o.logon_minute.value_or((now_minute + 1440 - 5) % 1440);
+
+  if (o.door_file_only) {
+    if (!fs::is_directory(t.host("PCB")))
+      throw ArgError{"--door-file-only needs an existing tree in DIR"};
+    write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
+    std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
+    return;
+  }
+
+  write_host_files(o, t, logon);
   std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
   make_door_dir(o, t);
 }
