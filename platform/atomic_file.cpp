@@ -443,23 +443,50 @@ bool AtomicFile::open_version(const std::string& name, bool need_record_inode) {
   return true;
 }
 
+// The record's version left alone: NAME was moved off it, by a save that
+// wrote no record or by another program; NAME is good unless it still
+// leads to that old file.
+bool AtomicFile::moved_off_record() const {
+  if (!shared_ || !record_ || record_->version.empty()) return false;
+  struct stat v {};
+  return calls_.stat((directory_of(path_) + "/" + record_->version).c_str(), &v) == 0 &&
+         v.st_ino == record_->inode && v.st_nlink == 1;
+}
+
+// A file NAME opened that the record says is not the newest (a cache's
+// view of an earlier one).
+bool AtomicFile::outdated(const struct stat& st, bool moved_off) const {
+  if (moved_off) return st.st_ino == record_->inode;
+  return st.st_ino != record_->inode || st.st_size != static_cast<off_t>(record_->size);
+}
+
+// NAME leads to something other than a file (reason() says what). A
+// device is not even opened: that may do something.
+bool AtomicFile::names_other_than_a_file() {
+  struct stat kind {};
+  if (calls_.stat(path_.c_str(), &kind) != 0 || S_ISREG(kind.st_mode)) return false;
+  reason_ = "it is " + kind_of(kind.st_mode);
+  return true;
+}
+
+// Its own lock (1a) on the file NAME opened; the name must still lead to
+// it afterwards. 0: locked; above 0: the error; below 0: look again (fd
+// closed, and the file removed if it was made for this).
+int AtomicFile::lock_itself(int fd, const struct stat& st, bool created, long long deadline) {
+  const int e = wait_for_lock(fd, path_, calls_.now_ms());
+  struct stat named {};
+  if (e == 0 && calls_.stat(path_.c_str(), &named) == 0 && same_file(named, st)) return 0;
+  if (created) calls_.unlink(path_.c_str());
+  ::close(fd);
+  if (e > 0) return e;
+  if (e < 0 && looked_past(deadline)) return kDosFileNotFound;
+  return -1;
+}
+
 int AtomicFile::open_name(long long deadline) {
   const int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  // The record's version left alone: NAME was moved off it, by a save that
-  // wrote no record or by another program; NAME is good unless it still
-  // leads to that old file.
-  bool moved_off = false;
-  if (shared_ && record_ && !record_->version.empty()) {
-    struct stat v {};
-    moved_off = calls_.stat((directory_of(path_) + "/" + record_->version).c_str(), &v) == 0 &&
-                v.st_ino == record_->inode && v.st_nlink == 1;
-  }
-  // A device is not even opened: that may do something.
-  struct stat kind {};
-  if (calls_.stat(path_.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode)) {
-    reason_ = "it is " + kind_of(kind.st_mode);
-    return kDosAccessDenied;
-  }
+  const bool moved_off = moved_off_record();
+  if (names_other_than_a_file()) return kDosAccessDenied;
   for (int attempt = 0;; ++attempt) {
     if (attempt == 1000) return kDosAccessDenied;
     bool created = false;
@@ -499,29 +526,15 @@ int AtomicFile::open_name(long long deadline) {
       return kDosAccessDenied;
     }
     if (lock_fd_ < 0) {
-      // Its own lock (1a); the name must still lead to it afterwards.
-      const int e = wait_for_lock(fd, path_, calls_.now_ms());
-      struct stat named {};
-      const bool current =
-          e == 0 && calls_.stat(path_.c_str(), &named) == 0 && same_file(named, st);
-      if (!current) {
-        if (created) calls_.unlink(path_.c_str());
-        ::close(fd);
-        if (e > 0) return e;
-        if (e < 0 && looked_past(deadline)) return kDosFileNotFound;
-        continue;
-      }
+      const int e = lock_itself(fd, st, created, deadline);
+      if (e > 0) return e;
+      if (e < 0) continue;
     }
-    if (shared_ && record_ && !created) {
-      const bool outdated = moved_off ? st.st_ino == record_->inode
-                                      : st.st_ino != record_->inode ||
-                                            st.st_size != static_cast<off_t>(record_->size);
-      // Past the deadline the name is taken as it is: another program put
-      // it there.
-      if (outdated && !looked_past(deadline)) {
-        ::close(fd);
-        continue;
-      }
+    // Past the deadline the name is taken as it is: another program put it
+    // there.
+    if (shared_ && record_ && !created && outdated(st, moved_off) && !looked_past(deadline)) {
+      ::close(fd);
+      continue;
     }
     fd_ = fd;
     existed_ = !created;

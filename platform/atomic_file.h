@@ -260,6 +260,10 @@ class AtomicFile {
   int read_record();
   int open_newest(long long deadline);
   int open_name(long long deadline);
+  bool moved_off_record() const;
+  bool names_other_than_a_file();
+  int lock_itself(int fd, const struct stat& st, bool created, long long deadline);
+  bool outdated(const struct stat& st, bool moved_off) const;
   bool open_version(const std::string& name, bool need_record_inode);
   bool take_contents();
   int decide_way();
