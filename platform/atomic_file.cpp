@@ -97,6 +97,14 @@ bool hand_over_ownership(int fd, uid_t uid, gid_t gid) {
   return ::fchown(fd, kKeep, gid) == 0;
 }
 
+// What the sysop does about a lock file that would not open (errno `e`).
+std::string unopened_lock_file_advice(int e) {
+  if (e == ELOOP) return " is a symbolic link: remove it";
+  if (e == EISDIR) return " is a directory: remove it";
+  return " cannot be opened for writing (" + std::string(std::strerror(e)) +
+         "): chmod it 0666 or chown it to the door's user";
+}
+
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -284,6 +292,14 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
 }
 
 // Steps 1 to 3.
+// A lock file just made: every user who may replace the file may lock it.
+void AtomicFile::share_lock_file(int fd) {
+  struct stat data {};
+  if (calls_.stat(path_.c_str(), &data) != 0) return;
+  ::fchmod(fd, data.st_mode & 0666);
+  hand_over_ownership(fd, static_cast<uid_t>(-1), data.st_gid);
+}
+
 int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   long long looks_until = -1;  // set at the first look again
@@ -306,11 +322,7 @@ int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
     }
     if (fd < 0) {
       const int e = errno;
-      reason_ = "its lock file " + lock_path +
-                (e == ELOOP    ? std::string(" is a symbolic link: remove it")
-                 : e == EISDIR ? std::string(" is a directory: remove it")
-                               : " cannot be opened for writing (" + std::string(std::strerror(e)) +
-                                     "): chmod it 0666 or chown it to the door's user");
+      reason_ = "its lock file " + lock_path + unopened_lock_file_advice(e);
       return e == ELOOP || e == EISDIR ? kDosAccessDenied : dos_code(e);
     }
     struct stat st {};
@@ -319,14 +331,7 @@ int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
       ::close(fd);
       return kDosAccessDenied;
     }
-    if (made) {
-      // Every user who may replace the file may lock it.
-      struct stat data {};
-      if (calls_.stat(path_.c_str(), &data) == 0) {
-        ::fchmod(fd, data.st_mode & 0666);
-        hand_over_ownership(fd, static_cast<uid_t>(-1), data.st_gid);
-      }
-    }
+    if (made) share_lock_file(fd);
     const int e = wait_for_lock(fd, lock_path, start);
     struct stat named {};
     const bool current = e == 0 && calls_.fstat(fd, &lock_id_) == 0 &&
@@ -718,6 +723,26 @@ void AtomicFile::write_record(const struct stat& now, const std::string& version
     calls_.flush(lock_fd_);
 }
 
+// The new contents written over the old, where no replacement could be
+// made beside the file.
+int AtomicFile::commit_in_place(bool keeps_record) {
+  if (fd_ < 0 && !error_) error_ = kDosInvalidHandle;
+  if (!error_ && !write_all_at(calls_, fd_, pending_, 0)) error_ = dos_code(errno);
+  if (!error_ && calls_.truncate(fd_, static_cast<long long>(pending_.size())) < 0)
+    error_ = dos_code(errno);
+  if (!error_ && calls_.flush(fd_) < 0) error_ = dos_code(errno);
+  pending_.clear();
+  if (error_) {
+    const int e = error_;
+    abandon();
+    return error_ = e;
+  }
+  struct stat now {};
+  if (keeps_record && calls_.fstat(fd_, &now) == 0) write_record(now, version_, generation_);
+  unlock();
+  return 0;
+}
+
 int AtomicFile::commit() {
   if (unchanged_) {
     unchanged_ = false;
@@ -725,23 +750,7 @@ int AtomicFile::commit() {
     return 0;
   }
   const bool keeps_record = shared_ && lock_fd_ >= 0;
-  if (in_place_) {
-    if (fd_ < 0 && !error_) error_ = kDosInvalidHandle;
-    if (!error_ && !write_all_at(calls_, fd_, pending_, 0)) error_ = dos_code(errno);
-    if (!error_ && calls_.truncate(fd_, static_cast<long long>(pending_.size())) < 0)
-      error_ = dos_code(errno);
-    if (!error_ && calls_.flush(fd_) < 0) error_ = dos_code(errno);
-    pending_.clear();
-    if (error_) {
-      const int e = error_;
-      abandon();
-      return error_ = e;
-    }
-    struct stat now {};
-    if (keeps_record && calls_.fstat(fd_, &now) == 0) write_record(now, version_, generation_);
-    unlock();
-    return 0;
-  }
+  if (in_place_) return commit_in_place(keeps_record);
   if (temp_fd_ < 0 && !error_) error_ = kDosInvalidHandle;
   if (!error_ && calls_.flush(temp_fd_) < 0) error_ = dos_code(errno);
   struct stat replacement {};

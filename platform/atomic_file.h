@@ -255,6 +255,7 @@ class AtomicFile {
 
   int lock(const std::string& path, Locking locking);
   int take_lock_file(const std::string& lock_path, long long start);
+  void share_lock_file(int fd);
   int wait_for_lock(int fd, const std::string& shown, long long start);
   bool lock_still_named() const;
   int read_record();
@@ -269,6 +270,7 @@ class AtomicFile {
   int decide_way();
   int prepare();
   bool holds(std::string_view contents) const;
+  int commit_in_place(bool keeps_record);
   void write_record(const struct stat& now, const std::string& version, uint64_t generation);
   void remove_leftovers();
   void unlock();
