@@ -26,6 +26,7 @@
 #include "platform/line_choice.h"
 #include "platform/mount_table.h"
 #include "platform/network_mount.h"
+#include "platform/path_text.h"
 #include "platform/regular_file.h"
 #include "platform/std_streams.h"
 #include "platform/tcp_connect.h"
@@ -41,19 +42,6 @@ namespace wn {
 namespace {
 
 constexpr const char* kDefaultMountTable = "/proc/self/mountinfo";
-
-// The directory of a Linux path ("." for none).
-std::string directory_of(std::string_view path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  return slash == 0 ? "/" : std::string(path.substr(0, slash));
-}
-
-// A Linux path from the current directory made whole, for the sysop to read.
-std::string absolute(const std::string& path) {
-  if (path.starts_with('/')) return path;
-  return platform::current_directory() + "/" + (path.starts_with("./") ? path.substr(2) : path);
-}
 
 // A fixed field of a record as text: trailing blanks dropped.
 std::string trimmed_field(std::string s) {
@@ -97,15 +85,13 @@ struct CheckStop {
 // The host's readers as a call runs them, with nothing written: a stop is a
 // finding, not an exit; reports, screen text and log lines go nowhere.
 struct CheckContext final : SessionContext {
-  std::string screen_text;  // what the local screen would show (warnings)
-
   [[noreturn]] void stop_fatally(std::string_view message) override {
     std::string text(message.substr(0, kMaxString));
     expand_macros(*this, text);
     throw CheckStop{text};
   }
   void report_line(std::string_view) override {}
-  void local_text(std::string_view text) override { screen_text.append(text); }
+  void local_text(std::string_view) override {}
   void log(std::string_view, bool) override {}
   void caller_text(std::string_view) override {}
 };
@@ -177,7 +163,7 @@ void SetupCheck::add(Verdict v, std::string_view what, std::string_view where_te
 std::string SetupCheck::where(std::string_view dos_name) const {
   const platform::ResolvedPath r = platform::resolve_dos_path(dos_name);
   if (r.error || r.path == dos_name) return std::string(dos_name);
-  return std::string(dos_name) + " (" + absolute(r.path) + ")";
+  return std::string(dos_name) + " (" + platform::absolute_path(r.path) + ")";
 }
 
 bool SetupCheck::readable(std::string_view what, std::string_view dos_name, Verdict missing,
@@ -194,7 +180,6 @@ bool SetupCheck::readable(std::string_view what, std::string_view dos_name, Verd
 template <typename Reader>
 bool SetupCheck::reads(std::string_view what, std::string_view where_text, Reader reader) {
   d_->util.stop_hint.clear();
-  d_->util.stop_hint_setting = false;
   try {
     reader();
     return true;
@@ -232,7 +217,7 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
     return;
   }
   const std::string shown = where(dos_name);
-  const std::string dir = directory_of(absolute(r.path));
+  const std::string dir = platform::directory_of(platform::absolute_path(r.path));
   // There but not a file (a directory, a FIFO, a device): the call stops on it.
   if (platform::is_not_a_file(r.path)) {
     add(Verdict::fault, what, shown, platform::explain_dos_name(dos_name).words);
@@ -318,8 +303,9 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
       break;
     case platform::AppendAccess::denied:
       add(not_added, what, where(dos_name),
-          "the door's user may not add to it (or create it in " + directory_of(absolute(r.path)) +
-              ")" + then + "; " + platform::write_advice(r.path));
+          "the door's user may not add to it (or create it in " +
+              platform::directory_of(platform::absolute_path(r.path)) + ")" + then + "; " +
+              platform::write_advice(r.path));
       break;
   }
   mount_of(what, r.path);
@@ -405,7 +391,7 @@ void SetupCheck::host_tree() {
             "host's setup write it whole");
   else
     add(Verdict::ok, "PCBOARD.DAT", where(dat), "OK");
-  if (d_->screen_text.find("Warning:") != std::string::npos)
+  if (h.pcb.untested_version)
     add(Verdict::warning, "PCBOARD.DAT", where(dat),
         "its first line does not say version 14; the door reads it as that version");
 

@@ -46,7 +46,6 @@ struct ConferenceRecord {
   bool flag(size_t off) const { return bytes[off] != 0; }
   int16_t number(size_t off) const { return get_i16(bytes, off); }
   bool marked() const { return bytes[kMarked] != 0; }
-  std::string stamp() const { return get_pstring(bytes, kStamp, kStampCapacity); }
 };
 
 // Makes sure CONFINFO exists (building it after ten looks a second apart,

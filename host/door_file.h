@@ -116,7 +116,6 @@ struct DoorFile {
   void set_minutes_allowed(int16_t v) { put_i16(primary, kMinutesAllowed, v); }
   int16_t k_allowed() const { return get_i16(primary, kKAllowed); }
   void set_k_allowed(int16_t v) { put_i16(primary, kKAllowed, v); }
-  uint8_t conference() const { return primary[kConference]; }
   void set_conference(uint8_t v) { primary[kConference] = v; }
   int16_t conference_minutes() const { return get_i16(primary, kConferenceMinutes); }
   void set_conference_minutes(int16_t v) { put_i16(primary, kConferenceMinutes, v); }
@@ -126,7 +125,6 @@ struct DoorFile {
   void set_minutes_left(int16_t v) { put_i16(primary, kMinutesLeft, v); }
   uint8_t node() const { return primary[kNode]; }
   void set_node(uint8_t v) { primary[kNode] = v; }
-  int16_t conference_number() const { return get_i16(primary, kConferenceNumber); }
   void set_conference_number(int16_t v) { put_i16(primary, kConferenceNumber, v); }
 };
 

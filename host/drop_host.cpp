@@ -192,7 +192,6 @@ void read_drop_file(HostContext& d) {
         "set COMDEV to the caller's line: a host that hands no descriptor over (ENiGMA never "
         "can) gives the caller by COMDEV=stdio, or COMDEV=tcp:127.0.0.1:PORT for a port it "
         "listens on";
-    d.util.stop_hint_setting = true;
     fatal_error(d, "Drop file $3$, line 2 " + f.handle_problem + " and COMDEV is unset",
                 {.p3 = h.drop_file_name.substr(0, 128)});
   }

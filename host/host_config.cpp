@@ -16,79 +16,116 @@ namespace {
 constexpr uint16_t kHostConfigOpenCode = 108;
 constexpr int kNoEvent = 9999;
 
-// The lines of PCBOARD.DAT the door keeps, in file order; every other line
-// up to the last one listed is read past.
-void read_lines(HostContext& d, PcbConfig& c) {
-  int line = 2;  // line 1, the version, is read first
-  // The first line the file does not hold, for the setup check to name.
-  auto note_end = [&] {
-    if (c.first_missing_line == 0 && at_end(d)) c.first_missing_line = line;
-  };
-  auto skip_to = [&](int n) {
-    while (line < n) {
+// PCBOARD.DAT read forward by line number: every line before the one
+// asked for is read past.
+class LineWalk {
+ public:
+  LineWalk(HostContext& d, PcbConfig& c) : d_(d), c_(c) {}
+
+  std::string text(int n, size_t size) {
+    skip_to(n);
+    return read_line(d_, size);
+  }
+  std::string text_without_comment(int n, size_t size) {
+    skip_to(n);
+    return read_line_nocomment(d_, size);
+  }
+  void kept(int n, std::string& s) {
+    skip_to(n);
+    read_string_line(d_, s);
+  }
+  bool flag(int n) {
+    skip_to(n);
+    return read_flag_line(d_);
+  }
+  int16_t number(int n) {
+    skip_to(n);
+    return read_int_line(d_);
+  }
+  // Line n read past, as the others are, and its text kept.
+  std::string read_past(int n) {
+    skip_to(n);
+    skip_line(d_);
+    return d_.reader.skipped_line;
+  }
+
+ private:
+  // Reads past the lines before n; the caller reads line n.
+  void skip_to(int n) {
+    while (line_ < n) {
       note_end();
-      skip_line(d);
-      ++line;
+      skip_line(d_);
+      ++line_;
     }
     note_end();
-    ++line;  // the caller reads line n itself
-  };
-  auto text = [&](int n, size_t size) {
-    skip_to(n);
-    return read_line(d, size);
-  };
-  auto kept = [&](int n, std::string& s) {
-    skip_to(n);
-    read_string_line(d, s);
-  };
-  auto flag = [&](int n) {
-    skip_to(n);
-    return read_flag_line(d);
-  };
-  auto number = [&](int n) {
-    skip_to(n);
-    return read_int_line(d);
-  };
+    ++line_;
+  }
+  // The first line the file does not hold, for the setup check to name.
+  void note_end() {
+    if (c_.first_missing_line == 0 && at_end(d_)) c_.first_missing_line = line_;
+  }
 
-  kept(2, c.sysop_name);
-  c.local_graphics = flag(5);
-  kept(29, c.user_file);
-  kept(30, c.caller_log);
-  kept(31, c.conference_file);
-  kept(33, c.download_security);
-  kept(41, c.node_status_file);
-  kept(47, c.logoff_screen);
-  skip_to(52);
-  skip_line(d);  // read past, as the other skipped lines; its text is kept
-  c.port_line = d.reader.skipped_line;
-  kept(56, c.off_hook_command);
-  c.ignore_cts = flag(57);
-  c.off_hook_after_caller = flag(61);
-  c.keep_all_input = flag(71);
-  c.sysop_next_after = flag(78);
-  c.subscription_check = flag(81);
-  c.esc_in_autoenter = flag(82);
-  c.keyboard_timeout = number(89);
-  c.multi_node = flag(90);
-  kept(91, c.node_text);
-  c.chat_check_seconds = number(93);
-  kept(94, c.board_name);
-  c.compressed_ext = text(96, 5);
-  for (int i = 0; i < 10; ++i) kept(97 + i, c.sysop_macros[static_cast<size_t>(i)]);
-  c.conference_marks = text(107, 41);
-  std::string colour_second = text(110, 11);
-  std::string colour_first = text(111, 5);
-  c.event_set = flag(112);
-  skip_to(113);
-  c.event_time = read_line_nocomment(d, 8);
-  c.event_before = number(114);
-  c.event_no_shorten = flag(116);
-  c.printer_number = number(119);
+  HostContext& d_;
+  PcbConfig& c_;
+  int line_ = 2;  // line 1, the version, is read first
+};
+
+// Lines 2 to 52: the sysop, the host's files, the port.
+void read_names(LineWalk& w, PcbConfig& c) {
+  w.kept(2, c.sysop_name);
+  c.local_graphics = w.flag(5);
+  w.kept(29, c.user_file);
+  w.kept(30, c.caller_log);
+  w.kept(31, c.conference_file);
+  w.kept(33, c.download_security);
+  w.kept(41, c.node_status_file);
+  w.kept(47, c.logoff_screen);
+  c.port_line = w.read_past(52);
+}
+
+// Lines 56 to 93: how a call runs.
+void read_call_settings(LineWalk& w, PcbConfig& c) {
+  w.kept(56, c.off_hook_command);
+  c.ignore_cts = w.flag(57);
+  c.off_hook_after_caller = w.flag(61);
+  c.keep_all_input = w.flag(71);
+  c.sysop_next_after = w.flag(78);
+  c.subscription_check = w.flag(81);
+  c.esc_in_autoenter = w.flag(82);
+  c.keyboard_timeout = w.number(89);
+  c.multi_node = w.flag(90);
+  w.kept(91, c.node_text);
+  c.chat_check_seconds = w.number(93);
+}
+
+// Lines 94 to 119: the board, its colours, the event, the printer. The
+// default colour (110 and 111) is the host's, not the configuration's.
+void read_board_settings(LineWalk& w, PcbConfig& c, HostState& h) {
+  w.kept(94, c.board_name);
+  c.compressed_ext = w.text(96, 5);
+  for (int i = 0; i < 10; ++i) w.kept(97 + i, c.sysop_macros[static_cast<size_t>(i)]);
+  c.conference_marks = w.text(107, 41);
+  const std::string colour_second = w.text(110, 11);
+  std::string colour_first = w.text(111, 5);
+  c.event_set = w.flag(112);
+  c.event_time = w.text_without_comment(113, 8);
+  c.event_before = w.number(114);
+  c.event_no_shorten = w.flag(116);
+  c.printer_number = w.number(119);
 
   if (colour_first == "1") colour_first = "0;1";
   std::string colour = colour_first + ";" + colour_second;
   if (colour.size() > 12) colour.resize(12);
-  d.host.default_colour = colour;
+  h.default_colour = colour;
+}
+
+// The lines of PCBOARD.DAT the door keeps, in file order; every other line
+// up to the last one listed is read past.
+void read_lines(HostContext& d, PcbConfig& c) {
+  LineWalk w(d, c);
+  read_names(w, c);
+  read_call_settings(w, c);
+  read_board_settings(w, c, d.host);
 }
 
 // Serial port from line 52's fourth character: 'E' (as in NONE) is no port.
@@ -106,11 +143,11 @@ void read_pcboard_dat(HostContext& d) {
   openfile(d, name);
   if (!d.reader.openfile_ok) cant_open_error(d, kHostConfigOpenCode);
 
-  std::string version = read_line_nocomment(d, 256);
-  if (version.size() < 22 || version[20] != '1' || version[21] != '4')
-    d.local_text("Warning: not tested with this version of PCBoard!\r\n");
-
   PcbConfig c;
+  const std::string version = read_line_nocomment(d, 256);
+  c.untested_version = version.size() < 22 || version[20] != '1' || version[21] != '4';
+  if (c.untested_version) d.local_text("Warning: not tested with this version of PCBoard!\r\n");
+
   read_lines(d, c);
   closefile(d);
 

@@ -15,6 +15,7 @@ namespace wn {
 
 // The settings of PCBOARD.DAT the door keeps, by line number.
 struct PcbConfig {
+  bool untested_version = false;             // 1 does not say version 14 (read as that)
   std::string sysop_name;                    // 2, $SYSOP$
   bool local_graphics = false;               // 5, colour for the sysop in local mode
   std::string user_file;                     // 29

@@ -84,7 +84,6 @@ struct UserRecord {
   void set_last_time_on(std::string_view v) { put_text(bytes, kLastTimeOn, kTimeWidth, v); }
   char expert() const { return static_cast<char>(bytes[kExpert]); }
   void set_expert(char c) { bytes[kExpert] = static_cast<uint8_t>(c); }
-  std::string last_dir_scan() const { return get_text(bytes, kLastDirScan, kDateWidth); }
   void set_last_dir_scan(std::string_view v) { put_text(bytes, kLastDirScan, kDateWidth, v); }
   std::string comment1() const { return get_text(bytes, kComment1, kCommentWidth); }
   void set_comment1(std::string_view v) { put_text(bytes, kComment1, kCommentWidth, v); }
@@ -111,7 +110,6 @@ struct UserRecord {
   // 0 or 255: the conference is last_conference_word's.
   uint8_t last_conference() const { return bytes[kLastConference]; }
   void set_last_conference(uint8_t v) { bytes[kLastConference] = v; }
-  int16_t ext_user_record() const { return get_i16(bytes, kExtUserRecord); }
   void set_ext_user_record(int16_t v) { put_i16(bytes, kExtUserRecord, v); }
   // The conference $CONF$ shows.
   uint8_t conf_shown() const { return bytes[kConfShown]; }

@@ -3,6 +3,7 @@
 #include "platform/dos_files.h"
 #include "platform/hangup_signals.h"
 #include "platform/network_mount.h"
+#include "platform/path_text.h"
 #include "platform/shared_names.h"
 
 #include <poll.h>
@@ -84,6 +85,24 @@ bool read_all_at(const FileCalls& calls, int fd, char* buf, size_t n, off_t offs
     n -= static_cast<size_t>(got);
   }
   return true;
+}
+
+// Gives `fd` the owner `uid` (-1: keep it) and the group `gid` as far as
+// this user may: both, else the group, else neither. How far it got is
+// not an error: a file left the door's user's only narrows who else may
+// replace it, and every step after works the same; false: neither given.
+bool hand_over_ownership(int fd, uid_t uid, gid_t gid) {
+  constexpr uid_t kKeep = static_cast<uid_t>(-1);
+  if (uid != kKeep && ::fchown(fd, uid, gid) == 0) return true;
+  return ::fchown(fd, kKeep, gid) == 0;
+}
+
+// What the sysop does about a lock file that would not open (errno `e`).
+std::string unopened_lock_file_advice(int e) {
+  if (e == ELOOP) return " is a symbolic link: remove it";
+  if (e == EISDIR) return " is a directory: remove it";
+  return " cannot be opened for writing (" + std::string(std::strerror(e)) +
+         "): chmod it 0666 or chown it to the door's user";
 }
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -214,12 +233,12 @@ bool AtomicFile::looked_past(long long deadline) {
   return false;
 }
 
-int AtomicFile::open(const std::string& path, Locking locking) {
+int AtomicFile::begin_replacement(const std::string& path, Locking locking) {
   if (int e = lock(path, locking)) return e;
   return prepare();
 }
 
-int AtomicFile::open_for(const std::string& path, std::string_view contents) {
+int AtomicFile::begin_replacement_with(const std::string& path, std::string_view contents) {
   if (int e = lock(path, Locking::file_itself)) return e;
   if (holds(contents)) {
     unchanged_ = true;
@@ -273,6 +292,14 @@ int AtomicFile::lock(const std::string& path, Locking locking) {
 }
 
 // Steps 1 to 3.
+// A lock file just made: every user who may replace the file may lock it.
+void AtomicFile::share_lock_file(int fd) {
+  struct stat data {};
+  if (calls_.stat(path_.c_str(), &data) != 0) return;
+  ::fchmod(fd, data.st_mode & 0666);
+  hand_over_ownership(fd, static_cast<uid_t>(-1), data.st_gid);
+}
+
 int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
   long long looks_until = -1;  // set at the first look again
@@ -295,11 +322,7 @@ int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
     }
     if (fd < 0) {
       const int e = errno;
-      reason_ = "its lock file " + lock_path +
-                (e == ELOOP    ? std::string(" is a symbolic link: remove it")
-                 : e == EISDIR ? std::string(" is a directory: remove it")
-                               : " cannot be opened for writing (" + std::string(std::strerror(e)) +
-                                     "): chmod it 0666 or chown it to the door's user");
+      reason_ = "its lock file " + lock_path + unopened_lock_file_advice(e);
       return e == ELOOP || e == EISDIR ? kDosAccessDenied : dos_code(e);
     }
     struct stat st {};
@@ -308,15 +331,7 @@ int AtomicFile::take_lock_file(const std::string& lock_path, long long start) {
       ::close(fd);
       return kDosAccessDenied;
     }
-    if (made) {
-      // Every user who may replace the file may lock it.
-      struct stat data {};
-      if (calls_.stat(path_.c_str(), &data) == 0) {
-        ::fchmod(fd, data.st_mode & 0666);
-        if (::fchown(fd, static_cast<uid_t>(-1), data.st_gid) < 0) {
-        }
-      }
-    }
+    if (made) share_lock_file(fd);
     const int e = wait_for_lock(fd, lock_path, start);
     struct stat named {};
     const bool current = e == 0 && calls_.fstat(fd, &lock_id_) == 0 &&
@@ -433,23 +448,50 @@ bool AtomicFile::open_version(const std::string& name, bool need_record_inode) {
   return true;
 }
 
+// The record's version left alone: NAME was moved off it, by a save that
+// wrote no record or by another program; NAME is good unless it still
+// leads to that old file.
+bool AtomicFile::moved_off_record() const {
+  if (!shared_ || !record_ || record_->version.empty()) return false;
+  struct stat v {};
+  return calls_.stat((directory_of(path_) + "/" + record_->version).c_str(), &v) == 0 &&
+         v.st_ino == record_->inode && v.st_nlink == 1;
+}
+
+// A file NAME opened that the record says is not the newest (a cache's
+// view of an earlier one).
+bool AtomicFile::outdated(const struct stat& st, bool moved_off) const {
+  if (moved_off) return st.st_ino == record_->inode;
+  return st.st_ino != record_->inode || st.st_size != static_cast<off_t>(record_->size);
+}
+
+// NAME leads to something other than a file (reason() says what). A
+// device is not even opened: that may do something.
+bool AtomicFile::names_other_than_a_file() {
+  struct stat kind {};
+  if (calls_.stat(path_.c_str(), &kind) != 0 || S_ISREG(kind.st_mode)) return false;
+  reason_ = "it is " + kind_of(kind.st_mode);
+  return true;
+}
+
+// Its own lock (1a) on the file NAME opened; the name must still lead to
+// it afterwards. 0: locked; above 0: the error; below 0: look again (fd
+// closed, and the file removed if it was made for this).
+int AtomicFile::lock_itself(int fd, const struct stat& st, bool created, long long deadline) {
+  const int e = wait_for_lock(fd, path_, calls_.now_ms());
+  struct stat named {};
+  if (e == 0 && calls_.stat(path_.c_str(), &named) == 0 && same_file(named, st)) return 0;
+  if (created) calls_.unlink(path_.c_str());
+  ::close(fd);
+  if (e > 0) return e;
+  if (e < 0 && looked_past(deadline)) return kDosFileNotFound;
+  return -1;
+}
+
 int AtomicFile::open_name(long long deadline) {
   const int flags = O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-  // The record's version left alone: NAME was moved off it, by a save that
-  // wrote no record or by another program; NAME is good unless it still
-  // leads to that old file.
-  bool moved_off = false;
-  if (shared_ && record_ && !record_->version.empty()) {
-    struct stat v {};
-    moved_off = calls_.stat((directory_of(path_) + "/" + record_->version).c_str(), &v) == 0 &&
-                v.st_ino == record_->inode && v.st_nlink == 1;
-  }
-  // A device is not even opened: that may do something.
-  struct stat kind {};
-  if (calls_.stat(path_.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode)) {
-    reason_ = "it is " + kind_of(kind.st_mode);
-    return kDosAccessDenied;
-  }
+  const bool moved_off = moved_off_record();
+  if (names_other_than_a_file()) return kDosAccessDenied;
   for (int attempt = 0;; ++attempt) {
     if (attempt == 1000) return kDosAccessDenied;
     bool created = false;
@@ -489,29 +531,15 @@ int AtomicFile::open_name(long long deadline) {
       return kDosAccessDenied;
     }
     if (lock_fd_ < 0) {
-      // Its own lock (1a); the name must still lead to it afterwards.
-      const int e = wait_for_lock(fd, path_, calls_.now_ms());
-      struct stat named {};
-      const bool current =
-          e == 0 && calls_.stat(path_.c_str(), &named) == 0 && same_file(named, st);
-      if (!current) {
-        if (created) calls_.unlink(path_.c_str());
-        ::close(fd);
-        if (e > 0) return e;
-        if (e < 0 && looked_past(deadline)) return kDosFileNotFound;
-        continue;
-      }
+      const int e = lock_itself(fd, st, created, deadline);
+      if (e > 0) return e;
+      if (e < 0) continue;
     }
-    if (shared_ && record_ && !created) {
-      const bool outdated = moved_off ? st.st_ino == record_->inode
-                                      : st.st_ino != record_->inode ||
-                                            st.st_size != static_cast<off_t>(record_->size);
-      // Past the deadline the name is taken as it is: another program put
-      // it there.
-      if (outdated && !looked_past(deadline)) {
-        ::close(fd);
-        continue;
-      }
+    // Past the deadline the name is taken as it is: another program put it
+    // there.
+    if (shared_ && record_ && !created && outdated(st, moved_off) && !looked_past(deadline)) {
+      ::close(fd);
+      continue;
     }
     fd_ = fd;
     existed_ = !created;
@@ -624,11 +652,7 @@ int AtomicFile::prepare() {
   struct stat held {};
   if (calls_.fstat(fd_, &held) == 0) {
     ::fchmod(temp_fd_, held.st_mode & 07777);
-    if (::fchown(temp_fd_, held.st_uid, held.st_gid) < 0) {
-      // Not ours to give away: the group at least, else as it is.
-      if (::fchown(temp_fd_, static_cast<uid_t>(-1), held.st_gid) < 0) {
-      }
-    }
+    hand_over_ownership(temp_fd_, held.st_uid, held.st_gid);
   }
   return 0;
 }
@@ -699,6 +723,26 @@ void AtomicFile::write_record(const struct stat& now, const std::string& version
     calls_.flush(lock_fd_);
 }
 
+// The new contents written over the old, where no replacement could be
+// made beside the file.
+int AtomicFile::commit_in_place(bool keeps_record) {
+  if (fd_ < 0 && !error_) error_ = kDosInvalidHandle;
+  if (!error_ && !write_all_at(calls_, fd_, pending_, 0)) error_ = dos_code(errno);
+  if (!error_ && calls_.truncate(fd_, static_cast<long long>(pending_.size())) < 0)
+    error_ = dos_code(errno);
+  if (!error_ && calls_.flush(fd_) < 0) error_ = dos_code(errno);
+  pending_.clear();
+  if (error_) {
+    const int e = error_;
+    abandon();
+    return error_ = e;
+  }
+  struct stat now {};
+  if (keeps_record && calls_.fstat(fd_, &now) == 0) write_record(now, version_, generation_);
+  unlock();
+  return 0;
+}
+
 int AtomicFile::commit() {
   if (unchanged_) {
     unchanged_ = false;
@@ -706,23 +750,7 @@ int AtomicFile::commit() {
     return 0;
   }
   const bool keeps_record = shared_ && lock_fd_ >= 0;
-  if (in_place_) {
-    if (fd_ < 0 && !error_) error_ = kDosInvalidHandle;
-    if (!error_ && !write_all_at(calls_, fd_, pending_, 0)) error_ = dos_code(errno);
-    if (!error_ && calls_.truncate(fd_, static_cast<long long>(pending_.size())) < 0)
-      error_ = dos_code(errno);
-    if (!error_ && calls_.flush(fd_) < 0) error_ = dos_code(errno);
-    pending_.clear();
-    if (error_) {
-      const int e = error_;
-      abandon();
-      return error_ = e;
-    }
-    struct stat now {};
-    if (keeps_record && calls_.fstat(fd_, &now) == 0) write_record(now, version_, generation_);
-    unlock();
-    return 0;
-  }
+  if (in_place_) return commit_in_place(keeps_record);
   if (temp_fd_ < 0 && !error_) error_ = kDosInvalidHandle;
   if (!error_ && calls_.flush(temp_fd_) < 0) error_ = dos_code(errno);
   struct stat replacement {};

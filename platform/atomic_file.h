@@ -107,12 +107,12 @@
 // A file that may not be written (no write permission, or no write bit at
 // all: the read-only attribute) is not opened: access denied (5), and it
 // keeps its contents; chattr +i/+a give 5 with a reason() naming them.
-// A replacement whose whole contents are known at the start (open_for)
+// A replacement whose whole contents are known at the start (begin_replacement_with)
 // and that the file already holds leaves it alone: same inode and times.
 //
 // Use per replacement:
 //   AtomicFile f;
-//   if (int e = f.open(path)) ...;        // DOS error code
+//   if (int e = f.begin_replacement(path)) ...;        // DOS error code
 //   while ((n = f.read(buf, sizeof buf)) > 0) ...;
 //   f.write(...); ...
 //   if (int e = f.commit()) ...;
@@ -174,7 +174,7 @@ constexpr int kCallEnded = 1001;     // the call ended while the lock was waited
 constexpr int kLockWaitOver = 1002;  // another process held the lock past kLockWaitSeconds
 constexpr int kLockLost = 1003;      // the lock file was removed or replaced before the rename
 
-// What open() locks: the file itself, or (for a file that nodes share) the
+// What begin_replacement() locks: the file itself, or (for a file that nodes share) the
 // lock file beside it.
 enum class Locking { file_itself, beside };
 
@@ -196,12 +196,12 @@ class AtomicFile {
   // Locks `path` and prepares its replacement. A missing file is created
   // empty so that there is something to lock (existed() is then false);
   // it is removed again if the replacement is abandoned.
-  int open(const std::string& path, Locking locking = Locking::file_itself);
-  // As open(), for new contents known whole now, which it writes (an error
+  int begin_replacement(const std::string& path, Locking locking = Locking::file_itself);
+  // As begin_replacement(), for new contents known whole now, which it writes (an error
   // in the writing is commit()'s); only commit() or abandon() follow. When
   // the file already holds exactly these, nothing is prepared and
   // commit() only unlocks.
-  int open_for(const std::string& path, std::string_view contents);
+  int begin_replacement_with(const std::string& path, std::string_view contents);
   bool is_open() const { return fd_ >= 0; }
   bool existed() const { return existed_; }
   bool in_place() const { return in_place_; }
@@ -255,16 +255,22 @@ class AtomicFile {
 
   int lock(const std::string& path, Locking locking);
   int take_lock_file(const std::string& lock_path, long long start);
+  void share_lock_file(int fd);
   int wait_for_lock(int fd, const std::string& shown, long long start);
   bool lock_still_named() const;
   int read_record();
   int open_newest(long long deadline);
   int open_name(long long deadline);
+  bool moved_off_record() const;
+  bool names_other_than_a_file();
+  int lock_itself(int fd, const struct stat& st, bool created, long long deadline);
+  bool outdated(const struct stat& st, bool moved_off) const;
   bool open_version(const std::string& name, bool need_record_inode);
   bool take_contents();
   int decide_way();
   int prepare();
   bool holds(std::string_view contents) const;
+  int commit_in_place(bool keeps_record);
   void write_record(const struct stat& now, const std::string& version, uint64_t generation);
   void remove_leftovers();
   void unlock();

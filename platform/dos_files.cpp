@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/dos_path.h"
+#include "platform/path_text.h"
 #include "platform/regular_file.h"
 #include "platform/shared_names.h"
 
@@ -219,9 +220,8 @@ bool find_first(std::string_view dos_mask) {
   if (dos_mask.empty()) return false;
   ResolvedPath r = resolve_dos_path(dos_mask);
   if (r.error) return false;
-  size_t slash = r.path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : r.path.substr(0, slash + 1);
-  std::string last = slash == std::string::npos ? r.path : r.path.substr(slash + 1);
+  const std::string dir = directory_of(r.path);
+  const std::string last = base_of(r.path);
   if (last.find_first_of("?*") == std::string::npos) {
     struct stat st;
     return stat(r.path.c_str(), &st) == 0;

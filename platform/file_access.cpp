@@ -8,14 +8,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/path_text.h"
+
 namespace wn::platform {
 namespace {
-
-std::string directory_of(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 std::string user_name(uid_t uid) {
   if (const passwd* p = getpwuid(uid)) return p->pw_name;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/path_text.h"
+
 namespace wn::platform {
 namespace {
 
@@ -31,18 +33,6 @@ std::string own_name(std::string_view base, std::string_view tag, uint64_t numbe
 }
 
 }  // namespace
-
-std::string directory_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string base_of(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string lock_file_of(const std::string& path) {
   return directory_of(path) + "/." + base_of(path) + ".lock";

@@ -15,9 +15,6 @@
 
 namespace wn::platform {
 
-// The directory part of a host path ("." for none) and the last part.
-std::string directory_of(const std::string& path);
-std::string base_of(const std::string& path);
 // ".BASE.lock" beside `path`.
 std::string lock_file_of(const std::string& path);
 

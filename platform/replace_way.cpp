@@ -11,6 +11,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/own_names.h"
+#include "platform/path_text.h"
 
 namespace wn::platform {
 namespace {

@@ -35,6 +35,15 @@ struct Screen::Painter {
   int bells = 0;
   int cursor_state = -1;
   int64_t painted_ms = -kPaintIntervalMs;
+
+  // The terminal as curses' streams; false, with nothing left open, when
+  // one cannot be made.
+  bool open_streams(int tty);
+  // Curses on those streams, raw and untranslated; false, with the streams
+  // closed, when TERM names no terminal it knows.
+  bool start_curses(const char* term_name);
+  // A pair for each PC foreground on each background, where there is colour.
+  void make_colour_pairs();
 };
 
 namespace {
@@ -224,48 +233,33 @@ std::string Screen::attach_problem(std::span<const int> caller_fds) {
   return {};
 }
 
-bool Screen::attach(std::span<const int> caller_fds) {
-  if (painter_) return true;
-  for (int caller_fd : caller_fds)
-    if (is_controlling_terminal(caller_fd)) return false;
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A door in the background of a terminal session would be stopped by
-  // its first write there: it stays headless instead.
-  if (!isatty(fd) || tcgetpgrp(fd) != getpgrp()) {
-    ::close(fd);
-    return false;
-  }
-  const char* term_name = std::getenv("TERM");
-  if (!term_name || !*term_name) {
-    ::close(fd);
-    return false;
-  }
-  keep_picture(true);
-  auto p = std::make_unique<Painter>();
-  p->fd = fd;
-  int fd_in = dup(fd);
-  p->out = fdopen(fd, "w");
-  p->in = fd_in >= 0 ? fdopen(fd_in, "r") : nullptr;
-  if (!p->out || !p->in) {
-    if (p->out)
-      fclose(p->out);
-    else
-      ::close(fd);
-    if (p->in)
-      fclose(p->in);
-    else if (fd_in >= 0)
-      ::close(fd_in);
-    return false;
-  }
+bool Screen::Painter::open_streams(int tty) {
+  const int tty_in = dup(tty);
+  out = fdopen(tty, "w");
+  in = tty_in >= 0 ? fdopen(tty_in, "r") : nullptr;
+  if (out && in) return true;
+  if (out)
+    fclose(out);
+  else
+    ::close(tty);
+  if (in)
+    fclose(in);
+  else if (tty_in >= 0)
+    ::close(tty_in);
+  out = in = nullptr;
+  return false;
+}
+
+bool Screen::Painter::start_curses(const char* term_name) {
   std::setlocale(LC_CTYPE, "");
-  p->term = newterm(term_name, p->out, p->in);
-  if (!p->term) {
-    fclose(p->out);
-    fclose(p->in);
+  term = newterm(term_name, out, in);
+  if (!term) {
+    fclose(out);
+    fclose(in);
+    out = in = nullptr;
     return false;
   }
-  set_term(p->term);
+  set_term(term);
   raw();
   noecho();
   nonl();
@@ -273,19 +267,37 @@ bool Screen::attach(std::span<const int> caller_fds) {
   keypad(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
-  if (has_colors() && start_color() == OK) {
-    p->colour = true;
-    p->sixteen = COLORS >= 16 && COLOR_PAIRS >= 1 + 8 * 16;
-    int per_bg = p->sixteen ? 16 : 8;
-    for (int bg = 0; bg < 8; ++bg) {
-      for (int fg = 0; fg < per_bg; ++fg) {
-        int pair = 1 + bg * per_bg + fg;
-        if (pair >= COLOR_PAIRS) continue;
-        short f = static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0));
-        init_pair(static_cast<short>(pair), f, kCursesColour[bg]);
-      }
+  return true;
+}
+
+void Screen::Painter::make_colour_pairs() {
+  if (!has_colors() || start_color() != OK) return;
+  colour = true;
+  sixteen = COLORS >= 16 && COLOR_PAIRS >= 1 + 8 * 16;
+  const int per_bg = sixteen ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < per_bg; ++fg) {
+      const int pair = 1 + bg * per_bg + fg;
+      if (pair >= COLOR_PAIRS) continue;
+      const short f = static_cast<short>(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0));
+      init_pair(static_cast<short>(pair), f, kCursesColour[bg]);
     }
   }
+}
+
+bool Screen::attach(std::span<const int> caller_fds) {
+  if (painter_) return true;
+  // A door in the background of a terminal session would be stopped by
+  // its first write there: it stays headless instead, as for the other
+  // reasons attach_problem gives.
+  if (!attach_problem(caller_fds).empty()) return false;
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  keep_picture(true);
+  auto p = std::make_unique<Painter>();
+  p->fd = fd;
+  if (!p->open_streams(fd) || !p->start_curses(std::getenv("TERM"))) return false;
+  p->make_colour_pairs();
   p->bells = bells_;
   painter_ = std::move(p);
   dirty_ = true;

@@ -46,7 +46,6 @@ class Screen {
   // operation moves the cursor and counts bells as ever and the cells stay
   // blank; attach() keeps them again, from a blank screen.
   void keep_picture(bool kept);
-  bool picture_kept() const { return picture_kept_; }
   // Out-of-range positions read as a blank in 07h and are not written.
   Cell cell(int column, int row) const;
   void put_cell(int column, int row, Cell c);
@@ -69,7 +68,6 @@ class Screen {
   // Clamped to the screen (1..80, 1..25).
   void move_cursor(int column, int row);
   void show_cursor(bool shown);
-  bool cursor_shown() const { return cursor_shown_; }
 
   // --- scroll window: rows top..bottom, all 80 columns ---
   // Bad bounds are clamped; top > bottom leaves the window unchanged.

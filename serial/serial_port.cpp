@@ -322,7 +322,7 @@ void open_port(SerialContext& d) {
               platform::parse_line_choice(comdev, d.host.port_number), named_by);
           !handed.empty())
         why = std::move(handed);
-      cant_open_error(d, static_cast<uint16_t>(err), why, true);
+      cant_open_error(d, static_cast<uint16_t>(err), why);
     }
     if (const std::string& why = d.line.charset_warning(); !why.empty()) {
       const std::string value = platform::get_env("CALLER_CHARSET").value_or("");

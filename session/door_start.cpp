@@ -259,7 +259,6 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
     d.util.stop_hint = "LOCAL needs the sysop's terminal, and " +
                        platform::Screen::attach_problem(handed) +
                        "; run it at a terminal with TERM set, or start it without LOCAL";
-    d.util.stop_hint_setting = true;
     error_exit(d, "LOCAL without a terminal");
   }
   if (h.from_drop_file())
@@ -275,7 +274,6 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
   if (!h.local_mode && !h.local_connection && h.port_number == 0 && !h.carrier_ignored) {
     d.util.stop_hint =
         "PCBOARD.DAT names no port (line 52) and COMDEV is unset; set COMDEV to the caller's line";
-    d.util.stop_hint_setting = true;
     error_exit(d, "No caller's line");
   }
   open_port(d);

@@ -10,6 +10,7 @@
 #include "platform/dos_files.h"
 #include "platform/dos_path.h"
 #include "platform/file_access.h"
+#include "platform/path_text.h"
 
 namespace wn::setup {
 namespace {
@@ -24,8 +25,6 @@ constexpr int kDosDiskFull = 39;
 int as_run_time_error(int dos_error) {
   return dos_error == kDosWriteFault || dos_error == kDosDiskFull ? kWriteError : dos_error;
 }
-
-std::string directory_of(const std::string& path) { return fs::path(path).parent_path().string(); }
 
 std::string shown_name(std::string_view dos_name, const platform::ResolvedPath& where) {
   std::string s(dos_name);
@@ -90,7 +89,7 @@ Target look_at_target(std::string_view dos_name) {
     return t;
   }
   t.path = platform::absolute_path(where.path);
-  const std::string dir = directory_of(t.path);
+  const std::string dir = platform::directory_of(t.path);
   std::error_code ec;
   if (fs::is_directory(t.path, ec)) {
     t.error = platform::kDosAccessDenied;
@@ -150,7 +149,7 @@ std::string write_failure(std::string_view dos_name, int error) {
   if (where.error) return s + "its directory is not there (DOS error 3)";
   const std::string path = platform::absolute_path(where.path);
   if (error == platform::kDosPathNotFound)
-    return s + "there is no directory " + directory_of(path) + " (DOS error 3)";
+    return s + "there is no directory " + platform::directory_of(path) + " (DOS error 3)";
   if (error == platform::kDosAccessDenied)
     return s + "access denied (DOS error 5); " + platform::write_advice(path);
   return s + "DOS error " + std::to_string(error);
@@ -165,7 +164,7 @@ int write_config_file(std::string_view dos_name, const DoorConfig& config) {
   if (std::filesystem::is_directory(where.path, ec)) return platform::kDosAccessDenied;
 
   platform::AtomicFile file;
-  if (int e = file.open(where.path)) return as_run_time_error(e);
+  if (int e = file.begin_replacement(where.path)) return as_run_time_error(e);
   auto bytes = config.bytes();
   if (int e =
           file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))

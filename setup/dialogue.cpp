@@ -165,13 +165,8 @@ void last_callers(SetupRun& s) {
   c.set_bulletin_file(text_answer(s, question::kBulletinFile, now_of(s, c.bulletin_file())));
 }
 
-}  // namespace
-
-void run_dialogue(SetupRun& s) {
-  DoorConfig& c = s.config;
-  c = DoorConfig{};
-  s.editing = false;
-
+// The font, then the title and the file to write.
+void opening(SetupRun& s) {
   clear_screen(s);
   text_colour(s, kLightBlue);
   s.custom_font = yes_no(s, question::kFont, std::nullopt);
@@ -182,13 +177,21 @@ void run_dialogue(SetupRun& s) {
 
   text_colour(s, kLightBlue);
   choose_file(s);
+}
+
+void board_and_security(SetupRun& s) {
+  DoorConfig& c = s.config;
   c.set_bbs_name(text_answer(s, question::kBbsName, now_of(s, c.bbs_name())));
   c.set_min_security(number(s, question::kMinSecurity, Form::own_line, question::kSecurityRange,
                             now_of(s, c.min_security())));
   c.set_new_user_security(number(s, question::kNewUserSecurity, Form::own_line,
                                  question::kSecurityRange, now_of(s, c.new_user_security())));
   c.set_force_graphics(yes_no(s, question::kForceGraphics, now_of(s, c.force_graphics())));
+}
 
+// The header, the wall, the new users' list and the stat screen.
+void screens(SetupRun& s) {
+  DoorConfig& c = s.config;
   text_colour(s, kDarkGrey);
   clear_screen(s);
   draw_picture(s, header_type_menu(), 15);
@@ -214,17 +217,21 @@ void run_dialogue(SetupRun& s) {
 
   c.set_show_stats(yes_no(s, question::kShowStats, now_of(s, c.show_stats())));
   if (c.show_stats()) stats_design_menu(s);
+}
 
+void sysop_texts(SetupRun& s) {
+  DoorConfig& c = s.config;
   write_line(s);
   text_colour(s, kLightBlue);
   c.set_sysop_away_text(text_answer(s, question::kSysopAway, now_of(s, c.sysop_away_text())));
   c.set_sysop_home_text(text_answer(s, question::kSysopHome, now_of(s, c.sysop_home_text())));
 
   c.set_pause_after_lists(yes_no(s, question::kPauseAfterLists, now_of(s, c.pause_after_lists())));
+}
 
-  last_callers(s);
-
-  if (int e = write_config_file(s.output_name, c))
+// The record written (or the stop that says why not), and the last words.
+void closing(SetupRun& s) {
+  if (int e = write_config_file(s.output_name, s.config))
     stop_setup(s, e, write_failure(s.output_name, e) + ". No file was written.");
 
   static const std::string rule =
@@ -236,6 +243,19 @@ void run_dialogue(SetupRun& s) {
   write_line(s);
 
   if (s.custom_font) restore_stock_font(s);
+}
+
+}  // namespace
+
+void run_dialogue(SetupRun& s) {
+  s.config = DoorConfig{};
+  s.editing = false;
+  opening(s);
+  board_and_security(s);
+  screens(s);
+  sysop_texts(s);
+  last_callers(s);
+  closing(s);
 }
 
 }  // namespace wn::setup

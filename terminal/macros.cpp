@@ -98,13 +98,8 @@ std::optional<Fact> fact_of(int entry) {
   }
 }
 
-// The handler of a macro whose value is a text: nullopt leaves the macro in
-// the text as written.
-std::optional<std::string> value_of(TerminalContext& d, int entry) {
-  if (auto fact = fact_of(entry); fact && d.host.lacks(*fact)) return std::string();
-  const DoorFile& df = d.host.door_file;
-  const UserRecord& u = d.host.user;
-  const MessageParams& p = d.util.params;
+// The message parameters a stop or a prompt gives.
+std::optional<std::string> parameter_value(const MessageParams& p, int entry) {
   switch (entry) {
     case kP2: return p.p2;
     case kP3: return p.p3;
@@ -113,27 +108,59 @@ std::optional<std::string> value_of(TerminalContext& d, int entry) {
     case kP6W: return insert_commas(word_to_text(p.p6w));
     case kP7L: return long_number(p.p7l);
     case kP8S: return insert_commas(mbf_single_to_text(std::span<const uint8_t, 4>(p.p8s)));
-    case kC: return connect_speed_text(d.host);
-    case kB: return trimmed(d.host.dte_text.empty() ? df.dte_speed() : d.host.dte_text);
-    case kN: return number(static_cast<int16_t>(d.host.port_number));
-    case kR: return d.host.result_file;
-    case kAt: return "@" + d.host.system_dir + "\\$DOOR.NAM";
-    case kDollarFirst: return d.host.caller_first_name;
-    case kScratch: return d.host.scratch_name;
-    case kMail: return d.host.mail_name;
+    default: return std::nullopt;
+  }
+}
+
+// What the host and its files say of the call, the board and the line.
+std::optional<std::string> host_value(TerminalContext& d, int entry) {
+  const HostState& h = d.host;
+  switch (entry) {
+    case kC:
+    case kBps: return connect_speed_text(h);
+    case kB: return trimmed(h.dte_text.empty() ? h.door_file.dte_speed() : h.dte_text);
+    case kN: return number(static_cast<int16_t>(h.port_number));
+    case kR: return h.result_file;
+    case kAt: return "@" + h.system_dir + "\\$DOOR.NAM";
+    case kDollarFirst:
+    case kAtFirst: return h.caller_first_name;
+    case kScratch: return h.scratch_name;
+    case kMail: return h.mail_name;
+    case kName:
+    case kUser: return h.caller_full_name;
     case kSysop:
-      if (!d.host.pcboard_read) return std::nullopt;
-      return trimmed(d.host.pcb.sysop_name);
-    case kName: return d.host.caller_full_name;
-    case kConf: return number(u.conf_shown());
-    case kTime: return number(df.minutes_left());
+      if (!h.pcboard_read) return std::nullopt;
+      return trimmed(h.pcb.sysop_name);
     case kNode:
-      if (!d.host.pcboard_read) return std::nullopt;
-      return trimmed(d.host.pcb.node_text);
-    case kConfNum: return number(d.host.current_conference);
+      if (!h.pcboard_read) return std::nullopt;
+      return trimmed(h.pcb.node_text);
     case kBoardName:
-      if (!d.host.pcboard_read) return std::nullopt;
-      return trimmed(d.host.pcb.board_name);
+      if (!h.pcboard_read) return std::nullopt;
+      return trimmed(h.pcb.board_name);
+    case kConfNum: return number(h.current_conference);
+    case kInConf: return h.conference.name();
+    case kNumCalls: return long_number(total_calls(d));
+    case kSecurity: return number(h.security);
+    case kLastMsgNo: return long_number(0);
+    case kMsgCount:
+      return insert_commas(
+          mbf_single_to_text(std::span<const uint8_t, 4>(h.message_header.data() + 8, 4)));
+    case kEvent: return h.pcb.event_time;
+    case kPlay: return h.home_dir;
+    default: return std::nullopt;
+  }
+}
+
+// The caller's record and what the door file allows them.
+std::optional<std::string> caller_value(TerminalContext& d, int entry) {
+  const DoorFile& df = d.host.door_file;
+  const UserRecord& u = d.host.user;
+  switch (entry) {
+    case kConf: return number(u.conf_shown());
+    case kTime:
+    case kTimeLeft: return number(df.minutes_left());
+    case kTimeLimit: return number(df.minutes_allowed());
+    case kTimeUsed: return number(minutes_used(d.clock, df));
     case kByteLimit:
       if (df.k_allowed() == 32767) return "Unlimited";
       return insert_commas(long_to_text(df.k_allowed()) + "k");
@@ -142,33 +169,25 @@ std::optional<std::string> value_of(TerminalContext& d, int entry) {
       return insert_commas(word_to_text(static_cast<uint16_t>(k_bytes_left(df, u))) + "k");
     case kCity: return trimmed(u.city());
     case kDataPhone: return trimmed(u.data_phone());
+    case kHomePhone: return trimmed(u.home_phone());
     case kDayBytes: return kilobytes(u.day_bytes());
     case kDlBytes: return kilobytes(u.total_dl_bytes());
     case kDlFiles: return number(u.downloads());
-    case kExpDate: return yymmdd_to_date_text(u.expiry_date());
-    case kAtFirst: return d.host.caller_first_name;
-    case kHomePhone: return trimmed(u.home_phone());
-    case kInConf: return d.host.conference.name();
-    case kLastDateOn: return yymmdd_to_date_text(u.last_date_on());
-    case kLastTimeOn: return u.last_time_on();
-    case kNumCalls: return long_number(total_calls(d));
-    case kNumTimesOn: return number(u.times_on());
-    case kSecurity: return number(d.host.security);
-    case kSysDate: return date_text(d.clock);
-    case kSysTime: return time_text(d.clock);
-    case kTimeLeft: return number(df.minutes_left());
-    case kTimeLimit: return number(df.minutes_allowed());
-    case kTimeUsed: return number(minutes_used(d.clock, d.host.door_file));
     case kUpBytes: return kilobytes(u.total_ul_bytes());
     case kUpFiles: return number(u.uploads());
-    case kUser: return d.host.caller_full_name;
-    case kLastMsgNo: return long_number(0);
-    case kMsgCount:
-      return insert_commas(
-          mbf_single_to_text(std::span<const uint8_t, 4>(d.host.message_header.data() + 8, 4)));
+    case kExpDate: return yymmdd_to_date_text(u.expiry_date());
+    case kLastDateOn: return yymmdd_to_date_text(u.last_date_on());
+    case kLastTimeOn: return u.last_time_on();
+    case kNumTimesOn: return number(u.times_on());
+    default: return std::nullopt;
+  }
+}
+
+// Words, colours, screen controls and the clock: nothing of the call.
+std::optional<std::string> fixed_value(TerminalContext& d, int entry) {
+  switch (entry) {
     case kYes: return "YES";
     case kNo: return "NO";
-    case kEvent: return d.host.pcb.event_time;
     case kRed: return named_colour(d, 1);
     case kGreen: return named_colour(d, 2);
     case kYellow: return named_colour(d, 3);
@@ -180,10 +199,20 @@ std::optional<std::string> value_of(TerminalContext& d, int entry) {
     case kDefault: return named_colour(d, 0);
     case kCls: return std::string("\x1b[2J\f\r \r");
     case kClrEol: return std::string("\x1b[K");
-    case kPlay: return d.host.home_dir;
-    case kBps: return connect_speed_text(d.host);
+    case kSysDate: return date_text(d.clock);
+    case kSysTime: return time_text(d.clock);
     default: return std::nullopt;
   }
+}
+
+// The handler of a macro whose value is a text: nullopt leaves the macro in
+// the text as written. Each entry is one group's.
+std::optional<std::string> value_of(TerminalContext& d, int entry) {
+  if (auto fact = fact_of(entry); fact && d.host.lacks(*fact)) return std::string();
+  if (auto v = parameter_value(d.util.params, entry)) return v;
+  if (auto v = host_value(d, entry)) return v;
+  if (auto v = caller_value(d, entry)) return v;
+  return fixed_value(d, entry);
 }
 
 // The entries whose values are text the door did not write: what the

@@ -56,19 +56,26 @@ void force_more(TerminalContext& d) {
   d.out.line_count = static_cast<int16_t>(d.host.user.page_length() + 1);
 }
 
-bool more_check(TerminalContext& d) {
-  check_time_limit(d);
-  if (d.host.call_ending || d.out.line_count >= kLineStopped) return true;
+namespace {
 
-  // Screens that place text by cursor position count lines by the cursor.
+// Whether the lines shown since the last pause fill the caller's page.
+// Screens that place text by cursor position count lines by the cursor.
+bool page_full(TerminalContext& d) {
   const int row = d.screen.cursor_row();
   if (d.out.cursor_moved && row > 1 && row < d.screen.rows() - 2 && d.out.line_count >= 2 &&
       d.out.line_count <= 99) {
     d.out.line_count = static_cast<int16_t>(row);
   }
-
   const int page_length = d.host.user.page_length();
-  if (d.host.no_pause || d.out.line_count <= page_length || page_length <= 5) return false;
+  return !d.host.no_pause && d.out.line_count > page_length && page_length > 5;
+}
+
+}  // namespace
+
+bool more_check(TerminalContext& d) {
+  check_time_limit(d);
+  if (d.host.call_ending || d.out.line_count >= kLineStopped) return true;
+  if (!page_full(d)) return false;
 
   std::string saved_command = d.in.command_buffer;
   const std::string saved_word = d.in.input_word;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -137,100 +138,111 @@ int parse_hhmm(std::string_view opt, std::string_view v) {
   return h * 60 + m;
 }
 
-Options parse(int argc, char** argv) {
-  Options o;
-  bool have_dir = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    auto value = [&]() -> std::string_view {
-      if (i + 1 >= argc) throw ArgError{std::string(a) + " needs a value"};
-      return argv[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      std::string usage(kUsage);
-      usage.replace(usage.find("make-sample-bbs"), 15, program);
-      std::cout << usage;
-      std::exit(0);
-    } else if (a == "--version") {
-      std::cout << "sample board maker of " << wn::door_title() << "\n";
-      std::exit(0);
-    } else if (a == "--door-file-only") {
-      o.door_file_only = true;
-    } else if (a == "--users") {
-      o.users = static_cast<int>(parse_number(a, value(), 1, 32767));
-    } else if (a == "--unvalidated") {
-      o.unvalidated = static_cast<int>(parse_number(a, value(), 0, 32766));
-    } else if (a == "--conferences") {
-      o.conferences = static_cast<int>(parse_number(a, value(), 1, 131));
-    } else if (a == "--nodes") {
-      o.nodes = static_cast<int>(parse_number(a, value(), 1, 99));
-    } else if (a == "--node-states") {
-      o.node_states = value();
-    } else if (a == "--node") {
-      o.node = static_cast<int>(parse_number(a, value(), 1, 99));
-    } else if (a == "--caller") {
-      o.caller = static_cast<int>(parse_number(a, value(), 0, 32767));
-    } else if (a == "--door-file-size") {
-      o.door_file_size = static_cast<int>(parse_number(a, value(), 0, 1144));
-    } else if (a == "--no-door-file") {
-      o.door_file = false;
-    } else if (a == "--graphics") {
-      auto v = value();
-      if (v != "Y" && v != "N" && v != "7")
-        throw ArgError{"--graphics must be Y, N or 7, not '" + std::string(v) + "'"};
-      o.graphics = v[0];
-    } else if (a == "--logon") {
-      o.logon_minute = parse_hhmm(a, value());
-    } else if (a == "--minutes") {
-      o.minutes = static_cast<int>(parse_number(a, value(), 0, 32767));
-    } else if (a == "--port") {
-      std::string v(value());
-      bool com = v.size() == 4 && v.starts_with("COM") && v[3] >= '1' && v[3] <= '8';
-      if (v != "NONE" && !com) throw ArgError{"--port must be NONE or COM1..COM8, not '" + v + "'"};
-      o.port = v;
-    } else if (a == "--event") {
-      o.event_minute = parse_hhmm(a, value());
-    } else if (a == "--subscription") {
-      o.subscription = true;
-    } else if (a == "--off-hook") {
-      o.off_hook = true;
-    } else if (a == "--calls") {
-      o.calls = parse_number(a, value(), 0, 2147483647);
-    } else if (a == "--messages") {
-      o.messages = parse_number(a, value(), 0, 2147483647);
-    } else if (a == "--wallnotes") {
-      o.wallnotes = static_cast<int>(parse_number(a, value(), 0, 39));
-    } else if (a == "--screens") {
-      auto v = value();
-      if (v != "on" && v != "off")
-        throw ArgError{"--screens must be on or off, not '" + std::string(v) + "'"};
-      o.screens = v == "on";
-    } else if (a == "--no-confinfo") {
-      o.confinfo = false;
-    } else if (a == "--drive") {
-      auto v = value();
-      if (v.size() != 1 || !std::isalpha(static_cast<unsigned char>(v[0])))
-        throw ArgError{"--drive needs one drive letter, not '" + std::string(v) + "'"};
-      o.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
-    } else if (a == "--dropfile") {
-      auto v = value();
-      if (v != "door32" && v != "doorsys")
-        throw ArgError{"--dropfile must be door32 or doorsys, not '" + std::string(v) + "'"};
-      o.dropfile = std::string(v);
-    } else if (a == "--comm") {
-      o.comm = static_cast<int>(parse_number(a, value(), 0, 2));
-    } else if (a == "--handle") {
-      o.handle = static_cast<int>(parse_number(a, value(), 0, 1000000));
-    } else if (a.starts_with("-")) {
-      throw ArgError{"unknown option " + std::string(a)};
-    } else if (have_dir) {
-      throw ArgError{"only one DIR may be given (also got '" + std::string(a) + "')"};
-    } else {
-      o.dir = std::string(a);
-      have_dir = true;
-    }
+// The next argument, as the value of the option being read.
+using Value = std::function<std::string_view()>;
+
+[[noreturn]] void say_and_exit(std::string_view a) {
+  if (a == "--version") {
+    std::cout << "sample board maker of " << wn::door_title() << "\n";
+  } else {
+    std::string usage(kUsage);
+    usage.replace(usage.find("make-sample-bbs"), 15, program);
+    std::cout << usage;
   }
-  if (!have_dir) throw ArgError{"no DIR given"};
+  std::exit(0);
+}
+
+// An option without a value: it sets a switch.
+bool take_switch(Options& o, std::string_view a) {
+  struct Switch {
+    std::string_view name;
+    bool Options::*field;
+    bool value;
+  };
+  static constexpr Switch kSwitches[] = {
+      {"--door-file-only", &Options::door_file_only, true},
+      {"--no-door-file", &Options::door_file, false},
+      {"--subscription", &Options::subscription, true},
+      {"--off-hook", &Options::off_hook, true},
+      {"--no-confinfo", &Options::confinfo, false},
+  };
+  for (const Switch& s : kSwitches)
+    if (a == s.name) {
+      o.*s.field = s.value;
+      return true;
+    }
+  return false;
+}
+
+// An option that takes a whole number in its range.
+bool take_number(Options& o, std::string_view a, const Value& value) {
+  struct Number {
+    std::string_view name;
+    int Options::*field;
+    long lo, hi;
+  };
+  static constexpr Number kNumbers[] = {
+      {"--users", &Options::users, 1, 32767},
+      {"--unvalidated", &Options::unvalidated, 0, 32766},
+      {"--conferences", &Options::conferences, 1, 131},
+      {"--nodes", &Options::nodes, 1, 99},
+      {"--node", &Options::node, 1, 99},
+      {"--caller", &Options::caller, 0, 32767},
+      {"--door-file-size", &Options::door_file_size, 0, 1144},
+      {"--minutes", &Options::minutes, 0, 32767},
+      {"--wallnotes", &Options::wallnotes, 0, 39},
+      {"--comm", &Options::comm, 0, 2},
+      {"--handle", &Options::handle, 0, 1000000},
+  };
+  for (const Number& n : kNumbers)
+    if (a == n.name) {
+      o.*n.field = static_cast<int>(parse_number(a, value(), n.lo, n.hi));
+      return true;
+    }
+  if (a != "--calls" && a != "--messages") return false;
+  (a == "--calls" ? o.calls : o.messages) = parse_number(a, value(), 0, 2147483647);
+  return true;
+}
+
+// An option that takes a time or one of a few words.
+bool take_word(Options& o, std::string_view a, const Value& value) {
+  if (a == "--node-states") {
+    o.node_states = value();
+  } else if (a == "--logon" || a == "--event") {
+    (a == "--logon" ? o.logon_minute : o.event_minute) = parse_hhmm(a, value());
+  } else if (a == "--graphics") {
+    auto v = value();
+    if (v != "Y" && v != "N" && v != "7")
+      throw ArgError{"--graphics must be Y, N or 7, not '" + std::string(v) + "'"};
+    o.graphics = v[0];
+  } else if (a == "--port") {
+    std::string v(value());
+    bool com = v.size() == 4 && v.starts_with("COM") && v[3] >= '1' && v[3] <= '8';
+    if (v != "NONE" && !com) throw ArgError{"--port must be NONE or COM1..COM8, not '" + v + "'"};
+    o.port = v;
+  } else if (a == "--screens") {
+    auto v = value();
+    if (v != "on" && v != "off")
+      throw ArgError{"--screens must be on or off, not '" + std::string(v) + "'"};
+    o.screens = v == "on";
+  } else if (a == "--drive") {
+    auto v = value();
+    if (v.size() != 1 || !std::isalpha(static_cast<unsigned char>(v[0])))
+      throw ArgError{"--drive needs one drive letter, not '" + std::string(v) + "'"};
+    o.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+  } else if (a == "--dropfile") {
+    auto v = value();
+    if (v != "door32" && v != "doorsys")
+      throw ArgError{"--dropfile must be door32 or doorsys, not '" + std::string(v) + "'"};
+    o.dropfile = std::string(v);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// What the options say together: records and nodes that are there.
+void check_together(Options& o) {
   if (o.unvalidated < 0) o.unvalidated = std::min(2, o.users - 1);
   if (o.unvalidated >= o.users)
     throw ArgError{"--unvalidated must leave record 1 for the sysop (at most " +
@@ -244,6 +256,26 @@ Options parse(int argc, char** argv) {
   if (!o.node_states.empty() && static_cast<int>(o.node_states.size()) != o.nodes)
     throw ArgError{"--node-states needs one letter for each of the " + std::to_string(o.nodes) +
                    " nodes"};
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  bool have_dir = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    const Value value = [&]() -> std::string_view {
+      if (i + 1 >= argc) throw ArgError{std::string(a) + " needs a value"};
+      return argv[++i];
+    };
+    if (a == "--help" || a == "-h" || a == "--version") say_and_exit(a);
+    if (take_switch(o, a) || take_number(o, a, value) || take_word(o, a, value)) continue;
+    if (a.starts_with("-")) throw ArgError{"unknown option " + std::string(a)};
+    if (have_dir) throw ArgError{"only one DIR may be given (also got '" + std::string(a) + "')"};
+    o.dir = std::string(a);
+    have_dir = true;
+  }
+  if (!have_dir) throw ArgError{"no DIR given"};
+  check_together(o);
   return o;
 }
 
@@ -358,9 +390,11 @@ std::string flag(bool on) { return on ? "-1" : " 0"; }
 
 // PCBOARD.DAT: every line the door reads holds a sensible value, the
 // others plausible ones; 150 lines in all.
-std::vector<std::string> host_config(const Options& o, const Tree& t) {
-  std::vector<std::string> l(151);  // l[1] .. l[150]
-  bool multi = o.nodes > 1;
+// The host configuration's lines, l[1] .. l[150], by number.
+using ConfigLines = std::vector<std::string>;
+
+// Lines 1 to 51: the version, the sysop, the host's directories and files.
+void config_names(ConfigLines& l, const Tree& t) {
   l[1] = "Host configuration  14.5 (sample)";
   l[2] = "JANE SYSOP";
   l[3] = "SECRET";
@@ -387,6 +421,10 @@ std::vector<std::string> host_config(const Options& o, const Tree& t) {
   l[49] = t.name("PCB/GEN/CLOSED");
   l[50] = t.name("PCB/GEN/WARNING");
   l[51] = t.name("PCB/GEN/EXPIRED");
+}
+
+// Lines 52 to 93: the modem and how a call runs.
+void config_call(ConfigLines& l, const Options& o) {
   l[52] = o.port;
   l[53] = "38400";
   l[54] = "AT&F&C1&D2";
@@ -407,10 +445,14 @@ std::vector<std::string> host_config(const Options& o, const Tree& t) {
   l[82] = flag(false);
   for (int i = 83; i <= 88; ++i) l[i] = std::to_string(i - 80);
   l[89] = "3";
-  l[90] = flag(multi);
+  l[90] = flag(o.nodes > 1);
   l[91] = std::to_string(o.node);
   l[92] = flag(true);
   l[93] = "10";
+}
+
+// Lines 94 to 150: the board, the sysop's macros, colours and the event.
+void config_board(ConfigLines& l, const Options& o) {
   l[94] = "The Sample Board";
   l[95] = flag(false);
   l[96] = ".ZIP";
@@ -436,6 +478,13 @@ std::vector<std::string> host_config(const Options& o, const Tree& t) {
   l[118] = flag(false);
   l[119] = "1";
   for (int i = 120; i <= 150; ++i) l[i] = (i % 2) ? flag(false) : "0";
+}
+
+std::vector<std::string> host_config(const Options& o, const Tree& t) {
+  ConfigLines l(151);
+  config_names(l, t);
+  config_call(l, o);
+  config_board(l, o);
   return {l.begin() + 1, l.end()};
 }
 
@@ -677,36 +726,9 @@ void make_drop_tree(const Options& o, const Tree& t) {
   std::cout << "DROP_FILE=" << t.host(drop).string() << "\n";
 }
 
-void make_tree(const Options& o) {
-  Tree t{o.dir, o.drive};
-  if (!o.dropfile.empty()) {
-    make_drop_tree(o, t);
-    make_door_dir(o, t);
-    return;
-  }
-  // The door keeps the main message base's name in 31 characters and joins
-  // the system directory's names in 50.
-  if (t.name("PCB/MAIN/MSGS").size() > 31 || t.name("PCB/PCBOARD.SYS").size() > 50)
-    throw ArgError{"DIR is too long for plain Linux paths (" + t.name("PCB/MAIN/MSGS") +
-                   " must fit in 31 characters): use --drive X, or a shorter DIR"};
-  for (const char* d : {"PCB", "PCB/MAIN", "PCB/GEN", "PCB/HELP", "PCB/DL", "PCB/UL", "DOOR"})
-    fs::create_directories(t.host(d));
-  for (int c = 1; c < o.conferences; ++c)
-    fs::create_directories(t.host("PCB/CONF" + std::to_string(c)));
-
-  wn::platform::Clock clock;
-  auto now = clock.now();
-  int now_minute = now.hour * 60 + now.minute;
-  int logon = o.logon_minute.value_or((now_minute + 1440 - 5) % 1440);
-
-  if (o.door_file_only) {
-    if (!fs::is_directory(t.host("PCB")))
-      throw ArgError{"--door-file-only needs an existing tree in DIR"};
-    write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
-    std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
-    return;
-  }
-
+// The host's files of a whole tree: its configuration, users, caller log,
+// conferences, message bases, nodes, download paths and door file.
+void write_host_files(const Options& o, const Tree& t, int logon) {
   write_file(t.host("PCB/PCBOARD.DAT"), dos_lines(host_config(o, t)));
 
   std::string users;
@@ -738,7 +760,39 @@ void make_tree(const Options& o) {
     write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
   else
     fs::remove(t.host("PCB/PCBOARD.SYS"));
+}
 
+void make_tree(const Options& o) {
+  Tree t{o.dir, o.drive};
+  if (!o.dropfile.empty()) {
+    make_drop_tree(o, t);
+    make_door_dir(o, t);
+    return;
+  }
+  // The door keeps the main message base's name in 31 characters and joins
+  // the system directory's names in 50.
+  if (t.name("PCB/MAIN/MSGS").size() > 31 || t.name("PCB/PCBOARD.SYS").size() > 50)
+    throw ArgError{"DIR is too long for plain Linux paths (" + t.name("PCB/MAIN/MSGS") +
+                   " must fit in 31 characters): use --drive X, or a shorter DIR"};
+  for (const char* d : {"PCB", "PCB/MAIN", "PCB/GEN", "PCB/HELP", "PCB/DL", "PCB/UL", "DOOR"})
+    fs::create_directories(t.host(d));
+  for (int c = 1; c < o.conferences; ++c)
+    fs::create_directories(t.host("PCB/CONF" + std::to_string(c)));
+
+  wn::platform::Clock clock;
+  auto now = clock.now();
+  int now_minute = now.hour * 60 + now.minute;
+  int logon = o.logon_minute.value_or((now_minute + 1440 - 5) % 1440);
+
+  if (o.door_file_only) {
+    if (!fs::is_directory(t.host("PCB")))
+      throw ArgError{"--door-file-only needs an existing tree in DIR"};
+    write_file(t.host("PCB/PCBOARD.SYS"), door_file(o, logon));
+    std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
+    return;
+  }
+
+  write_host_files(o, t, logon);
   std::cout << "SYSTEM_DIR=" << t.name("PCB") << "\n";
   make_door_dir(o, t);
 }

@@ -124,7 +124,7 @@ int dos_replace_file(UtilContext& d, std::string_view name, std::span<const uint
   const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   int err = n.empty()     ? platform::kDosPathNotFound
             : where.error ? where.error
-                          : file.open_for(where.path, bytes);
+                          : file.begin_replacement_with(where.path, bytes);
   if (err == platform::kLockWaitOver) err = kDosSharingViolation;
   if (err) {
     d.util.last_dos_error = static_cast<uint16_t>(err);
@@ -181,7 +181,7 @@ bool dos_rewrite_file(UtilContext& d, std::string_view name, RewriteReports repo
   for (int save = 1;; ++save) {
     platform::AtomicFile file(d.file_calls);
     file.set_call_over([&d] { return d.call_over(); });
-    if (int e = file.open(where.path, platform::Locking::beside)) {
+    if (int e = file.begin_replacement(where.path, platform::Locking::beside)) {
       if (e == platform::kCallEnded) {
         if (!failed_log.empty()) d.log(failed_log, false);
         return false;

@@ -41,16 +41,14 @@ void cant_open_error(UtilContext& d, uint16_t code) {
       const std::string path = platform::absolute_path(r.path);
       cant_open_error(d, code,
                       name + " (" + path + "): the door's user may not read and write it; " +
-                          platform::write_advice(path),
-                      false);
+                          platform::write_advice(path));
     }
   }
-  cant_open_error(d, code, why.words, why.setting);
+  cant_open_error(d, code, why.words);
 }
 
-void cant_open_error(UtilContext& d, uint16_t code, std::string_view hint, bool setting) {
+void cant_open_error(UtilContext& d, uint16_t code, std::string_view hint) {
   d.util.stop_hint = hint;
-  d.util.stop_hint_setting = setting;
   error_exit(d, "[$5W$] Can't open: $3$",
              {.p3 = d.util.current_file_name.substr(0, 128), .p5w = code});
 }

@@ -26,9 +26,8 @@ namespace wn {
 // The stop's hint says why the name leads to no readable file (an unmapped
 // drive names its DOSDRIVE_X setting).
 [[noreturn]] void cant_open_error(UtilContext& d, uint16_t code);
-// The same with the hint given (`setting`: a setting is the cause).
-[[noreturn]] void cant_open_error(UtilContext& d, uint16_t code, std::string_view hint,
-                                  bool setting);
+// The same with the hint given.
+[[noreturn]] void cant_open_error(UtilContext& d, uint16_t code, std::string_view hint);
 
 // One line of an error report: to the capture file while it is open,
 // otherwise to the local screen. Never to the caller.

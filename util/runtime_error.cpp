@@ -46,8 +46,8 @@ namespace {
 std::string advice(const std::string& words) { return words.empty() ? "" : "; " + words; }
 
 // A file error's record names the file the door last named, as DOS and as
-// Linux, and why it failed (`why`, else what the code says); a drive mapping
-// at fault is the setting.
+// Linux, and why it failed (`why`, else what the code says; a drive mapping
+// at fault names its setting).
 void name_the_file(UtilContext& d, int code, std::string_view why = {}) {
   const std::string& name = d.util.current_file_name;
   if (name.empty() || !d.util.stop_hint.empty()) return;
@@ -55,8 +55,6 @@ void name_the_file(UtilContext& d, int code, std::string_view why = {}) {
   const platform::NameProblem p = platform::explain_dos_name(name);
   std::string hint = "file " + name;
   if (!r.error) hint += " (" + platform::absolute_path(r.path) + ")";
-  // A read or a write failed on a file that opened: its name is not the cause.
-  const bool opened = code == kRuntimeReadError || code == kRuntimeWriteError;
   if (!why.empty())
     hint.append(": ").append(why);
   else if (code == kRuntimeReadError)
@@ -78,7 +76,6 @@ void name_the_file(UtilContext& d, int code, std::string_view why = {}) {
   else
     hint += ": DOS error " + std::to_string(code);
   d.util.stop_hint = std::move(hint);
-  d.util.stop_hint_setting = p.setting && why.empty() && !opened;
 }
 
 }  // namespace

@@ -24,11 +24,8 @@ struct UtilState {
   std::array<std::string, 11> handle_names;  // by DOS handle, 2..10 recorded
 
   // Why the door stops, beyond the stop's own message, in words for the
-  // sysop (a Linux path, the setting to change); `stop_hint_setting` when a
-  // setting is the cause, which the error record then names too. Set just
-  // before a stop.
+  // sysop (a Linux path, the setting to change). Set just before a stop.
   std::string stop_hint;
-  bool stop_hint_setting = false;
   // What whoever started the door reads on standard error once the door has
   // let go of the terminal: the stop's message and hint, or the usage.
   std::string stop_report;

@@ -183,7 +183,7 @@ TEST(AtomicFile, AbandonedReplacementLeavesNoTrace) {
   test::ScratchDirectory dir;
   {
     platform::AtomicFile f;
-    ASSERT_EQ(f.open(dir.path() + "/NEW.DAT"), 0);
+    ASSERT_EQ(f.begin_replacement(dir.path() + "/NEW.DAT"), 0);
     EXPECT_FALSE(f.existed());
     f.write("never seen");
   }
@@ -192,7 +192,7 @@ TEST(AtomicFile, AbandonedReplacementLeavesNoTrace) {
   write_file("OLD.DAT", "old");
   {
     platform::AtomicFile f;
-    ASSERT_EQ(f.open(dir.path() + "/OLD.DAT"), 0);
+    ASSERT_EQ(f.begin_replacement(dir.path() + "/OLD.DAT"), 0);
     EXPECT_TRUE(f.existed());
     char buf[8];
     EXPECT_EQ(f.read(buf, sizeof buf), 3);
@@ -204,7 +204,7 @@ TEST(AtomicFile, AbandonedReplacementLeavesNoTrace) {
 TEST(AtomicFile, AMissingDirectoryIsPathNotFound) {
   test::ScratchDirectory dir;
   platform::AtomicFile f;
-  EXPECT_EQ(f.open(dir.path() + "/NO/SUCH.DAT"), 3);
+  EXPECT_EQ(f.begin_replacement(dir.path() + "/NO/SUCH.DAT"), 3);
   EXPECT_FALSE(f.is_open());
 }
 

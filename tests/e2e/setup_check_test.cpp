@@ -271,6 +271,19 @@ TEST_F(SetupCheckTest, SettingsOutOfTheirRangeAreWarnedOf) {
   EXPECT_NE(run.output.find("run wallset again"), std::string::npos) << run.output;
 }
 
+// A host configuration of another version is read as version 14, and the
+// check says so once; version 14 itself draws no such word.
+TEST_F(SetupCheckTest, AnotherHostVersionIsWarnedOf) {
+  const std::string says = "warning: its first line does not say version 14";
+  Run run = check(bbs, {"WALLNOTE.CNF", "C:\\PCB"});
+  EXPECT_EQ(run.output.find(says), std::string::npos) << run.output;
+  bbs.set_config_line(1, "Host configuration  15.0");
+  run = check(bbs, {"WALLNOTE.CNF", "C:\\PCB"});
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find(says), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(says), run.output.rfind(says)) << run.output;
+}
+
 // Host files may hold anything: what the check prints of them is text, as
 // the log gets it, never a sequence for the sysop's terminal.
 TEST_F(SetupCheckTest, HostFileTextReachesTheTerminalAsText) {

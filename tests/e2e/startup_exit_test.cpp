@@ -267,7 +267,7 @@ TEST_F(StartupExitTest, NoneServesTheCallerAndHandsThemBackToTheHost) {
 
   DoorFile after = bbs.door_file();
   EXPECT_EQ(bbs.door_file_size(), 128u);
-  EXPECT_EQ(after.conference(), 0);
+  EXPECT_EQ(after.primary[DoorFile::kConference], 0);
   EXPECT_EQ(after.user_record_number(), 2);
   EXPECT_EQ(after.full_name(), f.full_name());
   EXPECT_TRUE(written(bbs, "PCB/MAIN/USERS"));

@@ -80,7 +80,8 @@ TEST_F(ConferenceTest, FiveConferencesBuildA2365ByteFileAfterTenLooks) {
   EXPECT_EQ(r[0].name(), "Conf0");
   EXPECT_EQ(r[3].message_base(), "C:\\MSGS3");
   EXPECT_TRUE(r[3].flag(ConferenceRecord::kFlag2));
-  EXPECT_EQ(r[4].stamp(), "400 eltkwn360");
+  EXPECT_EQ(get_pstring(r[4].bytes, ConferenceRecord::kStamp, ConferenceRecord::kStampCapacity),
+            "400 eltkwn360");
   // "  X": conference 2 marked, 0 and 1 not, and every one past the text.
   std::vector<bool> marked;
   for (auto& rec : r) marked.push_back(rec.marked());
@@ -91,7 +92,7 @@ TEST_F(ConferenceTest, FiveConferencesBuildA2365ByteFileAfterTenLooks) {
   ASSERT_EQ(ext.size(), 569u);
   EXPECT_EQ(ext[0], 90);
   EXPECT_EQ(ext[1], 0);
-  EXPECT_EQ(d->host.user.ext_user_record(), 0);
+  EXPECT_EQ(get_i16(d->host.user.bytes, UserRecord::kExtUserRecord), 0);
   EXPECT_EQ(d->host.conference.name(), "Conf0");  // read_conference of the caller's conference
 }
 

@@ -83,6 +83,7 @@ TEST_F(HostConfigTest, AnotherVersionIsWarnedOfAndReadAllTheSame) {
   read_pcboard_dat(*d);
   EXPECT_EQ(d->local.rfind("Warning: not tested with this version of PCBoard!\r\n", 0), 0u)
       << d->local;
+  EXPECT_TRUE(d->host.pcb.untested_version);
   EXPECT_EQ(d->host.pcb.sysop_name, "JANE SYSOP");
 }
 

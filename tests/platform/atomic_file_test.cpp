@@ -32,7 +32,7 @@ constexpr uid_t kNobody = 65534;
 // Opens, reads everything, writes `bytes` and commits: the first error, or 0.
 int replace(const std::string& path, const std::string& bytes, std::string* old = nullptr) {
   AtomicFile f;
-  if (int e = f.open(path)) return e;
+  if (int e = f.begin_replacement(path)) return e;
   char buf[256];
   long n;
   while ((n = f.read(buf, sizeof buf)) > 0)
@@ -92,7 +92,7 @@ TEST_F(AtomicReplace, AReadOnlyFileKeepsItsContents) {
   write_file("WALL.DAT", "frozen\r\n");
   fs::permissions(at("WALL.DAT"), fs::perms(0444));
   AtomicFile f;
-  EXPECT_EQ(f.open(at("WALL.DAT")), 5);
+  EXPECT_EQ(f.begin_replacement(at("WALL.DAT")), 5);
   EXPECT_FALSE(f.is_open());
   EXPECT_EQ(read_file(at("WALL.DAT")), "frozen\r\n");
 }
@@ -133,7 +133,7 @@ TEST_F(AtomicReplace, StaleTemporaryFilesGoOnceTheLockIsHeld) {
 TEST_F(AtomicReplace, TheSameContentsLeaveTheFileUntouched) {
   auto replace_whole = [](const std::string& path, const std::string& bytes) {
     AtomicFile f;
-    if (int e = f.open_for(path, bytes)) return e;
+    if (int e = f.begin_replacement_with(path, bytes)) return e;
     return f.commit();
   };
   struct Case {
@@ -229,14 +229,16 @@ TEST_F(AtomicReplace, AFailingStepLeavesTheOldFileWhole) {
   const std::string file = at("WALL.DAT");
   for (const Case& c : cases) {
     for (bool whole_at_start : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (whole_at_start ? ", open_for" : ", open"));
+      SCOPED_TRACE(std::string(c.what) +
+                   (whole_at_start ? ", begin_replacement_with" : ", begin_replacement"));
       write_file(file, old);
       FileCalls calls = FileCalls::os();
       c.fail(calls);
       {
         AtomicFile f(calls);
         const std::string now = "a new wall, longer than the room left on the disk\r\n";
-        ASSERT_EQ(whole_at_start ? f.open_for(file, now) : f.open(file), 0);
+        ASSERT_EQ(whole_at_start ? f.begin_replacement_with(file, now) : f.begin_replacement(file),
+                  0);
         if (!whole_at_start) f.write(now);
         EXPECT_EQ(f.commit(), c.error);
         EXPECT_FALSE(f.is_open());
@@ -265,7 +267,7 @@ TEST_F(AtomicReplace, AClosedDirectoryIsRewrittenInPlace) {
 
   EXPECT_EQ(as_nobody([&] {
               AtomicFile f;
-              if (int e = f.open(at("WALL.DAT"))) return e;
+              if (int e = f.begin_replacement(at("WALL.DAT"))) return e;
               if (!f.in_place()) return 100;
               char buf[64];
               if (f.read(buf, sizeof buf) <= 0) return 101;
@@ -312,7 +314,7 @@ TEST_F(AtomicReplace, StickyDirectoriesAndHardLinksAreRewrittenInPlace) {
                 if (plan.way != ReplaceWay::in_place) return 100;
                 if (plan.reason.find(c.words) == std::string::npos) return 101;
                 AtomicFile f;
-                if (int e = f.open(c.path, Locking::beside)) return e;
+                if (int e = f.begin_replacement(c.path, Locking::beside)) return e;
                 if (!f.in_place() || f.reason() != plan.reason) return 102;
                 f.write("new\r\n");
                 return f.commit();
@@ -341,7 +343,7 @@ TEST_F(AtomicReplace, UnchangeableFilesAreNamedForWhatMakesThemSo) {
     const std::string set = std::string("chattr ") + flag + " " + at("WALL.DAT") + " 2>/dev/null";
     if (std::system(set.c_str()) != 0) GTEST_SKIP() << "chattr does not work here";
     AtomicFile f;
-    EXPECT_EQ(f.open(at("WALL.DAT"), Locking::beside), 5);
+    EXPECT_EQ(f.begin_replacement(at("WALL.DAT"), Locking::beside), 5);
     EXPECT_NE(f.reason().find(std::string("chattr ") + flag), std::string::npos) << f.reason();
     const ReplacePlan plan = replace_way(at("WALL.DAT"));
     EXPECT_EQ(plan.way, ReplaceWay::unchangeable);

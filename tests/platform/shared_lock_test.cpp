@@ -71,7 +71,7 @@ struct SharedDir {
 // Locks, reads it all, adds `line`, commits: the first error, or 0.
 int add_line(const FileCalls& calls, const std::string& path, const std::string& line) {
   AtomicFile f(calls);
-  if (int e = f.open(path, Locking::beside)) return e;
+  if (int e = f.begin_replacement(path, Locking::beside)) return e;
   std::string old;
   char buf[64];
   long n;
@@ -356,7 +356,7 @@ TEST(SharedLock, APlantedLockFileIsAStopThatNamesIt) {
     write_file("target", "someone else's\n");
     c.plant(dir.path());
     AtomicFile f;
-    EXPECT_EQ(f.open(dir.path() + "/WALL.DAT", Locking::beside), 5);
+    EXPECT_EQ(f.begin_replacement(dir.path() + "/WALL.DAT", Locking::beside), 5);
     EXPECT_NE(f.reason().find(c.words), std::string::npos) << f.reason();
     EXPECT_EQ(read_file("target"), "someone else's\n");
     const ReplacePlan plan = replace_way(dir.path() + "/WALL.DAT");
@@ -383,7 +383,7 @@ TEST(SharedLock, ALockFileRemovedMidSaveIsNoLock) {
   EXPECT_EQ(read_file(wall), "one\ntwo\n");
 
   AtomicFile f(d.calls);
-  ASSERT_EQ(f.open(wall, Locking::beside), 0);
+  ASSERT_EQ(f.begin_replacement(wall, Locking::beside), 0);
   fs::remove(d.at(".WALL.DAT.lock"));
   f.write("lost?\n");
   EXPECT_EQ(f.commit(), kLockLost);
@@ -412,12 +412,12 @@ TEST(SharedLock, AWaitForAHeldLockEndsWithTheCallOrAtTheLimit) {
       if (ended_at < 0) ended_at = d.now + 500;
       return d.now >= ended_at;
     });
-    EXPECT_EQ(f.open(wall, Locking::beside), kCallEnded);
+    EXPECT_EQ(f.begin_replacement(wall, Locking::beside), kCallEnded);
     EXPECT_LT(d.now - ended_at, 1000);
   }
   {
     AtomicFile f(d.calls);
-    EXPECT_EQ(f.open(wall, Locking::beside), kLockWaitOver);
+    EXPECT_EQ(f.begin_replacement(wall, Locking::beside), kLockWaitOver);
     EXPECT_GE(d.now, AtomicFile::kLockWaitSeconds * 1000LL);
     EXPECT_NE(f.reason().find("process " + std::to_string(holder.pid())), std::string::npos)
         << f.reason();
@@ -432,8 +432,8 @@ TEST(SharedLock, AStopAbandonsEveryOpenReplacement) {
   write_file("WALL.DAT", "wall\n");
   write_file("LIST.DAT", "list\n");
   AtomicFile wall, list;
-  ASSERT_EQ(wall.open(dir.path() + "/WALL.DAT", Locking::beside), 0);
-  ASSERT_EQ(list.open(dir.path() + "/LIST.DAT", Locking::beside), 0);
+  ASSERT_EQ(wall.begin_replacement(dir.path() + "/WALL.DAT", Locking::beside), 0);
+  ASSERT_EQ(list.begin_replacement(dir.path() + "/LIST.DAT", Locking::beside), 0);
   wall.write("changed\n");
   abandon_all_replacements();
   EXPECT_FALSE(wall.is_open());
