@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-lint}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DWN_TESTS=OFF >/dev/null
+# GCC's code-generation tuning means nothing to clang, which stops on it.
+sed -i 's/ -mstringop-strategy=[a-z_]*//g' "$build/compile_commands.json"
 files=$(git ls-files '*.cpp' | grep -E '^(common|platform|util|host|serial|terminal|console|session|door|setup|tools)/')
 # run-clang-tidy takes regular expressions: anchor each path.
 patterns=()
