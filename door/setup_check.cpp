@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/door_config.h"
+#include "common/line_choice.h"
 #include "door/caller_list.h"
 #include "door/caller_list_state.h"
 #include "door/load_config.h"
@@ -23,7 +24,6 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/file_access.h"
-#include "platform/line_choice.h"
 #include "platform/mount_table.h"
 #include "platform/network_mount.h"
 #include "platform/regular_file.h"
@@ -332,7 +332,7 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
 // CALLER_CHARSET and every drive mapping (COMDEV goes with the caller's line).
 void SetupCheck::settings() {
   const std::string charset = platform::get_env("CALLER_CHARSET").value_or("");
-  const std::string problem = platform::caller_charset_problem(charset);
+  const std::string problem = wn::caller_charset_problem(charset);
   add(problem.empty() ? Verdict::ok : Verdict::warning, "CALLER_CHARSET",
       charset.empty() ? "unset (cp437)" : charset, problem.empty() ? "OK" : problem);
   if (auto screen = platform::get_env("SYSOP_SCREEN"); screen && !screen->empty()) {
@@ -485,14 +485,14 @@ void SetupCheck::caller_line() {
     return;
   }
   const std::string comdev = set.empty() ? h.line_choice : set;
-  const platform::LineChoice line = platform::parse_line_choice(comdev, h.port_number);
+  const wn::LineChoice line = wn::parse_line_choice(comdev, h.port_number);
   const std::string shown =
       comdev.empty() ? line.path + " (port " + std::to_string(h.port_number) + ", COMDEV unset)"
                      : line_named_by(h, set, comdev);
-  using K = platform::LineChoice::Kind;
+  using K = wn::LineChoice::Kind;
   switch (line.kind) {
     case K::unknown:
-      add(Verdict::fault, "caller's line", shown, platform::line_choice_problem(line));
+      add(Verdict::fault, "caller's line", shown, wn::line_choice_problem(line));
       break;
     case K::stdio:
     case K::descriptor:

@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/line_choice.h"
+#include "common/line_choice.h"
 
 namespace wn::platform {
 namespace {
@@ -50,10 +50,6 @@ bool device_path(std::string_view comdev) {
 }
 
 }  // namespace
-
-std::string default_line_device(int port_number) {
-  return "/dev/ttyS" + std::to_string(port_number - 1);
-}
 
 std::vector<int> handed_line_fds(std::string_view comdev) {
   const LineChoice choice = parse_line_choice(comdev, 0);

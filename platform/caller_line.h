@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/line_choice.h"
+
 namespace wn::platform {
-struct LineChoice;
-
-// The device of port n when COMDEV is unset: /dev/ttyS<n-1>.
-std::string default_line_device(int port_number);
-
 // The descriptors COMDEV hands over as the caller's line: "stdio" is 0 and 1,
 // "fd:N" and "telnet:N" are N; none for a device path, a connection back to
 // the host or the serial default.

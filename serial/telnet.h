@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-namespace wn::platform {
+namespace wn {
 
 class Telnet {
  public:
@@ -53,4 +53,4 @@ class Telnet {
   std::string wire_;
 };
 
-}  // namespace wn::platform
+}  // namespace wn

@@ -1,6 +1,6 @@
-#include "platform/telnet.h"
+#include "serial/telnet.h"
 
-namespace wn::platform {
+namespace wn {
 
 bool Telnet::ours_allowed(uint8_t option) {
   return option == kEcho || option == kSuppressGoAhead || option == kBinary;
@@ -129,4 +129,4 @@ void Telnet::send(const uint8_t* in, size_t n) {
   }
 }
 
-}  // namespace wn::platform
+}  // namespace wn
