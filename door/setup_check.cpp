@@ -30,6 +30,7 @@
 #include "platform/std_streams.h"
 #include "platform/tcp_connect.h"
 #include "platform/video.h"
+#include "serial/line_problem.h"
 #include "session/command_line.h"
 #include "session/door_start.h"
 #include "session/session_context.h"
@@ -496,7 +497,7 @@ void SetupCheck::caller_line() {
       break;
     case K::stdio:
     case K::descriptor:
-      if (const std::string problem = platform::handed_line_problem(line, shown); !problem.empty())
+      if (const std::string problem = handed_line_problem(line, shown); !problem.empty())
         add(Verdict::fault, "caller's line", shown, problem);
       else if (line.kind == K::stdio)
         add(Verdict::ok, "caller's line", shown,
@@ -516,12 +517,11 @@ void SetupCheck::caller_line() {
             line.host + " is not a host name or address this machine knows; check COMDEV");
       break;
     case K::device: {
-      const std::string problem = platform::device_problem(line.path);
-      if (problem.empty())
+      const auto fault = platform::line_device_fault(line.path);
+      if (fault == platform::DeviceFault::none)
         add(Verdict::ok, "caller's line", shown, "OK (not opened: the check touches no caller)");
       else
-        add(Verdict::fault, "caller's line", shown,
-            problem + (set.empty() ? "; name the caller's device in COMDEV" : "; check COMDEV"));
+        add(Verdict::fault, "caller's line", shown, line_device_problem(fault, line.path));
       break;
     }
   }

@@ -111,17 +111,13 @@ bool descriptor_open(int fd) {
   return !g_noted || fd >= kNotedDescriptors || g_open_at_start[static_cast<size_t>(fd)];
 }
 
-std::string handed_line_problem(const LineChoice& choice, std::string_view named_by) {
+int missing_handed_descriptor(const LineChoice& choice) {
   std::vector<int> fds;
   if (choice.kind == LineChoice::Kind::stdio) fds = {STDIN_FILENO, STDOUT_FILENO};
   if (choice.kind == LineChoice::Kind::descriptor) fds = {choice.fd};
   for (int fd : fds)
-    if (!descriptor_open(fd))
-      return "descriptor " + std::to_string(fd) +
-             " is not open; the host must hand the caller's connection over as descriptor " +
-             std::to_string(fd) + " (" +
-             (named_by.empty() ? "COMDEV=" + choice.name : std::string(named_by)) + ")";
-  return {};
+    if (!descriptor_open(fd)) return fd;
+  return -1;
 }
 
 }  // namespace wn::platform

@@ -43,15 +43,6 @@ bool is_pipe(int fd) {
   return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-std::string device_failure(const std::string& path, int err) {
-  if (err == ENOENT)
-    return "the device " + path + " does not exist; name the caller's device in COMDEV";
-  if (err == EACCES || err == EPERM)
-    return "the door's user may not open " + path + "; give it the device's group (see ls -l " +
-           path + ") or name another device in COMDEV";
-  return "cannot open " + path + " (" + std::strerror(err) + "); check COMDEV";
-}
-
 }  // namespace
 
 int Line::open(const LineChoice& choice) {
@@ -84,8 +75,10 @@ int Line::take_descriptors(const LineChoice& choice, int& in, int& out) {
     case LineChoice::Kind::unknown: return kUnknownSetting;  // the caller of open says why
     case LineChoice::Kind::stdio:
     case LineChoice::Kind::descriptor:
-      failure_ = handed_line_problem(choice);
-      if (!failure_.empty()) return kInvalidHandle;
+      if (int fd = missing_handed_descriptor(choice); fd >= 0) {
+        failure_ = "descriptor " + std::to_string(fd) + " is not open";
+        return kInvalidHandle;
+      }
       in = choice.kind == LineChoice::Kind::stdio ? STDIN_FILENO : choice.fd;
       out = choice.kind == LineChoice::Kind::stdio ? STDOUT_FILENO : choice.fd;
       owns_fds_ = false;
@@ -115,7 +108,7 @@ int Line::open_device(const std::string& path, int& fd) {
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) return 0;
   const int err = errno;
-  failure_ = device_failure(path, err);
+  failure_ = "cannot open " + path + " (" + std::strerror(err) + ")";
   return dos_error_from_errno(err);
 }
 

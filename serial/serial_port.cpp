@@ -11,6 +11,7 @@
 #include "platform/caller_line.h"
 #include "platform/environment.h"
 #include "platform/hangup_signals.h"
+#include "serial/line_problem.h"
 #include "serial/serial_context.h"
 #include "util/dates.h"
 #include "util/fatal_error.h"
@@ -279,9 +280,14 @@ void open_port(SerialContext& d) {
       // The line is the sysop's settings (or the host's hand-over): say which.
       std::string why = d.filtered_line.failure();
       const std::string named_by = line_named_by(d.host, set.value_or(""), comdev);
+      if (choice.kind == LineChoice::Kind::device) {
+        const auto fault = platform::line_device_fault(choice.path);
+        why = fault == platform::DeviceFault::none ? why + "; check COMDEV"
+                                                   : line_device_problem(fault, choice.path);
+      }
       if (std::string problem = line_choice_problem(choice); !problem.empty())
         why = std::move(problem);
-      if (std::string handed = platform::handed_line_problem(choice, named_by); !handed.empty())
+      if (std::string handed = handed_line_problem(choice, named_by); !handed.empty())
         why = std::move(handed);
       cant_open_error(d, static_cast<uint16_t>(err), why, true);
     } else if (const std::string why = caller_charset_problem(charset); !why.empty()) {
