@@ -12,6 +12,7 @@
 #include "door/caller_list.h"
 #include "door/caller_list_state.h"
 #include "door/load_config.h"
+#include "door/mount_advice.h"
 #include "door/wall.h"
 #include "host/conference.h"
 #include "host/door_file.h"
@@ -209,7 +210,7 @@ bool SetupCheck::reads(std::string_view what, std::string_view where_text, Reade
 }
 
 void SetupCheck::mount_of(std::string_view what, const std::string& path) {
-  const platform::MountFinding m = platform::network_mount_of(path, mount_table_);
+  const MountFinding m = network_mount_of(path, mount_table_);
   // Each mount is told once, with the first file on it.
   if (m.type.empty() || mounts_told_.contains(m.mount_point)) return;
   mounts_told_.insert(m.mount_point);
@@ -248,7 +249,7 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
           "OK, rewritten crash-proof (a temporary file beside it, renamed over it)");
       break;
     case ReplaceWay::in_place:
-      if (!platform::network_mount_of(r.path, mount_table_).type.empty()) {
+      if (!network_mount_of(r.path, mount_table_).type.empty()) {
         add(Verdict::fault, what, shown,
             plan.reason +
                 ", on shared storage: another machine may read what this one has "
@@ -324,7 +325,7 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
       break;
   }
   mount_of(what, r.path);
-  if (platform::network_mount_of(r.path, mount_table_).type == "NFS")
+  if (network_mount_of(r.path, mount_table_).type == "NFS")
     add(Verdict::warning, what, where(dos_name),
         "on NFS, lines that nodes on several machines add at once may overwrite each other (NFS "
         "has no atomic append); let each machine's nodes keep their own");
