@@ -27,9 +27,6 @@ static_assert(sizeof(struct sigaction) <= 256, "saved signal action too small");
 // How long a polled carrier state stays good: new_line asks at every line,
 // and asking the system each time would cost more than sending the line.
 constexpr int64_t kCarrierCacheMs = 10;
-// A write refused longer ago than this starts a new stall (the driver did
-// not try in between, e.g. while the caller held output).
-constexpr int64_t kStallGapMs = 1000;
 // A connection back to the host that takes longer than this is not there.
 constexpr int kConnectWaitMs = 10'000;
 
@@ -62,8 +59,6 @@ int Line::open(const LineChoice& choice) {
 
 void Line::forget_last_open() {
   hung_up_ = false;
-  stalled_since_ms_ = -1;
-  last_write_try_ms_ = -1;
   last_check_ms_ = -1;
   dcd_cached_ = true;
   is_socket_ = is_tty_ = has_modem_lines_ = false;
@@ -251,25 +246,13 @@ size_t Line::write(const uint8_t* buf, size_t n) {
   for (;;) {
     ssize_t r = is_socket_ ? ::send(out_fd_, buf, n, MSG_NOSIGNAL | MSG_DONTWAIT)
                            : ::write(out_fd_, buf, n);
-    if (r > 0) {
-      stalled_since_ms_ = -1;
-      return static_cast<size_t>(r);
-    }
+    if (r > 0) return static_cast<size_t>(r);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 && hang_up_error(errno)) {
       note_hang_up();
       return n;
     }
-    // No room now. A peer that takes nothing for the stall limit has in
-    // effect hung up; it would otherwise hold the door for ever.
-    int64_t now = monotonic_ms();
-    if (stalled_since_ms_ < 0 || now - last_write_try_ms_ > kStallGapMs) stalled_since_ms_ = now;
-    last_write_try_ms_ = now;
-    if (now - stalled_since_ms_ >= stall_limit_ms_) {
-      note_hang_up();
-      return n;
-    }
-    return 0;
+    return 0;  // no room now
   }
 }
 

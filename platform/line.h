@@ -73,8 +73,7 @@ class Line final : public LinePort {
   void set_dtr(bool on) override;
   void set_rts(bool on) override;
   // The peer has gone: end of file, a read or write error, a hang-up
-  // reported by the system, or a peer that took no output for the stall
-  // limit.
+  // reported by the system.
   bool hung_up() const override { return hung_up_; }
   // A device whose carrier is DCD: a change of it does not wake a wait.
   bool has_modem_lines() const override { return has_modem_lines_; }
@@ -88,11 +87,6 @@ class Line final : public LinePort {
   // room for output (only when want_output), or timeout_ms passed
   // (negative: no limit).
   void wait(int timeout_ms, bool want_output, bool want_input) override;
-
-  // A peer that has taken no byte of pending output for this long counts
-  // as hung up (it stopped reading but keeps the connection open).
-  void set_stall_limit_ms(int64_t ms) { stall_limit_ms_ = ms; }
-  static constexpr int64_t kDefaultStallLimitMs = 120'000;
 
  private:
   // The steps of open(): what the last open found is forgotten; the
@@ -137,9 +131,6 @@ class Line final : public LinePort {
   alignas(8) unsigned char saved_sigpipe_[256] = {};  // a struct sigaction, kept opaque
   alignas(8) unsigned char saved_sighup_[256] = {};
 
-  int64_t stall_limit_ms_ = kDefaultStallLimitMs;
-  int64_t stalled_since_ms_ = -1;
-  int64_t last_write_try_ms_ = -1;
   int64_t last_check_ms_ = -1;
   int64_t last_read_ms_ = -1;
   bool dcd_cached_ = true;

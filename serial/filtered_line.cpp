@@ -19,6 +19,9 @@ constexpr size_t kFilterChunk = 1024;
 // the wire (two seconds).
 constexpr int kWireDrainSlices = 40;
 constexpr int kWireDrainSliceMs = 50;
+// A write refused longer ago than this starts a new stall (the driver did
+// not try in between, e.g. while the caller held output).
+constexpr int64_t kStallGapMs = 1000;
 
 }  // namespace
 
@@ -50,6 +53,8 @@ void FilteredLine::close() {
 }
 
 void FilteredLine::stop() {
+  stalled_since_ms_ = last_write_try_ms_ = -1;
+  stalled_out_ = false;
   telnet_.reset();
   after_cr_ = false;
   utf8_ = false;
@@ -64,14 +69,15 @@ void FilteredLine::set_dtr(bool on) {
 }
 
 void FilteredLine::wait(int timeout_ms, bool want_output, bool want_input) {
-  if (want_input && !typed_ahead_.empty()) return;  // keys are waiting already
+  if (stalled_out_) return under_.wait(timeout_ms, false, false);  // dead: the time-out only
+  if (want_input && !typed_ahead_.empty()) return;                 // keys are waiting already
   const bool wire_waiting = !wire().empty();
   under_.wait(timeout_ms, want_output || wire_waiting, want_input);
   if (wire_waiting) flush_wire();
 }
 
 size_t FilteredLine::read(uint8_t* buf, size_t n) {
-  if (!under_.is_open() || n == 0) return 0;
+  if (!under_.is_open() || n == 0 || stalled_out_) return 0;
   if (!typed_ahead_.empty()) return take_typed_ahead(buf, n);
   flush_wire();  // answers to the caller's negotiation go first
   const size_t got = under_.read(buf, n);
@@ -124,7 +130,26 @@ void FilteredLine::decode_keys(const uint8_t* bytes, size_t n, std::string& keys
 // negotiation, ever wait on the wire: the driver's ring keeps the rest, so
 // "the ring has drained" still means the caller has (nearly) everything.
 size_t FilteredLine::write(const uint8_t* buf, size_t n) {
-  if (!active() && wire_.empty()) return under_.write(buf, n);
+  if (stalled_out_) return n;  // into the void, as on a line hung up
+  const size_t taken = !active() && wire_.empty() ? under_.write(buf, n) : write_filtered(buf, n);
+  if (taken > 0 || n == 0) {
+    stalled_since_ms_ = -1;
+    return taken;
+  }
+  return stalled() ? n : 0;
+}
+
+bool FilteredLine::stalled() {
+  const int64_t now = platform::monotonic_ms();
+  if (stalled_since_ms_ < 0 || now - last_write_try_ms_ > kStallGapMs) stalled_since_ms_ = now;
+  last_write_try_ms_ = now;
+  stalled_out_ = now - stalled_since_ms_ >= stall_limit_ms_;
+  // A socket is shut, as the door ends a call: the line under knows it too.
+  if (stalled_out_ && !under_.has_modem_lines()) under_.set_dtr(false);
+  return stalled_out_;
+}
+
+size_t FilteredLine::write_filtered(const uint8_t* buf, size_t n) {
   if (!under_.is_open() || under_.hung_up()) return n;
   if (n == 0) return 0;
   if (!flush_wire()) return under_.hung_up() ? n : 0;

@@ -10,7 +10,10 @@
 //                 terminal asked once at the first open: charset_probe.h);
 //   CR NUL        without telnet, a NUL right after a CR is the rest of
 //                 the caller's Enter (hosts that strip telnet pass it on)
-//                 and is taken out.
+//                 and is taken out;
+//   stall limit   a caller who has taken no byte of output for that long
+//                 has in effect hung up (stopped reading, connection kept),
+//                 and would otherwise hold the door for ever.
 //
 // The driver above sees the door's own bytes and keys. What a filter has
 // to send waits on the wire until the line under it takes it.
@@ -52,17 +55,20 @@ class FilteredLine final : public platform::LinePort {
   // A byte counts as taken once its form has gone out, whole or in part.
   size_t write(const uint8_t* buf, size_t n) override;
 
-  bool carrier() override { return under_.carrier(); }
+  bool carrier() override { return !stalled_out_ && under_.carrier(); }
   bool cts() override { return under_.cts(); }
   // Lowering DTR on a line without modem lines ends the call: what waits on
   // the wire goes out first.
   void set_dtr(bool on) override;
   void set_rts(bool on) override { under_.set_rts(on); }
-  bool hung_up() const override { return under_.hung_up(); }
+  bool hung_up() const override { return stalled_out_ || under_.hung_up(); }
   bool has_modem_lines() const override { return under_.has_modem_lines(); }
   // Keys kept from the probe end a wait for input at once; output waiting
   // on the wire is wanted out.
   void wait(int timeout_ms, bool want_output, bool want_input) override;
+
+  void set_stall_limit_ms(int64_t ms) { stall_limit_ms_ = ms; }
+  static constexpr int64_t kDefaultStallLimitMs = 120'000;
 
  private:
   void start(const LineChoice& choice);
@@ -81,7 +87,10 @@ class FilteredLine final : public platform::LinePort {
   void decode_keys(const uint8_t* bytes, size_t n, std::string& keys);
   // The steps of a write: the door's bytes as the wire wants them, then as
   // much of the wire as the line takes.
+  size_t write_filtered(const uint8_t* buf, size_t n);
   size_t encode(const uint8_t* buf, size_t n);
+  // A write the line took none of: true once the stall limit has passed.
+  bool stalled();
   size_t send_wire();
   bool probe_charset();
 
@@ -95,6 +104,11 @@ class FilteredLine final : public platform::LinePort {
   std::vector<size_t> form_ends_;    // a write's bytes: where each one's form ends on the wire
   std::string typed_ahead_;          // keys that came while the terminal was asked
   std::optional<bool> probed_utf8_;  // the terminal's answer, kept across opens
+
+  int64_t stall_limit_ms_ = kDefaultStallLimitMs;
+  int64_t stalled_since_ms_ = -1;
+  int64_t last_write_try_ms_ = -1;
+  bool stalled_out_ = false;
 };
 
 }  // namespace wn

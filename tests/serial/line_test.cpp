@@ -314,7 +314,7 @@ TEST(SerialPort, CallerWhoStopsReadingCountsAsGoneAfterTheStallLimit) {
   platform::Line line;
   Context d(line);
   caller.attach(d);
-  line.set_stall_limit_ms(300);
+  d.filtered_line.set_stall_limit_ms(300);
   std::string chunk(255, 's');
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 8000 && carrier_present(d); ++i) send_remote(d, chunk);
