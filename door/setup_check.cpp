@@ -514,8 +514,7 @@ void SetupCheck::caller_line() {
             "OK, the door connects to " + line.host + " port " + line.port +
                 " when it starts (not tried: the check calls no one)");
       else
-        add(Verdict::fault, "caller's line", shown,
-            line.host + " is not a host name or address this machine knows; check COMDEV");
+        add(Verdict::fault, "caller's line", shown, connect_problem(line, platform::kUnknownHost));
       break;
     case K::device: {
       const auto fault = platform::line_device_fault(line.path);

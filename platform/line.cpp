@@ -27,8 +27,6 @@ static_assert(sizeof(struct sigaction) <= 256, "saved signal action too small");
 // How long a polled carrier state stays good: new_line asks at every line,
 // and asking the system each time would cost more than sending the line.
 constexpr int64_t kCarrierCacheMs = 10;
-// A connection back to the host that takes longer than this is not there.
-constexpr int kConnectWaitMs = 10'000;
 
 bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err != EINTR; }
 
@@ -63,6 +61,7 @@ void Line::forget_last_open() {
   dcd_cached_ = true;
   is_socket_ = is_tty_ = has_modem_lines_ = false;
   failure_.clear();
+  failure_errno_ = 0;
 }
 
 int Line::take_descriptors(const LineChoice& choice, int& in, int& out) {
@@ -81,7 +80,12 @@ int Line::take_descriptors(const LineChoice& choice, int& in, int& out) {
     case LineChoice::Kind::connect:
       if (kept_fd_ >= 0 && kept_name_ == choice.name) {
         in = std::exchange(kept_fd_, -1);
-      } else if (int err = tcp_connect(choice.host, choice.port, kConnectWaitMs, in, &failure_)) {
+      } else if (int err =
+                     tcp_connect(choice.host, choice.port, kConnectWaitMs, in, failure_errno_)) {
+        failure_ = failure_errno_ == kUnknownHost
+                       ? "no address for " + choice.host
+                       : "cannot connect to " + choice.host + " port " + choice.port + " (" +
+                             std::strerror(failure_errno_) + ")";
         return err;
       }
       out = in;
@@ -104,6 +108,7 @@ int Line::open_device(const std::string& path, int& fd) {
   if (fd >= 0) return 0;
   const int err = errno;
   failure_ = "cannot open " + path + " (" + std::strerror(err) + ")";
+  failure_errno_ = err;
   return dos_error_from_errno(err);
 }
 

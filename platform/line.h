@@ -50,6 +50,9 @@ class Line final : public LinePort {
   // Why the last open failed, in words for the sysop that name the setting
   // to look at; empty after a successful open.
   const std::string& failure() const override { return failure_; }
+  int failure_errno() const override { return failure_errno_; }
+  // How long a connection back to the host may take to stand.
+  static constexpr int kConnectWaitMs = 10'000;
   // The read side, for polls (-1 when closed).
   int fd() const override { return in_fd_; }
   // The write side (the read side but for standard input and output).
@@ -109,6 +112,7 @@ class Line final : public LinePort {
 
   std::string name_;
   std::string failure_;
+  int failure_errno_ = 0;
   int in_fd_ = -1;
   int out_fd_ = -1;
   bool owns_fds_ = false;   // opened by us: close them at close()

@@ -30,6 +30,10 @@ class LinePort {
   virtual bool is_open() const = 0;
   virtual const std::string& name() const = 0;
   virtual const std::string& failure() const = 0;
+  // The system's error number behind failure() (platform/tcp_connect.h's
+  // kUnknownHost for a name no lookup knows); 0 when it was not the
+  // system's.
+  virtual int failure_errno() const = 0;
   // The descriptors a wait polls and an external program inherits (read
   // side, write side); -1 where the line has none.
   virtual int fd() const = 0;

@@ -47,6 +47,7 @@ class FilteredLine final : public platform::LinePort {
   bool is_open() const override { return under_.is_open(); }
   const std::string& name() const override { return under_.name(); }
   const std::string& failure() const override { return under_.failure(); }
+  int failure_errno() const override { return under_.failure_errno(); }
   int fd() const override { return under_.fd(); }
   int out_fd() const override { return under_.out_fd(); }
 

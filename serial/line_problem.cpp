@@ -1,6 +1,11 @@
 #include "serial/line_problem.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "platform/caller_line.h"
+#include "platform/line.h"
+#include "platform/tcp_connect.h"
 
 namespace wn {
 
@@ -19,6 +24,20 @@ std::string line_device_problem(platform::DeviceFault fault, const std::string& 
              path + ") or name another device in COMDEV";
   }
   return {};
+}
+
+std::string connect_problem(const LineChoice& choice, int err) {
+  const std::string where = choice.host + " port " + choice.port;
+  if (err == platform::kUnknownHost)
+    return choice.host + " is not a host name or address this machine knows; check COMDEV";
+  if (err == ECONNREFUSED)
+    return "nothing accepts connections at " + where +
+           "; the host must listen there before it starts the door (COMDEV=tcp:HOST:PORT)";
+  if (err == ETIMEDOUT)
+    return "no answer from " + where + " within " +
+           std::to_string(platform::Line::kConnectWaitMs / 1000) +
+           " seconds; check COMDEV and that the host listens there";
+  return "cannot connect to " + where + " (" + std::strerror(err) + "); check COMDEV";
 }
 
 std::string handed_line_problem(const LineChoice& choice, std::string_view named_by) {

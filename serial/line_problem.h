@@ -15,6 +15,10 @@ namespace wn {
 // setting to change; empty for DeviceFault::none.
 std::string line_device_problem(platform::DeviceFault fault, const std::string& path);
 
+// Why the connection back to the host's port failed (err: the system's
+// error number, or platform::kUnknownHost), naming the setting to check.
+std::string connect_problem(const LineChoice& choice, int err);
+
 // What is wrong with the descriptors a line handed over by number uses
 // ("stdio": 0 and 1; "fd:N", "telnet:N": N): empty when they are there, or
 // when the line is not handed over by number. `named_by` says where the

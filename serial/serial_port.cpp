@@ -280,6 +280,8 @@ void open_port(SerialContext& d) {
       // The line is the sysop's settings (or the host's hand-over): say which.
       std::string why = d.filtered_line.failure();
       const std::string named_by = line_named_by(d.host, set.value_or(""), comdev);
+      if (choice.kind == LineChoice::Kind::connect)
+        why = connect_problem(choice, d.filtered_line.failure_errno());
       if (choice.kind == LineChoice::Kind::device) {
         const auto fault = platform::line_device_fault(choice.path);
         why = fault == platform::DeviceFault::none ? why + "; check COMDEV"

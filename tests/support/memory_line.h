@@ -92,6 +92,7 @@ class MemoryLine final : public platform::LinePort {
   bool is_open() const override { return open_; }
   const std::string& name() const override { return name_; }
   const std::string& failure() const override { return none_; }
+  int failure_errno() const override { return 0; }
   int fd() const override { return -1; }
   int out_fd() const override { return -1; }
   size_t read(uint8_t* buf, size_t n) override;
