@@ -15,10 +15,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/line_choice.h"
 #include "platform/clock.h"
 #include "platform/line.h"
+#include "serial/charset_probe.h"
 #include "serial/filtered_line.h"
 #include "tests/support/memory_line.h"
 
@@ -217,6 +219,31 @@ TEST(LineContract, MemoryAndRealLinesGiveTheSameBytesAndEvents) {
       SCOPED_TRACE(std::string("socket line, ") + f.name);
       SocketEnd end;
       run_script(end, f);
+    }
+  }
+}
+
+// CALLER_CHARSET=auto asks the terminal as the line opens, on either line:
+// the answer is taken out of the keys, what was typed before it is kept,
+// and the door's bytes then go out as the answer says.
+TEST(LineContract, TheCharsetProbeRunsOnBothLines) {
+  MemoryEnd memory;
+  SocketEnd socket;
+  for (CallerEnd* end : {static_cast<CallerEnd*>(&memory), static_cast<CallerEnd*>(&socket)}) {
+    for (const auto& [answer, utf8] :
+         {std::pair{"\x1b[5;2R", true}, std::pair{"\x1b[5;3R", false}}) {
+      SCOPED_TRACE(std::string(end == &memory ? "memory line, " : "socket line, ") + (answer + 1));
+      end->type(std::string("x") + answer);
+      FilteredLine line(end->line());
+      LineChoice choice = end->choice();
+      choice.charset = CallerCharset::automatic;
+      ASSERT_EQ(line.open(choice), 0);
+      const std::string probe = std::string(kCharsetProbe) + std::string(kCharsetProbeErase);
+      EXPECT_EQ(end->received(probe.size()), probe);
+      EXPECT_EQ(read_keys(line, 1), "x");
+      EXPECT_EQ(line.write(reinterpret_cast<const uint8_t*>("\x82"), 1), 1u);
+      EXPECT_EQ(end->received(utf8 ? 2 : 1), utf8 ? "\xc3\xa9" : "\x82");
+      line.close();
     }
   }
 }
