@@ -21,6 +21,8 @@ enum class Action : uint8_t {
   ss3,       // the final byte after ESC O
   escape,    // a byte that a lone ESC does not open a sequence with
   stray,     // a byte no sequence holds
+  restart,   // an ESC within a sequence: it ends, and the ESC begins the next
+  cancel,    // CAN or SUB within a sequence: it ends, the byte is the user's
   late,      // a parameter byte out of ECMA-48's order: strict rules break
              // here, otherwise it is read as in csi_param
 };
@@ -33,6 +35,15 @@ struct Row {
 };
 
 // clang-format off
+// Anywhere in an open sequence of ECMA-48's form, before the state's own
+// rows, as terminals have it: ESC ends the sequence and begins the next,
+// CAN and SUB cancel it. Not in the rest of an overlong sequence, which
+// goes up to its final byte whatever comes, nor in the console's form.
+constexpr Row kAnywhere[] = {
+    {0x1b, 0x1b, Action::restart, State::escape},
+    {0x18, 0x18, Action::cancel,  State::ground},
+    {0x1a, 0x1a, Action::cancel,  State::ground},
+};
 constexpr Row kGround[] = {
     {0x1b, 0x1b, Action::begin, State::escape},
     {0x00, 0xff, Action::text,  State::ground},
@@ -106,11 +117,22 @@ std::span<const Row> rows_of(State s, EscapeReader::Form form) {
   return kGround;
 }
 
-const Row& row_for(State s, EscapeReader::Form form, uint8_t b) {
-  const std::span<const Row> rows = rows_of(s, form);
+bool anywhere_applies(State s) {
+  return s != State::ground && s != State::ignore && s != State::console;
+}
+
+const Row* row_in(std::span<const Row> rows, uint8_t b) {
   for (const Row& r : rows)
-    if (b >= r.first && b <= r.last) return r;
-  return rows.back();  // every table ends in a row for any byte
+    if (b >= r.first && b <= r.last) return &r;
+  return nullptr;
+}
+
+const Row& row_for(State s, EscapeReader::Form form, uint8_t b) {
+  if (anywhere_applies(s))
+    if (const Row* r = row_in(kAnywhere, b)) return *r;
+  const std::span<const Row> rows = rows_of(s, form);
+  const Row* r = row_in(rows, b);
+  return r ? *r : rows.back();  // every table ends in a row for any byte
 }
 
 }  // namespace
@@ -142,10 +164,18 @@ EscapeReader::Event EscapeReader::feed(uint8_t b) {
     row = &row_for(State::csi_param, rules_.form, b);
   }
   const bool counted = state_ != State::ignore;
+  // What ends a sequence unfinished: after a lone ESC the ESC stood alone.
+  const Event ended = state_ == State::escape ? Event::escape : Event::broken;
   switch (row->action) {
     case Action::text: return Event::text;
-    case Action::escape: state_ = State::ground; return Event::escape;
-    case Action::stray: state_ = State::ground; return Event::broken;
+    case Action::escape:
+    case Action::stray:
+    case Action::cancel: state_ = State::ground; return ended;
+    case Action::restart:
+      begin();
+      length_ = 1;
+      state_ = row->next;
+      return ended;
     case Action::begin: begin(); break;
     case Action::bracket: bracketed_ = true; break;
     case Action::digit: digit(b); break;

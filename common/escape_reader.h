@@ -21,8 +21,9 @@
 //   - the longest sequence: 16 bytes for keys; none for the report (zeros
 //     may lead its numbers) and the console;
 //   - what a break means: the keyboard drops the sequence and an overlong
-//     one's rest, the caller's ESC stands alone with the rest typed after
-//     it, the report is not there;
+//     one's rest (after a lone ESC the byte is typed as any), the caller's
+//     ESC stands alone with the rest typed after it, the report is not
+//     there;
 //   - how large a number may be: each user checks its fields' values (the
 //     keyboard 999, the report 9999; the console keeps 8 bits of each).
 
@@ -45,15 +46,19 @@ class EscapeReader {
   };
 
   enum class Event : uint8_t {
-    none,      // taken: the sequence goes on (or an overlong one's rest)
-    text,      // no sequence holds it and it is no ESC: the user's own byte
-    csi,       // a control sequence ends with this byte (final_byte())
-    ss3,       // ESC O and this final byte
-    escape,    // after a lone ESC, a byte that opens no sequence; not taken
-    broken,    // a byte the sequence cannot hold (a control, DEL, a byte
-               // above 127; anything but a final byte after ESC O; under
-               // strict rules one out of ECMA-48's order) ends it
-               // unfinished; not taken
+    none,    // taken: the sequence goes on (or an overlong one's rest)
+    text,    // no sequence holds it and it is no ESC: the user's own byte
+    csi,     // a control sequence ends with this byte (final_byte())
+    ss3,     // ESC O and this final byte
+    escape,  // after a lone ESC, a byte that opens no sequence
+    broken,  // a byte the sequence cannot hold (a control, DEL, a byte
+             // above 127; anything but a final byte after ESC O; under
+             // strict rules one out of ECMA-48's order) ends it unfinished
+    // After escape or broken the byte is read as outside a sequence, by
+    // the reader's own rule, so no user feeds it again: an ESC has begun
+    // the next sequence (in_sequence()), any other byte is the user's own
+    // as text would be. ESC, CAN and SUB end a sequence wherever they come
+    // in it (its rest after overlong excepted).
     overlong,  // the longest length reached without a final byte; the rest
                // up to a final byte (0x40..0x7E) is taken as none
   };

@@ -23,6 +23,7 @@ class Utf8Decoder {
  public:
   void feed(uint8_t b, std::string& out);
   void reset() { needed_ = 0; }
+  bool partial() const { return needed_ > 0; }  // within a character
 
  private:
   void finish(std::string& out);

@@ -12,6 +12,7 @@
 #include "door/stat_screens.h"
 #include "door/wall.h"
 #include "door/wall_entry.h"
+#include "serial/serial_port.h"
 #include "session/door_start.h"
 #include "session/hooks.h"
 #include "terminal/function_table.h"
@@ -24,6 +25,9 @@ namespace wn {
 
 void main_sequence(Door& d, const std::vector<std::string>& args) {
   door_start(d, args);
+  // Screens and prompts in large writes on the polled path too: a batch
+  // leaves before every wait for the caller, and at the end.
+  const OutputBatch batch(d);
   set_program_name(d, "Wallnote");
   refresh_status_line(d);  // the status line shows the name as it is now
   new_line(d);

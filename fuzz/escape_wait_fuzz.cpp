@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   const int32_t bps = data[0] << 8 | data[1];
   const int32_t window = wn::caller_escape_window_ms(bps);
-  if (window < wn::kCallerEscapeHoldMs || window > 910) std::abort();
+  if (window < wn::kEscapeWindowMs || window > 910) std::abort();
   // The flag byte: the clock starts near midnight, so that it may wrap.
   const bool near_midnight = data[2] & 1;
   const int32_t day_ms = 86400 * 1000;

@@ -92,6 +92,9 @@ struct HostState {
   bool local_mode = false;
   bool no_pause = false;
   bool serial_via_bios = true;
+  // NOCD as it was at start: the carrier is taken as present. Read once, as
+  // a listing checks the carrier every line.
+  bool carrier_ignored = false;
   // The caller's port as the host set it up; the serial driver reads them.
   int16_t port_number = 0;    // 0 = no port; 1..8 (host configuration line 52)
   bool seven_bit = false;     // mask received bytes to 7 bits (door file graphics '7')

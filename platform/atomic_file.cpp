@@ -691,7 +691,8 @@ void AtomicFile::write_record(const struct stat& now, const std::string& version
   alignas(kRecordBlock) char block[kRecordBlock] = {};
   const std::string text = lock_record_text(
       {.inode = now.st_ino, .size = now.st_size, .version = version, .generation = generation});
-  std::memcpy(block, text.data(), std::min(text.size(), sizeof block));
+  // The zeroes after the text end the record.
+  std::copy_n(text.data(), std::min(text.size(), sizeof block), block);
   // A record not written is a crash between the rename and the record,
   // which the next holder reads past (step 5).
   if (calls_.write_at(lock_fd_, block, sizeof block, 0) == static_cast<long>(sizeof block))

@@ -1,51 +1,16 @@
 #pragma once
-// The local keyboard, keys as the PC's BIOS gives them: an ordinary key is
-// its code page 437 character; an extended key is 0 followed by its PC scan
-// code (F1..F10 59..68, Shift-F1..F10 84..93, Ctrl-F1..F10 94..103,
-// Alt-F1..F10 104..113, Home 71, Up 72, PgUp 73, Left 75, Right 77, End 79,
-// Down 80, PgDn 81, Ins 82, Del 83, Alt-letters by their scan codes, e.g.
-// Alt-X 45). Keys come from the controlling terminal the screen paints on;
-// without one only keys pushed by a test (or by the door itself) arrive.
+// The local keyboard, keys as the PC's BIOS gives them (common/key_decoder
+// makes them of the terminal's bytes): this reads the controlling terminal
+// the screen paints on and queues its keys; without one only keys pushed
+// by a test (or by the door itself) arrive.
 
-#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
 
-#include "common/escape_reader.h"
+#include "common/key_decoder.h"
 
 namespace wn::platform {
-
-// Terminal input bytes (UTF-8, xterm / linux console / vt220 / rxvt escape
-// sequences, read by common/escape_reader) to PC key codes. Pure: time is
-// passed in. An ESC with nothing
-// after it within kEscapeDelayMs is a lone ESC; the window runs from each
-// byte of a sequence to the next.
-class KeyDecoder {
- public:
-  static constexpr int kEscapeDelayMs = 50;
-  // Feeds one byte received at `now_ms`; finished keys are appended to out.
-  void feed(uint8_t b, int64_t now_ms, std::deque<uint8_t>& out);
-  // Ends a partial sequence whose last byte has waited kEscapeDelayMs or
-  // longer.
-  void expire(int64_t now_ms, std::deque<uint8_t>& out);
-  bool pending() const { return !utf8_.empty() || reader_.in_sequence(); }
-  // When a pending sequence will be given up, in ms since the epoch of now_ms.
-  int64_t deadline() const { return since_ + kEscapeDelayMs; }
-  // The linux console's F11 and F12 (ESC [23~, ESC [24~) are its Shift-F1
-  // and Shift-F2; elsewhere they are F11 and F12.
-  void set_linux_console(bool on) { linux_console_ = on; }
-
- private:
-  // Keys' sequences are 16 bytes at most; past that the rest up to a final
-  // byte goes too. One out of ECMA-48's order is read to its final byte and
-  // makes no key (the caller's keys end such a one at once).
-  static constexpr EscapeReader::Rules kKeySequences{.strict = false, .longest = 16};
-  EscapeReader reader_{kKeySequences};
-  std::string utf8_;  // a character so far
-  int64_t since_ = 0;
-  bool linux_console_ = false;
-};
 
 class Keyboard {
  public:

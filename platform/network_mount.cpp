@@ -154,4 +154,24 @@ std::string shared_file_system(const std::string& path, const std::string& mount
   return {};
 }
 
+bool on_shared_storage(const std::string& path) {
+  // File systems of this machine's own disks and memory: reading the whole
+  // mount table to learn that costs a start more than the rest of its
+  // file look-ups.
+  constexpr long kLocalMagic[] = {
+      0xEF53,      // ext2, ext3, ext4
+      0x58465342,  // XFS
+      0x9123683E,  // Btrfs
+      0x01021994,  // tmpfs
+      0x794C7630,  // overlay
+      0xF2F52010,  // F2FS
+  };
+  struct statfs fs {};
+  if (::statfs(path.c_str(), &fs) == 0 &&
+      std::find(std::begin(kLocalMagic), std::end(kLocalMagic), static_cast<long>(fs.f_type)) !=
+          std::end(kLocalMagic))
+    return false;
+  return !shared_file_system(path).empty();
+}
+
 }  // namespace wn::platform

@@ -26,7 +26,10 @@ inline constexpr const char* kSystemMountTable = "/proc/self/mountinfo";
 // be read, the file system's type as statfs tells it.
 std::string shared_file_system(const std::string& path,
                                const std::string& mountinfo = kSystemMountTable);
-inline bool on_shared_storage(const std::string& path) { return !shared_file_system(path).empty(); }
+// shared_file_system's answer from the system's table, without reading the
+// table for a file system statfs names as one of this machine's disks
+// (ext4, XFS, Btrfs, tmpfs, ...): the table would say the same.
+bool on_shared_storage(const std::string& path);
 
 // One line of a mount table: ID PARENT MAJ:MIN ROOT MOUNT_POINT OPTIONS
 // [OPTIONAL...] - TYPE SOURCE SUPER_OPTIONS, names with octal escapes

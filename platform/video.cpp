@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
 #include <fcntl.h>
@@ -174,6 +175,13 @@ void Screen::write(std::string_view bytes) {
       Cell* cell = row_cells(row_) + (column_ - 1);
       for (; j < end && !moves_only(p[j]); ++j) *cell++ = Cell{p[j], attribute_};
     } else {
+      // Only the cursor moves: eight bytes at a time while none of them is
+      // below 14 (where the bytes that only move are).
+      constexpr uint64_t kOnes = 0x0101010101010101ULL;
+      for (uint64_t x; j + 8 <= end; j += 8) {
+        std::memcpy(&x, p + j, 8);
+        if (((x - 14 * kOnes) & ~x & (kOnes << 7)) != 0) break;
+      }
       while (j < end && !moves_only(p[j])) ++j;
     }
     if (j > i) {

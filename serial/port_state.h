@@ -19,6 +19,8 @@ inline constexpr uint8_t kKeyCallEnding = 227;
 // much, and a new line waits while more than this is queued.
 inline constexpr int16_t kTransmitBackPressure = 2400;
 inline constexpr int16_t kTransmitHighMark = 2700;
+// The largest batch gathered for a line that keeps up.
+inline constexpr size_t kGatheredMost = 64 * 1024;
 // hold_char: Ctrl-S holds output while the door sends; while it waits for a
 // key nothing holds, so the caller's Ctrl-S arrives as a key.
 inline constexpr uint8_t kHoldCtrlS = 19;
@@ -48,15 +50,22 @@ struct PortState {
   // The driver's hold on the line, as the interrupt vector was on the PC:
   // set by open_port, cleared by close_port.
   bool installed = false;
-  // Monotonic milliseconds at which the oldest byte now in the transmit
-  // ring was queued; lets a small tail of output go out without waiting
+  // Monotonic milliseconds at which the oldest byte not yet written to the
+  // line was queued; lets a small tail of output go out without waiting
   // for a full batch.
   int64_t transmit_since_ms = 0;
 
-  // The polled path inside an output batch (begin_output_batch): what is
-  // sent collects here and leaves in large writes.
+  // Output that has left the door's model but not yet the process, on its
+  // way to the line in large writes (a UART's FIFO, as large as the line
+  // lets it be): what the transmit step took from the ring, or on the
+  // polled path what an output batch (begin_output_batch) sent. It leaves
+  // once batch_goal bytes have gathered and whenever the door waits,
+  // drains or lets go of the line. The goal starts at kTransmitBackPressure
+  // and doubles (up to kGatheredMost) each time the line takes a whole
+  // batch at once; a line that cannot take one brings it back down.
   int batch_depth = 0;
-  std::string polled_pending;
+  std::string gathered;
+  size_t batch_goal = kTransmitBackPressure;
 };
 
 }  // namespace wn

@@ -73,6 +73,31 @@ uint8_t take(Ring& r) {
   return b;
 }
 
+// A batch written: the next may be larger when the line took this one,
+// a full one, whole at once; it is small again when the line could not.
+void next_batch_goal(PortState& p, bool full, bool at_once) {
+  if (!at_once)
+    p.batch_goal = kTransmitBackPressure;
+  else if (full)
+    p.batch_goal = std::min(p.batch_goal * 2, kGatheredMost);
+}
+
+// Writes what the transmit step gathered as far as the line takes it now.
+void write_gathered(SerialContext& d) {
+  PortState& p = d.port;
+  if (p.gathered.empty()) return;
+  const bool full = p.gathered.size() >= p.batch_goal;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(p.gathered.data());
+  size_t done = 0;
+  while (done < p.gathered.size()) {
+    size_t sent = d.filtered_line.write(bytes + done, p.gathered.size() - done);
+    if (sent == 0) break;
+    done += sent;
+  }
+  next_batch_goal(p, full, done == p.gathered.size());
+  p.gathered.erase(0, done);
+}
+
 // One byte from the caller, as the receive interrupt takes it.
 void receive_one(SerialContext& d, uint8_t b) {
   PortState& p = d.port;
@@ -84,6 +109,7 @@ void receive_one(SerialContext& d, uint8_t b) {
     p.held = true;
     ++p.hold_count;
   } else if (b == kCtrlK) {
+    write_gathered(d);  // it had left the ring: only the ring's bytes are dropped
     d.on_caller_abort();
   } else if (b == kKeyCallEnding || p.receive.count >= kRingSize) {
     // 227 stands for "no byte"; a full ring drops what comes.
@@ -110,46 +136,50 @@ void receive_step(SerialContext& d) {
   for (size_t i = 0; i < n; ++i) receive_one(d, buf[i]);
 }
 
-// Sends as much of the transmit ring as the line takes now. A dead line
-// takes everything: output to a caller who has gone is lost, as it was
-// on a modem without carrier.
-void transmit_step(SerialContext& d) {
+// Takes the transmit ring's bytes while the line may have them (not held,
+// CTS unless ignored) and the gathered batch has room, and writes the batch
+// once it is full, or at once when `all`. A dead line takes everything:
+// output to a caller who has gone is lost, as it was on a modem without
+// carrier.
+void transmit_step(SerialContext& d, bool all) {
   PortState& p = d.port;
   if (p.tx_busy) return;
   p.tx_busy = true;
   Ring& r = p.transmit;
   if (d.filtered_line.hung_up()) {
     empty_ring(r);
-  } else if (r.count > 0 && !p.held && (d.host.pcb.ignore_cts || d.filtered_line.cts())) {
-    while (r.count > 0) {
-      size_t run = std::min<size_t>(static_cast<size_t>(r.count),
-                                    static_cast<size_t>(kRingSize - r.out_index + 1));
-      size_t sent = d.filtered_line.write(&r.data[r.out_index], run);
-      if (sent == 0) break;
-      r.count = static_cast<int16_t>(r.count - static_cast<int16_t>(sent));
-      int next = r.out_index + static_cast<int>(sent);
-      r.out_index = static_cast<int16_t>(next > kRingSize ? next - kRingSize : next);
-      if (r.count == 0) {
-        empty_ring(r);  // start the next batch at slot 1, in one piece
-        break;
+    p.gathered.clear();
+  } else {
+    if (r.count > 0 && !p.held && (d.host.pcb.ignore_cts || d.filtered_line.cts()) &&
+        p.gathered.size() < p.batch_goal) {
+      while (r.count > 0) {
+        size_t run = std::min<size_t>(static_cast<size_t>(r.count),
+                                      static_cast<size_t>(kRingSize - r.out_index + 1));
+        p.gathered.append(reinterpret_cast<const char*>(&r.data[r.out_index]), run);
+        r.count = static_cast<int16_t>(r.count - static_cast<int16_t>(run));
+        int next = r.out_index + static_cast<int>(run);
+        r.out_index = static_cast<int16_t>(next > kRingSize ? next - kRingSize : next);
       }
-      if (sent < run) break;
+      empty_ring(r);  // start the next batch at slot 1, in one piece
     }
-    if (r.count > 0) p.transmit_since_ms = platform::monotonic_ms();
+    if (all || p.gathered.size() >= p.batch_goal) write_gathered(d);
+    if (r.count > 0 || !p.gathered.empty()) p.transmit_since_ms = platform::monotonic_ms();
   }
   p.tx_busy = false;
 }
 
-// What the serial interrupt did: serve the receiver, then the transmitter.
-void serve(SerialContext& d) {
+// What the serial interrupt did: serve the receiver, then the transmitter;
+// all output that may leave goes to the line, or (a kick's full batch)
+// only once the batch is full.
+void serve(SerialContext& d, bool all = true) {
   if (d.host.serial_via_bios || !port_exists(d)) return;
   receive_step(d);
-  transmit_step(d);
+  transmit_step(d, all);
 }
 
 bool output_can_leave(SerialContext& d) {
-  return d.port.transmit.count > 0 && !d.port.held &&
-         (d.host.pcb.ignore_cts || d.filtered_line.cts());
+  return !d.port.gathered.empty() || (d.port.transmit.count > 0 && !d.port.held &&
+                                      (d.host.pcb.ignore_cts || d.filtered_line.cts()));
 }
 
 // Gives up the processor until the line has something for the driver:
@@ -162,12 +192,14 @@ void wait_for_line(SerialContext& d) {
 
 // Waits until the transmit ring holds at most `limit` bytes. A lost carrier
 // ends the wait, and the output queued for a caller who has gone is lost.
+// With no limit, the gathered batch too.
 void wait_for_transmit(SerialContext& d, int16_t limit) {
   for (;;) {
     serve(d);
-    if (d.port.transmit.count <= limit) return;
+    if (d.port.transmit.count <= limit && (limit > 0 || d.port.gathered.empty())) return;
     if (!carrier_present(d) || !port_exists(d)) {
       empty_ring(d.port.transmit);
+      d.port.gathered.clear();
       return;
     }
     if (!d.port.held || !d.wait_while_held()) wait_for_line(d);
@@ -178,12 +210,15 @@ void wait_for_transmit(SerialContext& d, int16_t limit) {
 // each byte did through the BIOS. While the line has no room, what the
 // caller sends is taken in as far as the ring has room; the rest waits in
 // the line's buffer. A caller who never reads is the line's stall limit's.
-void bios_write(SerialContext& d, std::string_view text) {
+// True when the line took the whole text at once.
+bool bios_write(SerialContext& d, std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t done = 0;
+  bool at_once = true;
   while (done < text.size()) {
     size_t sent = d.filtered_line.write(bytes + done, text.size() - done);
     done += sent;
+    if (done < text.size()) at_once = false;
     if (sent != 0) continue;
     uint8_t buf[kReceiveChunk];
     const size_t room = std::min(sizeof buf, receive_room(d));
@@ -191,26 +226,33 @@ void bios_write(SerialContext& d, std::string_view text) {
     for (size_t i = 0; i < n; ++i) store(d.port.receive, buf[i]);
     if (n == 0) d.filtered_line.wait(kWaitSliceMs, true, /*want_input=*/room > 0);
   }
+  return at_once;
 }
 
-// A batch on the polled path leaves once kTransmitBackPressure bytes have
-// gathered, at the end of the batch and before the door waits for anything.
-
-void send_polled_pending(SerialContext& d) {
-  if (d.port.polled_pending.empty()) return;
-  if (port_exists(d)) bios_write(d, d.port.polled_pending);
-  d.port.polled_pending.clear();
+// A batch on the polled path leaves once batch_goal bytes have gathered, at
+// the end of the batch and before the door waits for anything. A line that
+// takes each batch whole (a socket to a caller who keeps up) gets larger
+// ones, in fewer writes; one that makes the door wait (a slow modem, a
+// caller who stopped reading) gets them small again, so the door is never
+// held up long in one write and reads the caller's keys as often as before.
+void send_polled_gathered(SerialContext& d) {
+  PortState& p = d.port;
+  if (p.gathered.empty()) return;
+  if (port_exists(d)) {
+    const bool full = p.gathered.size() >= p.batch_goal;
+    next_batch_goal(p, full, bios_write(d, p.gathered));
+  }
+  p.gathered.clear();
 }
 
 void bios_send(SerialContext& d, std::string_view text) {
   if (d.port.batch_depth == 0) {
-    send_polled_pending(d);
+    send_polled_gathered(d);
     bios_write(d, text);
     return;
   }
-  d.port.polled_pending.append(text);
-  if (d.port.polled_pending.size() >= static_cast<size_t>(kTransmitBackPressure))
-    send_polled_pending(d);
+  d.port.gathered.append(text);
+  if (d.port.gathered.size() >= d.port.batch_goal) send_polled_gathered(d);
 }
 
 }  // namespace
@@ -219,8 +261,10 @@ void bios_send(SerialContext& d, std::string_view text) {
 // has gathered) for the caller goes out; it would otherwise wait.
 void SerialContext::before_wait() {
   UtilContext::before_wait();
-  send_polled_pending(*this);
-  if (port_exists(*this) && !host.serial_via_bios && port.transmit.count > 0) serve(*this);
+  send_polled_gathered(*this);
+  if (port_exists(*this) && !host.serial_via_bios &&
+      (port.transmit.count > 0 || !port.gathered.empty()))
+    serve(*this);
 }
 
 void wait_for_output_room(SerialContext& d) {
@@ -234,7 +278,7 @@ void wait_for_output_room(SerialContext& d) {
 void begin_output_batch(SerialContext& d) { ++d.port.batch_depth; }
 
 void end_output_batch(SerialContext& d) {
-  if (d.port.batch_depth > 0 && --d.port.batch_depth == 0) send_polled_pending(d);
+  if (d.port.batch_depth > 0 && --d.port.batch_depth == 0) send_polled_gathered(d);
 }
 
 uint16_t default_port_base(int port_number) {
@@ -304,7 +348,7 @@ void open_port(SerialContext& d) {
 }
 
 void close_port(SerialContext& d) {
-  send_polled_pending(d);
+  send_polled_gathered(d);
   if (d.host.serial_via_bios || !d.port.installed) return;
   drain_output(d);
   d.filtered_line.close();
@@ -324,7 +368,7 @@ void send_remote(SerialContext& d, std::string_view text) {
   }
   Ring& r = d.port.transmit;
   if (r.count > kTransmitHighMark) wait_for_transmit(d, kTransmitBackPressure);
-  if (r.count == 0) d.port.transmit_since_ms = platform::monotonic_ms();
+  if (r.count == 0 && d.port.gathered.empty()) d.port.transmit_since_ms = platform::monotonic_ms();
   // The bytes go in as the ring runs: up to its end, then from slot 1.
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   size_t left = text.size();
@@ -387,7 +431,7 @@ void skip_received(PortState& port, size_t n) {
 bool carrier_present(SerialContext& d) {
   // The host's hang-up signal: the caller has gone, whatever NOCD says.
   if (platform::hangup_signalled()) return false;
-  if (platform::get_env("NOCD")) return true;
+  if (d.host.carrier_ignored) return true;
   if (!port_exists(d)) return false;
   // The polled path's status call takes a waiting byte in; right after a
   // read it would find none, and a listing checks the carrier every line.
@@ -396,17 +440,19 @@ bool carrier_present(SerialContext& d) {
 }
 
 void drain_output(SerialContext& d) {
-  send_polled_pending(d);
+  send_polled_gathered(d);
   if (d.host.serial_via_bios || !port_exists(d)) return;
   wait_for_transmit(d, 0);
 }
 
 void kick(SerialContext& d) {
   const Ring& r = d.port.transmit;
-  if (r.count == 0 || !port_exists(d) || d.host.serial_via_bios) return;
-  if (r.count >= kTransmitBackPressure ||
-      platform::monotonic_ms() - d.port.transmit_since_ms >= kTransmitLingerMs) {
+  if ((r.count == 0 && d.port.gathered.empty()) || !port_exists(d) || d.host.serial_via_bios)
+    return;
+  if (platform::monotonic_ms() - d.port.transmit_since_ms >= kTransmitLingerMs) {
     serve(d);
+  } else if (r.count >= kTransmitBackPressure) {
+    serve(d, /*all=*/false);
   }
 }
 
@@ -416,7 +462,9 @@ void release_hold(SerialContext& d) {
 }
 
 void lower_dtr(SerialContext& d) {
-  send_polled_pending(d);  // what was sent leaves before the line drops
+  // What was sent leaves before the line drops.
+  send_polled_gathered(d);
+  if (port_exists(d) && !d.host.serial_via_bios) write_gathered(d);
   if (d.host.port_number == 0) return;
   d.filtered_line.set_dtr(false);
 }

@@ -52,7 +52,8 @@ std::string peek_received(SerialContext& d, size_t n);
 // Takes the n oldest received bytes (at most those waiting) and drops them.
 void skip_received(PortState& port, size_t n);
 // False once the host has signalled a hang-up (platform/hangup_signals). Else
-// NOCD set: always true. Otherwise false without a port, else the line's carrier.
+// NOCD set at start (host.carrier_ignored): always true. Otherwise false without a port, else the
+// line's carrier.
 bool carrier_present(SerialContext& d);
 // Waits until everything queued has been sent (or the carrier is gone).
 void drain_output(SerialContext& d);
@@ -71,9 +72,10 @@ void bios_poll(SerialContext& d);
 void wait_for_output_room(SerialContext& d);
 
 // An output batch: on the polled path, what is sent between begin and end
-// collects and leaves in writes of about 2400 bytes, the rest at the end of
-// the batch and before any wait, drain, DTR drop or close, so the caller
-// gets the same bytes in the same order in a few large writes. Batches nest;
+// collects and leaves in writes of 2400 bytes at first, larger while the
+// line takes each whole (up to 64 KB), the rest at the end of the batch and
+// before any wait, drain, DTR drop or close, so the caller gets the same
+// bytes in the same order in a few large writes. Batches nest;
 // the ring-buffer driver batches anyway and ignores them.
 void begin_output_batch(SerialContext& d);
 void end_output_batch(SerialContext& d);

@@ -237,6 +237,7 @@ void door_init(SessionContext& d, const std::vector<std::string>& args) {
   h.door_sys_name = path_join(h.system_dir, "PCBOARD.SYS");
   // A Linux command interpreter is named case for case: not upper-cased.
   h.comspec = cut(env_or("COMSPEC", ""), kMaxName);
+  h.carrier_ignored = platform::get_env("NOCD").has_value();
   h.ext_user_name = upper(env_or("EXTUSER", "EXTUSER"));
   h.confinfo_name = upper(env_or("CONFINFO", "CONFINFO"));
 }
@@ -271,7 +272,7 @@ void door_start(SessionContext& d, const std::vector<std::string>& args) {
   d.screen.set_attribute(kBrightWhite);
   recheck_local_console(d);
   // A remote caller without a line would only be dropped: say why instead.
-  if (!h.local_mode && !h.local_connection && h.port_number == 0 && !platform::get_env("NOCD")) {
+  if (!h.local_mode && !h.local_connection && h.port_number == 0 && !h.carrier_ignored) {
     d.util.stop_hint =
         "PCBOARD.DAT names no port (line 52) and COMDEV is unset; set COMDEV to the caller's line";
     d.util.stop_hint_setting = true;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "common/escape_reader.h"
 #include "serial/serial_port.h"
 #include "terminal/keys.h"
 #include "terminal/terminal_context.h"
@@ -12,8 +11,6 @@
 namespace wn {
 namespace {
 
-// No key's sequence is longer; a longer run is no sequence.
-constexpr size_t kLongestSequence = 16;
 constexpr uint8_t kEsc = 27;
 
 // The speed at the front of the host's connect text ("2400", "14400/ARQ"),
@@ -27,29 +24,36 @@ int32_t leading_bps(std::string_view text) {
 
 }  // namespace
 
-CallerSequence scan_caller_sequence(std::string_view bytes) {
+CallerSequenceReader::CallerSequenceReader()
+    : reader_({.strict = true, .longest = kLongestKeySequence}) {
+  reader_.feed(kEsc);
+}
+
+CallerSequence CallerSequenceReader::read(std::string_view bytes) {
   using Kind = CallerSequence::Kind;
   // ECMA-48's order, 16 bytes at most: anything else leaves the ESC alone
   // and the rest is typed.
-  EscapeReader reader({.strict = true, .longest = kLongestSequence});
-  reader.feed(kEsc);
-  for (size_t i = 1; i < bytes.size(); ++i) {
-    switch (reader.feed(static_cast<uint8_t>(bytes[i]))) {
-      case EscapeReader::Event::none: continue;
+  for (; read_ < bytes.size() && found_.kind == Kind::partial; ++read_) {
+    switch (reader_.feed(static_cast<uint8_t>(bytes[read_]))) {
+      case EscapeReader::Event::none: break;
       case EscapeReader::Event::csi:
-      case EscapeReader::Event::ss3: return {Kind::complete, i + 1};
-      default: return {};
+      case EscapeReader::Event::ss3: found_ = {Kind::complete, read_ + 1}; break;
+      default: found_ = {}; break;
     }
   }
-  return {Kind::partial, 0};
+  return found_;
+}
+
+CallerSequence scan_caller_sequence(std::string_view bytes) {
+  return CallerSequenceReader().read(bytes);
 }
 
 int32_t caller_escape_window_ms(int32_t bps) {
   // The slowest line a caller can have; a speed below it is no speed.
   constexpr int32_t kSlowestBps = 110;
-  if (bps < kSlowestBps) return kCallerEscapeHoldMs;
+  if (bps < kSlowestBps) return kEscapeWindowMs;
   // Ten characters of ten bits each.
-  return std::max(kCallerEscapeHoldMs, (100 * 1000 + bps - 1) / bps);
+  return std::max(kEscapeWindowMs, (100 * 1000 + bps - 1) / bps);
 }
 
 EscapeWait::Step EscapeWait::look(std::string_view bytes, int32_t now_ms) {
@@ -58,7 +62,7 @@ EscapeWait::Step EscapeWait::look(std::string_view bytes, int32_t now_ms) {
     seen_ = bytes.size();
     last_byte_ms_ = now_ms;
   }
-  const CallerSequence seq = scan_caller_sequence(bytes);
+  const CallerSequence seq = sequence_.read(bytes);
   if (seq.kind != Kind::partial) return {seq.kind, seq.length, 0};
   const int64_t waited = static_cast<int64_t>(now_ms) - last_byte_ms_;
   if (waited < 0 || waited >= window_ms_) return {Kind::lone, 0, 0};
@@ -72,12 +76,12 @@ uint8_t caller_escape_key(TerminalContext& d) {
   for (;;) {
     // What the line holds now goes into the ring (the polled path takes
     // one byte a look).
-    for (size_t i = 0; i < kLongestSequence; ++i) {
+    for (size_t i = 0; i < kLongestKeySequence; ++i) {
       const int16_t had = d.port.receive.count;
       if (!byte_waiting(d) || d.port.receive.count == had) break;
     }
     const std::string ahead =
-        std::string(1, static_cast<char>(kEsc)) + peek_received(d, kLongestSequence - 1);
+        std::string(1, static_cast<char>(kEsc)) + peek_received(d, kLongestKeySequence - 1);
     const EscapeWait::Step step = wait.look(ahead, msec_since_midnight(d.clock));
     if (step.kind == Kind::complete) {
       skip_received(d.port, step.length - 1);

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/escape_reader.h"
+#include "common/key_sequences.h"
+
 namespace wn {
 struct TerminalContext;
-
-// How long a sequence from the caller waits for its next byte at least.
-inline constexpr int32_t kCallerEscapeHoldMs = 50;
 
 // What the caller's bytes that begin with an ESC make.
 struct CallerSequence {
@@ -27,14 +27,30 @@ struct CallerSequence {
   size_t length = 0;
 };
 
-// `bytes` begins with the ESC. Bytes only, no I/O. The sequence is read
-// in ECMA-48's strict order (parameters, intermediates, the final byte),
-// 16 bytes at most (common/escape_reader); anything else is no sequence.
+// The caller's bytes after an ESC as they arrive, read by one reader: each
+// look gives all the bytes so far (the ESC first, each look's bytes those
+// of the one before and more), and only the new ones are read. Once the
+// answer is known it stays. Bytes only, no I/O. The sequence is read in
+// ECMA-48's strict order (parameters, intermediates, the final byte),
+// kLongestKeySequence bytes at most (common/escape_reader); anything else
+// is no sequence.
+class CallerSequenceReader {
+ public:
+  CallerSequenceReader();
+  CallerSequence read(std::string_view bytes);
+
+ private:
+  EscapeReader reader_;
+  size_t read_ = 1;  // the ESC
+  CallerSequence found_{CallerSequence::Kind::partial, 0};
+};
+
+// `bytes` begins with the ESC: what they make, read at once.
 CallerSequence scan_caller_sequence(std::string_view bytes);
 
 // How long a sequence waits for its next byte on a line of `bps` (the
 // connect speed; 0 when unknown): ten character times, never less than
-// kCallerEscapeHoldMs, so that a slow line's cursor key is whole too.
+// kEscapeWindowMs, so that a slow line's cursor key is whole too.
 int32_t caller_escape_window_ms(int32_t bps);
 
 // The wait for the rest of a sequence, apart from the line and the clock:
@@ -54,6 +70,7 @@ class EscapeWait {
   Step look(std::string_view bytes, int32_t now_ms);
 
  private:
+  CallerSequenceReader sequence_;
   int32_t window_ms_;
   int32_t last_byte_ms_;
   size_t seen_ = 1;  // the ESC

@@ -121,6 +121,8 @@ bool convert_plain_colour_codes(TerminalContext& d, std::string& s) {
   // s keeps its buffer (display_text's lent one).
   std::array<char, kMaxString> out;
   std::array<uint64_t, 4> seen{};  // the pairs met so far, a bit each
+  // A text without a code is never converted here: passed over at once.
+  if (s.find('@') == std::string::npos) return false;
   size_t n = 0, codes = 0;
   int last_new = -1;
   for (size_t i = 0; i < s.size(); ++i) {

@@ -47,6 +47,59 @@ void rub_out(TerminalContext& d, size_t count) {
   for (size_t i = 0; i < count; ++i) send_text(d, "\x08 \x08");
 }
 
+// The answer so far shown after its prompt (the prompt again first when
+// output has run on since it).
+void begin_answer(TerminalContext& d, const std::string& prompt, const std::string& s) {
+  d.out.cursor_moved = false;
+  if (d.out.line_count > kLineRedisplay) redisplay_prompt(d, prompt);
+  d.out.line_count = 1;
+  send_default_colour(d);
+  send_raw(d, s);
+  if (d.host.pcb.multi_node) d.on_input_idle();
+}
+
+// After an abort: the prompt and the answer so far again.
+void show_answer_again(TerminalContext& d, const std::string& prompt, const std::string& s) {
+  redisplay_prompt(d, prompt);
+  send_default_colour(d);
+  send_raw(d, s);
+}
+
+// What a key does to the answer; returns the key the loop sees afterwards
+// (Enter ends the line).
+uint8_t edit_answer(TerminalContext& d, std::string& s, size_t limit, uint8_t key, bool echo,
+                    bool auto_enter) {
+  switch (key) {
+    case kKeyEnter:
+    case kKeyLineFeed:
+    case kKeyNone: return key;
+    case kKeyEsc:
+      if (d.host.pcb.esc_in_autoenter && auto_enter) return add_char(d, s, limit, key, echo, true);
+      rub_out(d, s.size());
+      s.clear();
+      return key;
+    case kKeyTab:
+      // To the next multiple of four, within the field.
+      key = add_char(d, s, limit, ' ', echo, auto_enter);
+      while (key != kKeyEnter && s.size() < limit && s.size() % 4 != 0)
+        key = add_char(d, s, limit, ' ', echo, auto_enter);
+      return key;
+    case kKeyBackspace:
+    case kKeyDelete:
+      if (!s.empty()) {
+        s.pop_back();
+        send_text(d, "\x08 \x08");
+      }
+      return key;
+    case kKeyAborted: abort_output(d); return key;
+    default:
+      if (key >= 32) return add_char(d, s, limit, key, echo, auto_enter);
+      // A brief flash of three arrows.
+      send_text(d, "\x18\x18\x18\x08\x08\x08   \x08\x08\x08");
+      return key;
+  }
+}
+
 }  // namespace
 
 bool filter_input_char(uint8_t c, bool keep_all_input) {
@@ -61,65 +114,19 @@ bool input_line(TerminalContext& d, std::string& s, int max, bool echo, bool aut
   if (s.size() > limit) s.resize(limit);
 
   const std::string prompt = d.out.current_line;
-  d.out.cursor_moved = false;
-  if (d.out.line_count > kLineRedisplay) redisplay_prompt(d, prompt);
-  d.out.line_count = 1;
-  send_default_colour(d);
-  send_raw(d, s);
-
-  if (d.host.pcb.multi_node) d.on_input_idle();
-
+  begin_answer(d, prompt, s);
   uint8_t key = 0;
   do {
     auto_disconnect_warning(d);
-    if (d.out.line_count >= kLineAborted) {
-      redisplay_prompt(d, prompt);
-      send_default_colour(d);
-      send_raw(d, s);
-    }
+    if (d.out.line_count >= kLineAborted) show_answer_again(d, prompt, s);
     key = get_key(d);
     send_default_colour(d);
-
-    switch (key) {
-      case kKeyEnter:
-      case kKeyLineFeed:
-      case kKeyNone: break;
-      case kKeyEsc:
-        if (d.host.pcb.esc_in_autoenter && auto_enter) {
-          key = add_char(d, s, limit, key, echo, auto_enter);
-        } else {
-          rub_out(d, s.size());
-          s.clear();
-        }
-        break;
-      case kKeyTab:
-        // To the next multiple of four, within the field.
-        key = add_char(d, s, limit, ' ', echo, auto_enter);
-        while (key != kKeyEnter && s.size() < limit && s.size() % 4 != 0) {
-          key = add_char(d, s, limit, ' ', echo, auto_enter);
-        }
-        break;
-      case kKeyBackspace:
-      case kKeyDelete:
-        if (!s.empty()) {
-          s.pop_back();
-          send_text(d, "\x08 \x08");
-        }
-        break;
-      case kKeyAborted: abort_output(d); break;
-      case kKeyCallEnding:
-        check_carrier(d);
-        s.assign(1, static_cast<char>(kKeyCallEnding));
-        return false;
-      default:
-        if (key >= 32) {
-          key = add_char(d, s, limit, key, echo, auto_enter);
-        } else {
-          // A brief flash of three arrows.
-          send_text(d, "\x18\x18\x18\x08\x08\x08   \x08\x08\x08");
-        }
-        break;
+    if (key == kKeyCallEnding) {
+      check_carrier(d);
+      s.assign(1, static_cast<char>(kKeyCallEnding));
+      return false;
     }
+    key = edit_answer(d, s, limit, key, echo, auto_enter);
     // An ending call ends the line at the next key, once the bytes the
     // caller sent before going are taken.
   } while (key != kKeyEnter);

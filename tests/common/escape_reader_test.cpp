@@ -43,8 +43,8 @@ std::string csi_text(const EscapeReader& r) {
   return s + byte_text(r.final_byte());
 }
 
-// The events of the pieces fed one after another; a byte the reader does
-// not take is fed again, as its users do.
+// The events of the pieces fed one after another, each byte once: after a
+// sequence ends unfinished the byte is text unless it began the next one.
 std::string trace(Rules rules, const std::vector<std::string>& pieces) {
   EscapeReader reader(rules);
   std::string out;
@@ -52,17 +52,18 @@ std::string trace(Rules rules, const std::vector<std::string>& pieces) {
   for (const std::string& piece : pieces) {
     for (char c : piece) {
       const auto b = static_cast<uint8_t>(c);
-      for (bool again = true; again;) {
-        again = false;
-        switch (reader.feed(b)) {
-          case Event::none: break;
-          case Event::text: add(byte_text(b)); break;
-          case Event::csi: add(csi_text(reader)); break;
-          case Event::ss3: add("SS3(" + byte_text(b) + ")"); break;
-          case Event::escape: add("ESC(" + byte_text(b) + ")"), again = true; break;
-          case Event::broken: add("BROKEN(" + byte_text(b) + ")"), again = true; break;
-          case Event::overlong: add("OVERLONG"); break;
-        }
+      const auto ended = [&](const char* what) {
+        add(what + ("(" + byte_text(b) + ")"));
+        if (!reader.in_sequence()) add(byte_text(b));
+      };
+      switch (reader.feed(b)) {
+        case Event::none: break;
+        case Event::text: add(byte_text(b)); break;
+        case Event::csi: add(csi_text(reader)); break;
+        case Event::ss3: add("SS3(" + byte_text(b) + ")"); break;
+        case Event::escape: ended("ESC"); break;
+        case Event::broken: ended("BROKEN"); break;
+        case Event::overlong: add("OVERLONG"); break;
       }
     }
   }
@@ -112,6 +113,20 @@ TEST(EscapeReader, StreamsToEvents) {
        "CSI(5)m x"},
       {"console: only a letter ends it", kConsole, {"\x1b[\r\n?3", "~\x1b", "2Cq"}, "CSI(32)C q"},
       {"console: 'O' is a letter", kConsole, {"\x1bOA"}, "CSI()O A"},
+      // ESC, CAN and SUB anywhere in a sequence.
+      {"an ESC in every state begins the next",
+       kLoose,
+       {"\x1bO\x1b[\x1b[1\x1b[ \x1b[[\x1b[B"},
+       "BROKEN(<1b>) BROKEN(<1b>) BROKEN(<1b>) BROKEN(<1b>) BROKEN(<1b>) CSI()B"},
+      {"CAN and SUB cancel a sequence and are the user's",
+       kStrict,
+       {"\x1b[1\x18", "\x1bO\x1a", "\x1b\x18"},
+       "BROKEN(<18>) <18> BROKEN(<1a>) <1a> ESC(<18>) <18>"},
+      {"the new sequence's fields are its own",
+       kStrict,
+       {"\x1b[7;8\x1b[2A"},
+       "BROKEN(<1b>) CSI(2)A"},
+      {"a high byte ends it and is text", kStrict, {"\x1b[\xc3\xa9"}, "BROKEN(<c3>) <c3> <a9>"},
   };
   for (const Case& c : cases) EXPECT_EQ(trace(c.rules, c.pieces), c.events) << c.what;
 }
@@ -127,6 +142,11 @@ TEST(EscapeReader, LengthAndStateOfASequence) {
   EXPECT_EQ(reader.state(), EscapeReader::State::ss3);
   reader.reset();
   EXPECT_EQ(reader.feed('A'), Event::text);
+  // The ESC that broke a sequence is the first byte of the next.
+  for (char c : std::string_view("\x1b[12")) reader.feed(static_cast<uint8_t>(c));
+  EXPECT_EQ(reader.feed(0x1b), Event::broken);
+  EXPECT_EQ(reader.state(), EscapeReader::State::escape);
+  EXPECT_EQ(reader.length(), 1u);
 }
 
 }  // namespace

@@ -74,6 +74,15 @@ TEST(Screen, WithoutThePictureTheCursorAndBellsAreKept) {
       std::string(200, 'w') + "\bx\a",
       "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nbottom",
       "\r\b\b" + std::string(79, 'a') + "\a\a" + std::string(3, 'b'),
+      // A byte that moves at every place of a run read eight at a time,
+      // among bytes below and above it that only take a cell.
+      [] {
+        std::string s;
+        for (int k = 0; k < 9; ++k)
+          s += std::string(static_cast<size_t>(k), '\xdb') + std::string("\t\x0e\x0c\0\r", 5) +
+               std::string(9, '\xb0') + (k % 2 ? "\n" : "\b");
+        return s;
+      }(),
   };
   for (const std::string& stream : streams) {
     SCOPED_TRACE(stream);

@@ -150,8 +150,8 @@ TEST(SerialPort, PolledPathHasNoHoldCharacterAndNoCtrlK) {
 }
 
 // A batch on the polled path holds what is sent until the batch ends (the
-// outermost, when they nest), 2400 bytes have gathered, or the door waits;
-// the caller then gets it all, in order.
+// outermost, when they nest), enough has gathered (2400 bytes at first), or
+// the door waits; the caller then gets it all, in order.
 TEST(SerialPort, PolledBatchLeavesAtItsEndWhenFullOrBeforeAWait) {
   OnLine t(/*via_bios=*/true);
   Context& d = t.d;
@@ -174,6 +174,42 @@ TEST(SerialPort, PolledBatchLeavesAtItsEndWhenFullOrBeforeAWait) {
   EXPECT_EQ(t.line.take_sent(), "tail");
   send_remote(d, "alone");  // outside a batch: at once
   EXPECT_EQ(t.line.take_sent(), "alone");
+}
+
+// A caller who keeps up gets long output in a few large writes; one whose
+// line cannot take a batch gets small ones again, so the door never sits
+// long in one write away from the caller's keys, nor gathers far ahead of
+// the line. The bytes are the same either way, on both paths.
+TEST(SerialPort, BatchesGrowWhileTheLineKeepsUp) {
+  std::string text;
+  for (int i = 0; i < 100'000; ++i) text += static_cast<char>('a' + i % 26);
+  for (bool via_bios : {false, true}) {
+    SCOPED_TRACE(via_bios ? "polled path" : "ring-buffer driver");
+    OnLine t(via_bios);
+    Context& d = t.d;
+    auto send_all = [&] {
+      const OutputBatch batch(d);
+      size_t most_gathered = 0;
+      for (size_t at = 0; at < text.size(); at += 255) {
+        send_remote(d, text.substr(at, 255));
+        most_gathered = std::max(most_gathered, d.port.gathered.size());
+      }
+      return most_gathered;
+    };
+    send_all();
+    drain_output(d);
+    EXPECT_TRUE(t.line.take_sent() == text);
+    EXPECT_LE(t.line.write_count(), 100'000u / 2400 / 4) << "a line that keeps up";
+
+    t.line.read_in_pieces(4096);
+    const size_t writes_before = t.line.write_count();
+    send_all();
+    // At most twice what the line last took whole, and one ring more.
+    EXPECT_LE(send_all(), 2 * 2400u + 3000) << "a slow line's batches stay small";
+    drain_output(d);
+    EXPECT_TRUE(t.line.take_sent() == text + text);
+    EXPECT_GE(t.line.write_count() - writes_before, 2 * 100'000u / 4096);
+  }
 }
 
 TEST(SerialPort, SelectPortTablesAndOverrides) {
@@ -215,7 +251,6 @@ TEST(SerialPort, SelectPortTablesAndOverrides) {
 }
 
 TEST(SerialPort, NoPortMeansNothingHappens) {
-  EnvSetting nocd("NOCD", std::nullopt);
   Context d;
   d.host.local_connection = false;
   open_port(d);  // port_number 0
@@ -231,8 +266,8 @@ TEST(SerialPort, NoPortMeansNothingHappens) {
 TEST(SerialPort, HangUpIsCarrierLossUnlessNocd) {
   for (bool nocd : {false, true}) {
     SCOPED_TRACE(nocd ? "NOCD set" : "NOCD unset");
-    EnvSetting setting("NOCD", nocd ? std::optional<std::string>("") : std::nullopt);
     OnLine t;
+    t.d.host.carrier_ignored = nocd;
     EXPECT_TRUE(carrier_present(t.d));
     t.line.hang_up();
     EXPECT_EQ(carrier_present(t.d), nocd);
@@ -244,7 +279,6 @@ TEST(SerialPort, HangUpIsCarrierLossUnlessNocd) {
 // On a line with modem lines the carrier is DCD, and DTR is only the
 // modem's signal: lowering it hangs nothing up by itself.
 TEST(SerialPort, ModemLinesCarrierIsDcdAndDtrIsTheModems) {
-  test::EnvSetting nocd("NOCD", std::nullopt);
   OnLine t;
   t.line.give_modem_lines();
   EXPECT_TRUE(t.line.dtr() && t.line.rts()) << "open_port raises both";

@@ -87,7 +87,6 @@ TEST_F(LogoffTest, MinutesUsedAndTodayAcrossMidnightAndWithCredits) {
 // the door's ending skip the logoff screen and take the short hang-up. (The
 // carrier is held up so the screen's lines are not cut short.)
 TEST_F(LogoffTest, AutomaticOrAbnormal) {
-  EnvSetting nocd("NOCD", "1");
   struct Case {
     char mode;
     const char* command;
@@ -100,6 +99,7 @@ TEST_F(LogoffTest, AutomaticOrAbnormal) {
                                          {'N', "G", "Abnormally", true}}) {
     SCOPED_TRACE(std::string(1, c.mode) + c.command);
     SetUp();
+    d->host.carrier_ignored = true;  // NOCD
     bbs.write("PCB/MAIN/CALLER", "");
     caller(11, 50, "260115", 0);
     d->host.door_mode = static_cast<DoorMode>(c.mode);
@@ -290,7 +290,7 @@ TEST_F(LogoffTest, OffHookWithASilentModem) {
 
 TEST_F(LogoffTest, OffHookStopsWhenTheCarrierIsUpOrThereIsNoModem) {
   {
-    EnvSetting nocd("NOCD", "1");
+    d->host.carrier_ignored = true;  // NOCD
     VirtualCaller line;
     line.attach(*d);
     go_off_hook(*d);

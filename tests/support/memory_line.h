@@ -66,6 +66,8 @@ class MemoryLine final : public platform::LinePort {
   std::string sent_by(int64_t at_ms) const;
   // Milliseconds since attach on the set clock.
   int64_t now_ms() const;
+  // The door's writes to the line so far that moved bytes.
+  size_t write_count() const { return writes_.size(); }
 
   // The caller stops reading: the line takes `still_takes` more bytes,
   // then has no room. read_on(): the caller reads everything again, at once.
