@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "common/door_config.h"
+#include "common/line_choice.h"
 #include "door/caller_list.h"
 #include "door/caller_list_state.h"
 #include "door/load_config.h"
+#include "door/mount_advice.h"
 #include "door/wall.h"
 #include "host/conference.h"
 #include "host/door_file.h"
@@ -23,7 +25,6 @@
 #include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/file_access.h"
-#include "platform/line_choice.h"
 #include "platform/mount_table.h"
 #include "platform/network_mount.h"
 #include "platform/path_text.h"
@@ -31,6 +32,7 @@
 #include "platform/std_streams.h"
 #include "platform/tcp_connect.h"
 #include "platform/video.h"
+#include "serial/line_problem.h"
 #include "session/command_line.h"
 #include "session/door_start.h"
 #include "session/session_context.h"
@@ -193,7 +195,7 @@ bool SetupCheck::reads(std::string_view what, std::string_view where_text, Reade
 }
 
 void SetupCheck::mount_of(std::string_view what, const std::string& path) {
-  const platform::MountFinding m = platform::network_mount_of(path, mount_table_);
+  const MountFinding m = network_mount_of(path, mount_table_);
   // Each mount is told once, with the first file on it.
   if (m.type.empty() || mounts_told_.contains(m.mount_point)) return;
   mounts_told_.insert(m.mount_point);
@@ -232,7 +234,7 @@ void SetupCheck::rewritable(std::string_view what, std::string_view dos_name, bo
           "OK, rewritten crash-proof (a temporary file beside it, renamed over it)");
       break;
     case ReplaceWay::in_place:
-      if (!platform::network_mount_of(r.path, mount_table_).type.empty()) {
+      if (!network_mount_of(r.path, mount_table_).type.empty()) {
         add(Verdict::fault, what, shown,
             plan.reason +
                 ", on shared storage: another machine may read what this one has "
@@ -309,7 +311,7 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
       break;
   }
   mount_of(what, r.path);
-  if (platform::network_mount_of(r.path, mount_table_).type == "NFS")
+  if (network_mount_of(r.path, mount_table_).type == "NFS")
     add(Verdict::warning, what, where(dos_name),
         "on NFS, lines that nodes on several machines add at once may overwrite each other (NFS "
         "has no atomic append); let each machine's nodes keep their own");
@@ -318,7 +320,7 @@ void SetupCheck::appendable(std::string_view what, std::string_view dos_name,
 // CALLER_CHARSET and every drive mapping (COMDEV goes with the caller's line).
 void SetupCheck::settings() {
   const std::string charset = platform::get_env("CALLER_CHARSET").value_or("");
-  const std::string problem = platform::caller_charset_problem(charset);
+  const std::string problem = wn::caller_charset_problem(charset);
   add(problem.empty() ? Verdict::ok : Verdict::warning, "CALLER_CHARSET",
       charset.empty() ? "unset (cp437)" : charset, problem.empty() ? "OK" : problem);
   if (auto screen = platform::get_env("SYSOP_SCREEN"); screen && !screen->empty()) {
@@ -471,18 +473,18 @@ void SetupCheck::caller_line() {
     return;
   }
   const std::string comdev = set.empty() ? h.line_choice : set;
-  const platform::LineChoice line = platform::parse_line_choice(comdev, h.port_number);
+  const wn::LineChoice line = wn::parse_line_choice(comdev, h.port_number);
   const std::string shown =
       comdev.empty() ? line.path + " (port " + std::to_string(h.port_number) + ", COMDEV unset)"
                      : line_named_by(h, set, comdev);
-  using K = platform::LineChoice::Kind;
+  using K = wn::LineChoice::Kind;
   switch (line.kind) {
     case K::unknown:
-      add(Verdict::fault, "caller's line", shown, platform::line_choice_problem(line));
+      add(Verdict::fault, "caller's line", shown, wn::line_choice_problem(line));
       break;
     case K::stdio:
     case K::descriptor:
-      if (const std::string problem = platform::handed_line_problem(line, shown); !problem.empty())
+      if (const std::string problem = handed_line_problem(line, shown); !problem.empty())
         add(Verdict::fault, "caller's line", shown, problem);
       else if (line.kind == K::stdio)
         add(Verdict::ok, "caller's line", shown,
@@ -498,16 +500,14 @@ void SetupCheck::caller_line() {
             "OK, the door connects to " + line.host + " port " + line.port +
                 " when it starts (not tried: the check calls no one)");
       else
-        add(Verdict::fault, "caller's line", shown,
-            line.host + " is not a host name or address this machine knows; check COMDEV");
+        add(Verdict::fault, "caller's line", shown, connect_problem(line, platform::kUnknownHost));
       break;
     case K::device: {
-      const std::string problem = platform::device_problem(line.path);
-      if (problem.empty())
+      const auto fault = platform::line_device_fault(line.path);
+      if (fault == platform::DeviceFault::none)
         add(Verdict::ok, "caller's line", shown, "OK (not opened: the check touches no caller)");
       else
-        add(Verdict::fault, "caller's line", shown,
-            problem + (set.empty() ? "; name the caller's device in COMDEV" : "; check COMDEV"));
+        add(Verdict::fault, "caller's line", shown, line_device_problem(fault, line.path));
       break;
     }
   }

@@ -23,16 +23,17 @@
 #include <string_view>
 
 #include "common/cp437.h"
+#include "common/line_choice.h"
 #include "common/utf8.h"
-#include "platform/charset_probe.h"
 #include "platform/line.h"
-#include "platform/line_choice.h"
-#include "platform/telnet.h"
+#include "serial/charset_probe.h"
+#include "serial/filtered_line.h"
+#include "serial/telnet.h"
 
 namespace {
 
-using wn::platform::CallerCharset;
-using wn::platform::Telnet;
+using wn::CallerCharset;
+using wn::Telnet;
 
 class Input {
  public:
@@ -126,17 +127,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sent += in.bytes(in.byte());
   send_all(caller, sent);
 
-  wn::platform::LineChoice choice;
-  choice.kind = wn::platform::LineChoice::Kind::descriptor;
+  wn::LineChoice choice;
+  choice.kind = wn::LineChoice::Kind::descriptor;
   choice.name = "fuzz";
   choice.fd = door;
   choice.telnet = telnet;
   choice.charset = charset;
-  wn::platform::Line line;
+  wn::platform::Line socket;
+  wn::FilteredLine line(socket);
   if (line.open(choice) != 0) std::abort();
-  const bool utf8 = line.caller_utf8();
-  if (charset != CallerCharset::automatic && utf8 != (charset == CallerCharset::utf8)) std::abort();
-  if (charset == CallerCharset::automatic && utf8 != answers_utf8) std::abort();
+  // The character set chosen, or the terminal's answer: the checks below
+  // fail on any other.
+  const bool utf8 =
+      charset == CallerCharset::automatic ? answers_utf8 : charset == CallerCharset::utf8;
   drain(caller);  // the offers and the probe
 
   std::string keys, taken, received;
@@ -182,10 +185,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Telnet whole;
     expected.clear();
     whole.receive(reinterpret_cast<const uint8_t*>(sent.data()), sent.size(), expected);
+  } else {
+    expected.clear();  // without telnet a NUL right after a CR is the rest of an Enter
+    for (size_t i = 0; i < sent.size(); ++i)
+      if (!(sent[i] == '\0' && i > 0 && sent[i - 1] == '\r')) expected += sent[i];
   }
   if (charset == CallerCharset::automatic) {
     std::string probe_keys = expected;
-    if (!wn::platform::take_cursor_report(probe_keys)) std::abort();
+    if (!wn::take_cursor_report(probe_keys)) std::abort();
     expected = probe_keys;
   }
   if (utf8) expected = utf8_decoded(expected);

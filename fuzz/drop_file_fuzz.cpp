@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/line_choice.h"
 #include "door/door.h"
 #include "host/drop_file.h"
 #include "host/drop_host.h"
-#include "platform/line_choice.h"
 #include "terminal/macros.h"
 #include "util/strings.h"
 
@@ -37,8 +37,8 @@ void check_facts(const wn::DropFacts& f, const std::string& comdev) {
     if (h.line_choice != comdev) std::abort();
   } else if (!h.line_choice.empty()) {
     // "fd:N" for the file's handle, read back as that descriptor.
-    const wn::platform::LineChoice c = wn::platform::parse_line_choice(h.line_choice, 1);
-    if (c.kind != wn::platform::LineChoice::Kind::descriptor || c.fd != f.handle) std::abort();
+    const wn::LineChoice c = wn::parse_line_choice(h.line_choice, 1);
+    if (c.kind != wn::LineChoice::Kind::descriptor || c.fd != f.handle) std::abort();
     if (c.telnet || !f.handle_problem.empty()) std::abort();
   }
   // The caller's own words are shown as they are, never expanded again.

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/charset_probe.h"
-#include "platform/telnet.h"
+#include "serial/charset_probe.h"
+#include "serial/telnet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  wn::platform::Telnet t;
+  wn::Telnet t;
   if (data[0] & 1) t.offer();
   const size_t piece = 1 + data[0] % 16;  // where the input is cut into reads
   std::string keys;
@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (t.wire().size() > 1 << 16) t.wire().clear();
   }
   std::string copy = keys;
-  while (auto column = wn::platform::take_cursor_report(copy)) {
+  while (auto column = wn::take_cursor_report(copy)) {
     if (*column < 0 || *column > 9999) std::abort();
   }
   return 0;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/line_choice.h"
+#include "common/line_choice.h"
 #include "util/strings.h"
 
 namespace wn {
@@ -156,7 +156,7 @@ void parse_door32(Reader& r, DropFacts& f) {
   // for a device's name. Hosts that hand nothing over write -1 (or
   // anything); that stops the door only where the handle is needed.
   std::string_view handle = trimmed(r.line(2));
-  if (auto n = number_of(handle); n && *n <= platform::kMaxLineDescriptor)
+  if (auto n = number_of(handle); n && *n <= wn::kMaxLineDescriptor)
     f.handle = *n;
   else if (n)
     f.handle_problem = "is not a descriptor";

@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/line_choice.h"
+#include "common/line_choice.h"
 
 namespace wn::platform {
 namespace {
@@ -50,10 +50,6 @@ bool device_path(std::string_view comdev) {
 }
 
 }  // namespace
-
-std::string default_line_device(int port_number) {
-  return "/dev/ttyS" + std::to_string(port_number - 1);
-}
 
 std::vector<int> handed_line_fds(std::string_view comdev) {
   const LineChoice choice = parse_line_choice(comdev, 0);
@@ -115,17 +111,13 @@ bool descriptor_open(int fd) {
   return !g_noted || fd >= kNotedDescriptors || g_open_at_start[static_cast<size_t>(fd)];
 }
 
-std::string handed_line_problem(const LineChoice& choice, std::string_view named_by) {
+int missing_handed_descriptor(const LineChoice& choice) {
   std::vector<int> fds;
   if (choice.kind == LineChoice::Kind::stdio) fds = {STDIN_FILENO, STDOUT_FILENO};
   if (choice.kind == LineChoice::Kind::descriptor) fds = {choice.fd};
   for (int fd : fds)
-    if (!descriptor_open(fd))
-      return "descriptor " + std::to_string(fd) +
-             " is not open; the host must hand the caller's connection over as descriptor " +
-             std::to_string(fd) + " (" +
-             (named_by.empty() ? "COMDEV=" + choice.name : std::string(named_by)) + ")";
-  return {};
+    if (!descriptor_open(fd)) return fd;
+  return -1;
 }
 
 }  // namespace wn::platform

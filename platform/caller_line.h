@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/line_choice.h"
+
 namespace wn::platform {
-struct LineChoice;
-
-// The device of port n when COMDEV is unset: /dev/ttyS<n-1>.
-std::string default_line_device(int port_number);
-
 // The descriptors COMDEV hands over as the caller's line: "stdio" is 0 and 1,
 // "fd:N" and "telnet:N" are N; none for a device path, a connection back to
 // the host or the serial default.
@@ -36,12 +33,10 @@ void note_handed_descriptors();
 // the door took for a file or pipe of its own is not the host's.
 bool descriptor_open(int fd);
 
-// What is wrong with the descriptors a line handed over by number uses
-// ("stdio": 0 and 1; "fd:N", "telnet:N": N), for the sysop: empty when they
-// are there, or when the line is not handed over by number. The call stops
-// with it and the setup check says it. `named_by` says where the line was
-// named (empty: "COMDEV=<the form>").
-std::string handed_line_problem(const LineChoice& choice, std::string_view named_by = {});
+// The first descriptor a line handed over by number uses ("stdio": 0 and 1;
+// "fd:N", "telnet:N": N) that is not open (descriptor_open); -1 when all
+// are, or when the line is not handed over by number.
+int missing_handed_descriptor(const LineChoice& choice);
 
 // The controlling terminal is the caller's line as COMDEV names it: a
 // handed-over descriptor, or the device at its path, is that terminal.

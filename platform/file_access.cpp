@@ -85,14 +85,12 @@ AppendAccess append_access(const std::string& path) {
                                                                     : AppendAccess::denied;
 }
 
-std::string device_problem(const std::string& path) {
+DeviceFault line_device_fault(const std::string& path) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0) return "the device " + path + " does not exist";
-  if (!S_ISCHR(st.st_mode)) return path + " is not a terminal device";
-  if (access(path.c_str(), R_OK | W_OK) != 0)
-    return "the door's user may not open " + path + " (give it the device's group, see ls -l " +
-           path + ")";
-  return {};
+  if (stat(path.c_str(), &st) != 0) return DeviceFault::missing;
+  if (!S_ISCHR(st.st_mode)) return DeviceFault::not_a_device;
+  if (access(path.c_str(), R_OK | W_OK) != 0) return DeviceFault::not_permitted;
+  return DeviceFault::none;
 }
 
 }  // namespace wn::platform

@@ -28,9 +28,9 @@ std::string write_advice(const std::string& path);
 // and write it.
 bool exists_but_closed(const std::string& path);
 
-// What stops a terminal device from being the caller's line, in words for
-// the sysop; empty when nothing does (it exists, is a character device, and
-// the door's user may read and write it).
-std::string device_problem(const std::string& path);
+// What the path named as the caller's line is: a character device the
+// door's user may read and write, or what it is not.
+enum class DeviceFault { none, missing, not_a_device, not_permitted };
+DeviceFault line_device_fault(const std::string& path);
 
 }  // namespace wn::platform

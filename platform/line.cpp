@@ -16,7 +16,6 @@
 
 #include "platform/caller_line.h"
 #include "platform/dos_files.h"
-#include "platform/environment.h"
 #include "platform/tcp_connect.h"
 
 namespace wn::platform {
@@ -28,14 +27,6 @@ static_assert(sizeof(struct sigaction) <= 256, "saved signal action too small");
 // How long a polled carrier state stays good: new_line asks at every line,
 // and asking the system each time would cost more than sending the line.
 constexpr int64_t kCarrierCacheMs = 10;
-// A write refused longer ago than this starts a new stall (the driver did
-// not try in between, e.g. while the caller held output).
-constexpr int64_t kStallGapMs = 1000;
-// A connection back to the host that takes longer than this is not there.
-constexpr int kConnectWaitMs = 10'000;
-// How long closing or shutting the line waits for filtered output still
-// on the wire.
-constexpr int64_t kWireDrainMs = 2000;
 
 bool hang_up_error(int err) { return err != EAGAIN && err != EWOULDBLOCK && err != EINTR; }
 
@@ -47,27 +38,7 @@ bool is_pipe(int fd) {
   return fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode);
 }
 
-std::string device_failure(const std::string& path, int err) {
-  if (err == ENOENT)
-    return "the device " + path + " does not exist; name the caller's device in COMDEV";
-  if (err == EACCES || err == EPERM)
-    return "the door's user may not open " + path + "; give it the device's group (see ls -l " +
-           path + ") or name another device in COMDEV";
-  return "cannot open " + path + " (" + std::strerror(err) + "); check COMDEV";
-}
-
 }  // namespace
-
-int Line::open(std::string_view comdev, int port_number) {
-  LineChoice choice = parse_line_choice(comdev, port_number);
-  const std::string charset = get_env("CALLER_CHARSET").value_or("");
-  // A value the door does not know costs the caller nothing: code page 437,
-  // the door's own bytes, as before the setting was there.
-  choice.charset = parse_caller_charset(charset);
-  const int err = open(choice);
-  if (err == 0) charset_warning_ = caller_charset_problem(charset);
-  return err;
-}
 
 int Line::open(const LineChoice& choice) {
   close();
@@ -81,28 +52,27 @@ int Line::open(const LineChoice& choice) {
   if (is_pipe(out)) ignore_sigpipe();
   in_fd_ = in;
   out_fd_ = out;
-  start_filters(choice);
   return 0;
 }
 
 void Line::forget_last_open() {
   hung_up_ = false;
-  stalled_since_ms_ = -1;
-  last_write_try_ms_ = -1;
   last_check_ms_ = -1;
   dcd_cached_ = true;
   is_socket_ = is_tty_ = has_modem_lines_ = false;
   failure_.clear();
-  charset_warning_.clear();
+  failure_errno_ = 0;
 }
 
 int Line::take_descriptors(const LineChoice& choice, int& in, int& out) {
   switch (choice.kind) {
-    case LineChoice::Kind::unknown: failure_ = line_choice_problem(choice); return kUnknownSetting;
+    case LineChoice::Kind::unknown: return kUnknownSetting;  // the caller of open says why
     case LineChoice::Kind::stdio:
     case LineChoice::Kind::descriptor:
-      failure_ = handed_line_problem(choice);
-      if (!failure_.empty()) return kInvalidHandle;
+      if (int fd = missing_handed_descriptor(choice); fd >= 0) {
+        failure_ = "descriptor " + std::to_string(fd) + " is not open";
+        return kInvalidHandle;
+      }
       in = choice.kind == LineChoice::Kind::stdio ? STDIN_FILENO : choice.fd;
       out = choice.kind == LineChoice::Kind::stdio ? STDOUT_FILENO : choice.fd;
       owns_fds_ = false;
@@ -110,7 +80,12 @@ int Line::take_descriptors(const LineChoice& choice, int& in, int& out) {
     case LineChoice::Kind::connect:
       if (kept_fd_ >= 0 && kept_name_ == choice.name) {
         in = std::exchange(kept_fd_, -1);
-      } else if (int err = tcp_connect(choice.host, choice.port, kConnectWaitMs, in, &failure_)) {
+      } else if (int err =
+                     tcp_connect(choice.host, choice.port, kConnectWaitMs, in, failure_errno_)) {
+        failure_ = failure_errno_ == kUnknownHost
+                       ? "no address for " + choice.host
+                       : "cannot connect to " + choice.host + " port " + choice.port + " (" +
+                             std::strerror(failure_errno_) + ")";
         return err;
       }
       out = in;
@@ -132,7 +107,8 @@ int Line::open_device(const std::string& path, int& fd) {
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) return 0;
   const int err = errno;
-  failure_ = device_failure(path, err);
+  failure_ = "cannot open " + path + " (" + std::strerror(err) + ")";
+  failure_errno_ = err;
   return dos_error_from_errno(err);
 }
 
@@ -200,29 +176,8 @@ void Line::ignore_sigpipe() {
   ignoring_sigpipe_ = true;
 }
 
-void Line::start_filters(const LineChoice& choice) {
-  if (choice.telnet) {
-    telnet_ = std::make_unique<Telnet>();
-    telnet_->offer();
-    flush_wire();
-  }
-  if (choice.charset == CallerCharset::automatic) {
-    if (!probed_utf8_) probed_utf8_ = probe_charset();
-    utf8_ = *probed_utf8_;
-  } else {
-    utf8_ = choice.charset == CallerCharset::utf8;
-  }
-}
-
 void Line::close() {
   if (in_fd_ < 0) return;
-  drain_wire(kWireDrainMs);  // filtered output still waiting goes out first
-  telnet_.reset();
-  after_cr_ = false;
-  utf8_ = false;
-  wire_.clear();
-  typed_ahead_.clear();
-  decoder_.reset();
   if (saved_tty_) {
     termios t{};
     std::memcpy(&t, saved_termios_, sizeof t);
@@ -265,17 +220,12 @@ void Line::forget_kept() {
   kept_fd_ = -1;
 }
 
-size_t Line::read(uint8_t* buf, size_t n) {
-  if (in_fd_ < 0 || n == 0) return 0;
-  if (filtered() || !typed_ahead_.empty()) return read_filtered(buf, n);
-  return drop_enter_nul(buf, read_raw(buf, n));
-}
-
 bool Line::read_just_now() const {
   return last_read_ms_ >= 0 && monotonic_ms() - last_read_ms_ < kCarrierCacheMs;
 }
 
-size_t Line::read_raw(uint8_t* buf, size_t n) {
+size_t Line::read(uint8_t* buf, size_t n) {
+  if (in_fd_ < 0 || n == 0) return 0;
   last_read_ms_ = monotonic_ms();
   for (;;) {
     ssize_t r = ::read(in_fd_, buf, n);
@@ -296,34 +246,18 @@ size_t Line::read_raw(uint8_t* buf, size_t n) {
 }
 
 size_t Line::write(const uint8_t* buf, size_t n) {
-  return filtered() ? write_filtered(buf, n) : write_raw(buf, n);
-}
-
-size_t Line::write_raw(const uint8_t* buf, size_t n) {
   if (out_fd_ < 0 || hung_up_) return n;  // into the void, as a UART without a modem
   if (n == 0) return 0;
   for (;;) {
     ssize_t r = is_socket_ ? ::send(out_fd_, buf, n, MSG_NOSIGNAL | MSG_DONTWAIT)
                            : ::write(out_fd_, buf, n);
-    if (r > 0) {
-      stalled_since_ms_ = -1;
-      return static_cast<size_t>(r);
-    }
+    if (r > 0) return static_cast<size_t>(r);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 && hang_up_error(errno)) {
       note_hang_up();
       return n;
     }
-    // No room now. A peer that takes nothing for the stall limit has in
-    // effect hung up; it would otherwise hold the door for ever.
-    int64_t now = monotonic_ms();
-    if (stalled_since_ms_ < 0 || now - last_write_try_ms_ > kStallGapMs) stalled_since_ms_ = now;
-    last_write_try_ms_ = now;
-    if (now - stalled_since_ms_ >= stall_limit_ms_) {
-      note_hang_up();
-      return n;
-    }
-    return 0;
+    return 0;  // no room now
   }
 }
 
@@ -372,7 +306,6 @@ void Line::set_dtr(bool on) {
     int bit = TIOCM_DTR;
     ioctl(in_fd_, on ? TIOCMBIS : TIOCMBIC, &bit);
   } else if (is_socket_ && !on) {
-    drain_wire(kWireDrainMs);
     shutdown(in_fd_, SHUT_RDWR);
     note_hang_up();
   }
@@ -385,9 +318,6 @@ void Line::set_rts(bool on) {
 }
 
 void Line::wait(int timeout_ms, bool want_output, bool want_input) {
-  if (want_input && !typed_ahead_.empty()) return;  // keys are waiting already
-  const bool wire_waiting = filtered() && !wire().empty();
-  want_output = want_output || wire_waiting;
   pollfd set[2];
   nfds_t n = 0;
   // A dead line has nothing more to say; only the time-out ends the wait
@@ -405,7 +335,6 @@ void Line::wait(int timeout_ms, bool want_output, bool want_input) {
   for (nfds_t i = 0; i < n; ++i) {
     if (set[i].revents & (POLLERR | POLLNVAL)) note_hang_up();
   }
-  if (wire_waiting) flush_wire();
 }
 
 }  // namespace wn::platform

@@ -4,9 +4,8 @@
 // pty), a descriptor inherited from the host (a socket or tty, possibly carrying telnet), standard
 // input and output, or a connection back to the host's port.
 //
-// On a telnet line the door negotiates and escapes; for a caller whose
-// terminal decodes UTF-8 its code page 437 bytes are translated both ways.
-// Either way the driver above sees the door's own bytes and keys.
+// Bytes pass as they are: telnet, the caller's character set and the rest
+// of the line's protocol are filters above the seam (serial/filtered_line.h).
 //
 // A tty is put in raw mode without touching its speed, word length or
 // parity; its settings and the descriptors' flags are put back at close.
@@ -16,17 +15,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "common/utf8.h"
+#include "common/line_choice.h"
 #include "platform/clock.h"
-#include "platform/line_choice.h"
 #include "platform/line_port.h"
-#include "platform/telnet.h"
 
 namespace wn::platform {
 
@@ -40,16 +34,11 @@ class Line final : public LinePort {
     forget_kept();
   }
 
-  // Opens the line named by `comdev` (the COMDEV setting, see line_choice.h),
-  // with the caller's character set from CALLER_CHARSET.
-  // Returns 0, or a DOS error code (1 a setting the door does not know,
-  // 2 not found, 3 path not found, 5 access denied, 6 invalid handle) with
-  // name() saying what failed and failure() why.
-  int open(std::string_view comdev, int port_number) override;
-  // The same for a line already described. With CallerCharset::automatic
-  // the terminal is asked once (a telnet line negotiates first); later
-  // opens keep that answer.
-  int open(const LineChoice& choice);
+  // Opens the line the choice names (its telnet and charset are the
+  // filters' business). Returns 0, or a DOS error code (1 a form the door
+  // does not know, 2 not found, 3 path not found, 5 access denied, 6
+  // invalid handle) with name() saying what failed and failure() why.
+  int open(const LineChoice& choice) override;
   // Puts the settings back; closes what open() opened itself (an inherited
   // descriptor or standard input/output stays open for its owner). A live
   // connection back to the host is kept instead, for the next open of the
@@ -61,9 +50,9 @@ class Line final : public LinePort {
   // Why the last open failed, in words for the sysop that name the setting
   // to look at; empty after a successful open.
   const std::string& failure() const override { return failure_; }
-  // After a successful open: why CALLER_CHARSET was not taken (a value the
-  // door does not know, served as cp437); empty when it was.
-  const std::string& charset_warning() const override { return charset_warning_; }
+  int failure_errno() const override { return failure_errno_; }
+  // How long a connection back to the host may take to stand.
+  static constexpr int kConnectWaitMs = 10'000;
   // The read side, for polls (-1 when closed).
   int fd() const override { return in_fd_; }
   // The write side (the read side but for standard input and output).
@@ -78,9 +67,6 @@ class Line final : public LinePort {
   // bytes are lost and count as taken.
   size_t write(const uint8_t* buf, size_t n) override;
 
-  // The caller's terminal decodes UTF-8 (chosen, or found at open).
-  bool caller_utf8() const { return utf8_; }
-
   // DCD where the device has modem lines, else: not hung up.
   bool carrier() override;
   // CTS where the device has modem lines, else true.
@@ -90,8 +76,7 @@ class Line final : public LinePort {
   void set_dtr(bool on) override;
   void set_rts(bool on) override;
   // The peer has gone: end of file, a read or write error, a hang-up
-  // reported by the system, or a peer that took no output for the stall
-  // limit.
+  // reported by the system.
   bool hung_up() const override { return hung_up_; }
   // A device whose carrier is DCD: a change of it does not wake a wait.
   bool has_modem_lines() const override { return has_modem_lines_; }
@@ -106,16 +91,11 @@ class Line final : public LinePort {
   // (negative: no limit).
   void wait(int timeout_ms, bool want_output, bool want_input) override;
 
-  // A peer that has taken no byte of pending output for this long counts
-  // as hung up (it stopped reading but keeps the connection open).
-  void set_stall_limit_ms(int64_t ms) { stall_limit_ms_ = ms; }
-  static constexpr int64_t kDefaultStallLimitMs = 120'000;
-
  private:
   // The steps of open(): what the last open found is forgotten; the
   // descriptors are taken (0, or the open's DOS error with failure_ set);
   // what they are is learnt; they are made non-blocking, a terminal raw;
-  // a pipe's SIGPIPE is ignored; the filters start.
+  // a pipe's SIGPIPE is ignored.
   void forget_last_open();
   int take_descriptors(const LineChoice& choice, int& in, int& out);
   int open_device(const std::string& path, int& fd);
@@ -125,34 +105,14 @@ class Line final : public LinePort {
   void make_raw(int in);
   void ignore_own_hang_up(int in);
   void ignore_sigpipe();
-  void start_filters(const LineChoice& choice);
 
   void note_hang_up();
   void refresh_state();
   void forget_kept();
-  size_t read_raw(uint8_t* buf, size_t n);
-  size_t write_raw(const uint8_t* buf, size_t n);
-  // The filters' side (line_filters.cpp).
-  size_t read_filtered(uint8_t* buf, size_t n);
-  size_t write_filtered(const uint8_t* buf, size_t n);
-  // The door's bytes as the caller's terminal and protocol want them.
-  bool filtered() const { return telnet_ != nullptr || utf8_; }
-  std::string& wire() { return telnet_ ? telnet_->wire() : wire_; }
-  // Sends what waits on the wire; true once nothing does.
-  bool flush_wire();
-  // The same, waiting for room up to limit_ms.
-  void drain_wire(int64_t limit_ms);
-  // Without telnet: takes out a NUL right after a CR, the rest of the
-  // caller's Enter (hosts that strip telnet pass it through); returns the
-  // bytes left.
-  size_t drop_enter_nul(uint8_t* bytes, size_t n);
-  // The caller's bytes (after telnet) in the caller's character set.
-  void decode_keys(const uint8_t* bytes, size_t n, std::string& keys);
-  bool probe_charset();
 
   std::string name_;
   std::string failure_;
-  std::string charset_warning_;
+  int failure_errno_ = 0;
   int in_fd_ = -1;
   int out_fd_ = -1;
   bool owns_fds_ = false;   // opened by us: close them at close()
@@ -175,23 +135,9 @@ class Line final : public LinePort {
   alignas(8) unsigned char saved_sigpipe_[256] = {};  // a struct sigaction, kept opaque
   alignas(8) unsigned char saved_sighup_[256] = {};
 
-  int64_t stall_limit_ms_ = kDefaultStallLimitMs;
-  int64_t stalled_since_ms_ = -1;
-  int64_t last_write_try_ms_ = -1;
   int64_t last_check_ms_ = -1;
   int64_t last_read_ms_ = -1;
   bool dcd_cached_ = true;
-
-  // Byte filters of the line; the wire holds their output not yet taken.
-  std::unique_ptr<Telnet> telnet_;
-  bool after_cr_ = false;  // without telnet: the last byte read was a CR
-  bool utf8_ = false;
-  Utf8Decoder decoder_;
-  std::string wire_;
-  std::string keys_;                 // a read's keys, decoded
-  std::vector<size_t> form_ends_;    // a write's bytes: where each one's form ends on the wire
-  std::string typed_ahead_;          // keys that came while the terminal was asked
-  std::optional<bool> probed_utf8_;  // the terminal's answer, kept across opens
 };
 
 }  // namespace wn::platform

@@ -14,21 +14,26 @@
 #include <string>
 #include <string_view>
 
+#include "common/line_choice.h"
+
 namespace wn::platform {
 
 class LinePort {
  public:
   virtual ~LinePort() = default;
 
-  // Opens the line named by COMDEV for port n: 0, or a DOS error code with
-  // name() saying what failed and failure() why.
-  virtual int open(std::string_view comdev, int port_number) = 0;
+  // Opens the line the choice names (common/line_choice.h): 0, or a DOS
+  // error code with name() saying what failed and failure() why. A line
+  // opened again starts afresh: a hang-up of the last open is forgotten.
+  virtual int open(const LineChoice& choice) = 0;
   virtual void close() = 0;
   virtual bool is_open() const = 0;
   virtual const std::string& name() const = 0;
   virtual const std::string& failure() const = 0;
-  // Why CALLER_CHARSET was not taken; empty when it was.
-  virtual const std::string& charset_warning() const = 0;
+  // The system's error number behind failure() (platform/tcp_connect.h's
+  // kUnknownHost for a name no lookup knows); 0 when it was not the
+  // system's.
+  virtual int failure_errno() const = 0;
   // The descriptors a wait polls and an external program inherits (read
   // side, write side); -1 where the line has none.
   virtual int fd() const = 0;

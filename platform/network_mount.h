@@ -6,7 +6,7 @@
 // across machines only when the mount sends locks to the server and does
 // not let a cached name or attribute hide another machine's replacement.
 // This looks a file's mount up in a mount table (/proc/self/mountinfo's
-// format) and names each option that falls short.
+// format); what the check makes of it is door/mount_advice.h.
 
 #include <optional>
 #include <string>
@@ -14,22 +14,6 @@
 #include <vector>
 
 namespace wn::platform {
-
-struct MountFinding {
-  // shared_file_system's name for it; empty: storage of this machine alone
-  std::string type;
-  std::string mount_point;  // where it is mounted
-  std::string source;       // what is mounted (server:/export, //server/share)
-  // One sentence an option that falls short: what it does to the door and
-  // the option to set. None when the mount fits.
-  std::vector<std::string> problems;
-  // What no option of the door's can make up for: nodes on several
-  // machines lose each other's notes there, whatever they do.
-  std::vector<std::string> faults;
-  // What the door needs of this file system and it gives, for a mount with
-  // nothing to mend (empty: nothing more to say).
-  std::string fits;
-};
 
 inline constexpr const char* kSystemMountTable = "/proc/self/mountinfo";
 
@@ -58,23 +42,17 @@ struct MountEntry {
 };
 std::optional<MountEntry> parse_mountinfo_line(std::string_view line);
 
-// The mount that holds `path` (a Linux path; links followed) in the table
-// at `mountinfo` (/proc/self/mountinfo on a running system).
-MountFinding network_mount_of(const std::string& path, const std::string& mountinfo);
-
-// The problems of a GlusterFS client for the door, from the command line of
-// the glusterfs process that serves the mount (its words one a line; empty
-// when no such process was found), and what it needs of the volume, which a
-// client cannot see.
-std::vector<std::string> gluster_client_problems(std::string_view command_line);
+// The mount in the table at `mountinfo` that holds `path` (a Linux path;
+// links followed; a file not made yet by its directory), or nothing;
+// `readable` says whether the table could be read at all.
+std::optional<MountEntry> mount_holding(const std::string& path, const std::string& mountinfo,
+                                        bool& readable);
+// shared_file_system's name for a mount's type; empty for storage of this
+// machine alone.
+std::string shared_name_of(const MountEntry& e);
 
 // The command line of the process serving the FUSE mount at `mount_point`
 // (its words one a line), empty when none is found.
 std::string fuse_client_command_line(const std::string& mount_point);
-
-// The problems of a mount's options for the door, by file system type as
-// the table names it ("nfs", "nfs4", "cifs", "smb3"); `options` are the
-// mount's and the super block's options, comma-separated.
-std::vector<std::string> mount_option_problems(std::string_view fs_type, std::string_view options);
 
 }  // namespace wn::platform

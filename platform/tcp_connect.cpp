@@ -32,34 +32,22 @@ bool finish_connect(int s, int64_t deadline_ms, int& err) {
   }
 }
 
-std::string failure_words(int err, const std::string& host, const std::string& port,
-                          int timeout_ms) {
-  const std::string where = host + " port " + port;
-  if (err == ECONNREFUSED)
-    return "nothing accepts connections at " + where +
-           "; the host must listen there before it starts the door (COMDEV=tcp:HOST:PORT)";
-  if (err == ETIMEDOUT)
-    return "no answer from " + where + " within " + std::to_string(timeout_ms / 1000) +
-           " seconds; check COMDEV and that the host listens there";
-  return "cannot connect to " + where + " (" + std::strerror(err) + "); check COMDEV";
-}
-
 }  // namespace
 
 int tcp_connect(const std::string& host, const std::string& port, int timeout_ms, int& fd,
-                std::string* why) {
+                int& err) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
   if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {
-    if (why) *why = host + " is not a host name or address this machine knows; check COMDEV";
+    err = kUnknownHost;
     return 2;
   }
   const int64_t deadline = monotonic_ms() + timeout_ms;
   int result = 2;
-  int err = ECONNREFUSED;
+  err = ECONNREFUSED;
   for (addrinfo* a = found; a != nullptr && result != 0; a = a->ai_next) {
     int s = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
     if (s < 0) {
@@ -82,7 +70,7 @@ int tcp_connect(const std::string& host, const std::string& port, int timeout_ms
     }
   }
   freeaddrinfo(found);
-  if (result != 0 && why) *why = failure_words(err, host, port, timeout_ms);
+  if (result == 0) err = 0;
   return result;
 }
 

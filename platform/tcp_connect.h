@@ -6,12 +6,16 @@
 
 namespace wn::platform {
 
+// The error of a connection to a name no lookup knows.
+inline constexpr int kUnknownHost = -1;
+
 // Connects to host:port (a name or a numeric address; port in decimal),
 // waiting at most timeout_ms. Returns 0 with the connected, non-blocking
-// socket in fd, or the DOS error 2 (nobody there) when it cannot, with why
-// in words for the sysop when `why` is given.
+// socket in fd, or the DOS error 2 (nobody there) when it cannot, with the
+// system's error number in err (ETIMEDOUT when the time ran out), or
+// kUnknownHost.
 int tcp_connect(const std::string& host, const std::string& port, int timeout_ms, int& fd,
-                std::string* why = nullptr);
+                int& err);
 
 // The host name or address is one this machine can connect to (looked up,
 // not connected).

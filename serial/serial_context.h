@@ -2,6 +2,7 @@
 // The caller's line as the serial driver keeps it.
 
 #include "host/host_context.h"
+#include "serial/filtered_line.h"
 #include "serial/port_state.h"
 
 namespace wn {
@@ -9,6 +10,9 @@ namespace wn {
 struct SerialContext : HostContext {
   using HostContext::HostContext;
   PortState port;
+  // The line as the driver opens, reads and writes it: `line` under the
+  // line's filters (telnet, the caller's character set, an Enter's NUL).
+  FilteredLine filtered_line{line};
 
   // The caller sent Ctrl-K: output and typed-ahead input are to be dropped.
   // The layer above empties the driver's rings along with its own.

@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "common/line_choice.h"
 #include "host/drop_host.h"
 #include "platform/caller_line.h"
 #include "platform/environment.h"
 #include "platform/hangup_signals.h"
-#include "platform/line_choice.h"
+#include "serial/line_problem.h"
 #include "serial/serial_context.h"
 #include "util/dates.h"
 #include "util/fatal_error.h"
@@ -49,7 +50,7 @@ uint32_t env_digits(std::string_view name) {
   return n;
 }
 
-bool port_exists(SerialContext& d) { return d.host.port_number != 0 && d.line.is_open(); }
+bool port_exists(SerialContext& d) { return d.host.port_number != 0 && d.filtered_line.is_open(); }
 
 void advance(int16_t& index) { index = static_cast<int16_t>(index >= kRingSize ? 1 : index + 1); }
 
@@ -89,7 +90,7 @@ void write_gathered(SerialContext& d) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(p.gathered.data());
   size_t done = 0;
   while (done < p.gathered.size()) {
-    size_t sent = d.line.write(bytes + done, p.gathered.size() - done);
+    size_t sent = d.filtered_line.write(bytes + done, p.gathered.size() - done);
     if (sent == 0) break;
     done += sent;
   }
@@ -131,7 +132,7 @@ void receive_step(SerialContext& d) {
   // not stored, so the ring has room for the one that releases it.
   const size_t want = std::min(sizeof buf, receive_room(d));
   if (want == 0) return;
-  size_t n = d.line.read(buf, want);
+  size_t n = d.filtered_line.read(buf, want);
   for (size_t i = 0; i < n; ++i) receive_one(d, buf[i]);
 }
 
@@ -145,11 +146,11 @@ void transmit_step(SerialContext& d, bool all) {
   if (p.tx_busy) return;
   p.tx_busy = true;
   Ring& r = p.transmit;
-  if (d.line.hung_up()) {
+  if (d.filtered_line.hung_up()) {
     empty_ring(r);
     p.gathered.clear();
   } else {
-    if (r.count > 0 && !p.held && (d.host.pcb.ignore_cts || d.line.cts()) &&
+    if (r.count > 0 && !p.held && (d.host.pcb.ignore_cts || d.filtered_line.cts()) &&
         p.gathered.size() < p.batch_goal) {
       while (r.count > 0) {
         size_t run = std::min<size_t>(static_cast<size_t>(r.count),
@@ -177,8 +178,8 @@ void serve(SerialContext& d, bool all = true) {
 }
 
 bool output_can_leave(SerialContext& d) {
-  return !d.port.gathered.empty() ||
-         (d.port.transmit.count > 0 && !d.port.held && (d.host.pcb.ignore_cts || d.line.cts()));
+  return !d.port.gathered.empty() || (d.port.transmit.count > 0 && !d.port.held &&
+                                      (d.host.pcb.ignore_cts || d.filtered_line.cts()));
 }
 
 // Gives up the processor until the line has something for the driver:
@@ -186,7 +187,7 @@ bool output_can_leave(SerialContext& d) {
 // buffer do not end every wait at once.
 void wait_for_line(SerialContext& d) {
   d.screen.paint();  // the sysop sees what is held up
-  d.line.wait(kWaitSliceMs, output_can_leave(d), /*want_input=*/receive_room(d) > 0);
+  d.filtered_line.wait(kWaitSliceMs, output_can_leave(d), /*want_input=*/receive_room(d) > 0);
 }
 
 // Waits until the transmit ring holds at most `limit` bytes. A lost carrier
@@ -215,15 +216,15 @@ bool bios_write(SerialContext& d, std::string_view text) {
   size_t done = 0;
   bool at_once = true;
   while (done < text.size()) {
-    size_t sent = d.line.write(bytes + done, text.size() - done);
+    size_t sent = d.filtered_line.write(bytes + done, text.size() - done);
     done += sent;
     if (done < text.size()) at_once = false;
     if (sent != 0) continue;
     uint8_t buf[kReceiveChunk];
     const size_t room = std::min(sizeof buf, receive_room(d));
-    size_t n = room > 0 ? d.line.read(buf, room) : 0;
+    size_t n = room > 0 ? d.filtered_line.read(buf, room) : 0;
     for (size_t i = 0; i < n; ++i) store(d.port.receive, buf[i]);
-    if (n == 0) d.line.wait(kWaitSliceMs, true, /*want_input=*/room > 0);
+    if (n == 0) d.filtered_line.wait(kWaitSliceMs, true, /*want_input=*/room > 0);
   }
   return at_once;
 }
@@ -309,29 +310,39 @@ void open_port(SerialContext& d) {
   if (d.host.port_number == 0) return;
   // A caller at the console never talks through the line.
   if (d.host.local_mode || d.host.local_connection) return;
-  if (!d.line.is_open()) {
+  if (!d.filtered_line.is_open()) {
     // COMDEV as the host set it, else the line a drop file named.
     auto set = platform::get_env("COMDEV");
     std::string comdev = set && !set->empty() ? *set : d.host.line_choice;
-    if (int err = d.line.open(comdev, d.host.port_number)) {
-      d.util.current_file_name = d.line.name();
+    LineChoice choice = parse_line_choice(comdev, d.host.port_number);
+    // A CALLER_CHARSET the door does not know costs the caller nothing:
+    // code page 437, the door's own bytes, as before the setting was there.
+    const std::string charset = platform::get_env("CALLER_CHARSET").value_or("");
+    choice.charset = parse_caller_charset(charset);
+    if (int err = d.filtered_line.open(choice)) {
+      d.util.current_file_name = d.filtered_line.name();
       // The line is the sysop's settings (or the host's hand-over): say which.
-      std::string why = d.line.failure();
+      std::string why = d.filtered_line.failure();
       const std::string named_by = line_named_by(d.host, set.value_or(""), comdev);
-      if (std::string handed = platform::handed_line_problem(
-              platform::parse_line_choice(comdev, d.host.port_number), named_by);
-          !handed.empty())
+      if (choice.kind == LineChoice::Kind::connect)
+        why = connect_problem(choice, d.filtered_line.failure_errno());
+      if (choice.kind == LineChoice::Kind::device) {
+        const auto fault = platform::line_device_fault(choice.path);
+        why = fault == platform::DeviceFault::none ? why + "; check COMDEV"
+                                                   : line_device_problem(fault, choice.path);
+      }
+      if (std::string problem = line_choice_problem(choice); !problem.empty())
+        why = std::move(problem);
+      if (std::string handed = handed_line_problem(choice, named_by); !handed.empty())
         why = std::move(handed);
       cant_open_error(d, static_cast<uint16_t>(err), why);
-    }
-    if (const std::string& why = d.line.charset_warning(); !why.empty()) {
-      const std::string value = platform::get_env("CALLER_CHARSET").value_or("");
-      d.log("CALLER_CHARSET=" + value + " unknown: code page 437", false);
+    } else if (const std::string why = caller_charset_problem(charset); !why.empty()) {
+      d.log("CALLER_CHARSET=" + charset + " unknown: code page 437", false);
       d.util.stop_report += "wallnote: " + why + "\n";
     }
     raise_dtr(d);
   }
-  d.util.wake_fds[0] = d.line.fd();
+  d.util.wake_fds[0] = d.filtered_line.fd();
   if (!d.host.serial_via_bios) d.port.installed = true;
   empty_ring(d.port.receive);
 }
@@ -340,7 +351,7 @@ void close_port(SerialContext& d) {
   send_polled_gathered(d);
   if (d.host.serial_via_bios || !d.port.installed) return;
   drain_output(d);
-  d.line.close();
+  d.filtered_line.close();
   d.util.wake_fds[0] = -1;
   d.port.installed = false;
   d.port.port_base = kNoPortValue;
@@ -393,7 +404,7 @@ uint8_t receive_byte(SerialContext& d) {
     }
     wait_for_line(d);
     // The line itself, whatever NOCD says.
-    if (!d.line.carrier()) {
+    if (!d.filtered_line.carrier()) {
       if (!d.host.serial_via_bios) release_hold(d);
       return kKeyCallEnding;
     }
@@ -424,8 +435,8 @@ bool carrier_present(SerialContext& d) {
   if (!port_exists(d)) return false;
   // The polled path's status call takes a waiting byte in; right after a
   // read it would find none, and a listing checks the carrier every line.
-  if (d.host.serial_via_bios && !d.line.read_just_now()) bios_poll(d);
-  return d.line.carrier();
+  if (d.host.serial_via_bios && !d.filtered_line.read_just_now()) bios_poll(d);
+  return d.filtered_line.carrier();
 }
 
 void drain_output(SerialContext& d) {
@@ -455,19 +466,19 @@ void lower_dtr(SerialContext& d) {
   send_polled_gathered(d);
   if (port_exists(d) && !d.host.serial_via_bios) write_gathered(d);
   if (d.host.port_number == 0) return;
-  d.line.set_dtr(false);
+  d.filtered_line.set_dtr(false);
 }
 
 void raise_dtr(SerialContext& d) {
   if (d.host.port_number == 0) return;
-  d.line.set_dtr(true);
-  d.line.set_rts(true);
+  d.filtered_line.set_dtr(true);
+  d.filtered_line.set_rts(true);
 }
 
 void bios_poll(SerialContext& d) {
   if (!port_exists(d) || receive_room(d) == 0) return;
   uint8_t b;
-  if (d.line.read(&b, 1) == 1) store(d.port.receive, b);
+  if (d.filtered_line.read(&b, 1) == 1) store(d.port.receive, b);
 }
 
 void clear_rings(PortState& port) {

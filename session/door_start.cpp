@@ -97,7 +97,7 @@ void recheck_local_console(SessionContext& d) {
       d.host.port_number == 0)
     return;
   std::string line = comdev(d);
-  if (line.empty()) line = platform::default_line_device(d.host.port_number);
+  if (line.empty()) line = wn::default_line_device(d.host.port_number);
   if (!platform::controlling_terminal_is_line(line)) return;
   d.keyboard.attach(-1);
   d.screen.detach();

@@ -96,7 +96,7 @@ KeyOrNothing caller_key(TerminalContext& d) {
 // A hang-up that the last look at the line found, to be acted on now: the
 // wait's sleep no longer wakes for a line that has hung up.
 bool line_just_hung_up(TerminalContext& d) {
-  return !d.host.local_connection && d.line.hung_up() && !carrier_present(d);
+  return !d.host.local_connection && d.filtered_line.hung_up() && !carrier_present(d);
 }
 
 // The key loop proper; get_key wraps it so that every return re-selects the

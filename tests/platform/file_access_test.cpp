@@ -57,5 +57,21 @@ TEST(WriteAdvice, NamesTheOwnerTheDoorsUserAndWhatToRun) {
   fs::remove_all(dir);
 }
 
+// A path named as the caller's line: a FIFO or a plain file is no device
+// at all, whatever its access.
+TEST(LineDeviceFault, WhatThePathIs) {
+  std::string templ = (fs::temp_directory_path() / "device-XXXXXX").string();
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  const std::string dir = templ;
+  ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+  std::ofstream(dir + "/file") << "x";
+  EXPECT_EQ(line_device_fault(dir + "/none"), DeviceFault::missing);
+  EXPECT_EQ(line_device_fault(dir + "/fifo"), DeviceFault::not_a_device);
+  EXPECT_EQ(line_device_fault(dir + "/file"), DeviceFault::not_a_device);
+  EXPECT_EQ(line_device_fault(dir), DeviceFault::not_a_device);
+  EXPECT_EQ(line_device_fault("/dev/null"), DeviceFault::none);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace wn::platform

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/line_choice.h"
+#include "common/line_choice.h"
 #include "tests/support/virtual_caller.h"
 
 namespace wn {
@@ -29,7 +29,7 @@ using test::VirtualCaller;
 TEST(Line, AWaitWithoutRoomForInputSleepsThroughIt) {
   VirtualCaller caller;
   platform::Line line;
-  ASSERT_EQ(line.open(caller.comdev(), 1), 0);
+  ASSERT_EQ(line.open(parse_line_choice(caller.comdev(), 1)), 0);
   caller.send("typed ahead");
   auto waited = [&](bool want_input) {
     const auto start = std::chrono::steady_clock::now();
@@ -55,7 +55,7 @@ TEST(Line, ConnectionBackToTheHostOutlivesAClose) {
   ASSERT_EQ(listen(listener, 2), 0);
   ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
   const auto choice =
-      platform::parse_line_choice("tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1);
+      wn::parse_line_choice("tcp:127.0.0.1:" + std::to_string(ntohs(a.sin_port)), 1);
 
   platform::Line line;
   ASSERT_EQ(line.open(choice), 0);

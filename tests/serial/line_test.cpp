@@ -16,8 +16,8 @@
 #include <poll.h>
 #include <thread>
 
+#include "common/line_choice.h"
 #include "platform/line.h"
-#include "platform/line_choice.h"
 #include "serial/serial_port.h"
 #include "tests/support/layer_contexts.h"
 #include "tests/support/virtual_caller.h"
@@ -84,8 +84,8 @@ TEST(Line, TelnetLineUnderBackPressure) {
   TestSerialContext d(line);
   d.host.port_number = 1;
   d.host.local_mode = d.host.local_connection = false;
-  ASSERT_EQ(line.open(platform::parse_line_choice("telnet:" + std::to_string(caller.door_fd()), 1)),
-            0);
+  ASSERT_EQ(
+      d.filtered_line.open(parse_line_choice("telnet:" + std::to_string(caller.door_fd()), 1)), 0);
   open_port(d);
 
   std::string sent, want = "\xff\xfb\x01\xff\xfb\x03";
@@ -314,7 +314,7 @@ TEST(SerialPort, CallerWhoStopsReadingCountsAsGoneAfterTheStallLimit) {
   platform::Line line;
   Context d(line);
   caller.attach(d);
-  line.set_stall_limit_ms(300);
+  d.filtered_line.set_stall_limit_ms(300);
   std::string chunk(255, 's');
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 8000 && carrier_present(d); ++i) send_remote(d, chunk);

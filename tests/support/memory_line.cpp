@@ -35,7 +35,7 @@ int64_t MemoryLine::clock_ms() const {
 int64_t MemoryLine::now_ms() const { return clock_ms() - start_ms_; }
 
 void MemoryLine::type_after(int64_t after_ms, std::string_view keys) {
-  if (keys.empty() || hung_up_) return;
+  if (keys.empty() || hung_up_ || caller_gone_) return;
   const int64_t at = now_ms() + std::max<int64_t>(after_ms, 0);
   auto later = std::upper_bound(arrivals_.begin(), arrivals_.end(), at,
                                 [](int64_t t, const Arrival& a) { return t < a.at_ms; });
@@ -86,19 +86,31 @@ void MemoryLine::read_in_pieces(size_t bytes) {
 }
 
 void MemoryLine::hang_up() {
-  hung_up_ = true;
+  // The door learns it as from a real line: at its next look at the
+  // carrier, wait or write, or a read that finds nothing left.
+  caller_gone_ = true;
   // What has not arrived yet never will.
   const int64_t now = now_ms();
   std::erase_if(arrivals_, [now](const Arrival& a) { return a.at_ms > now; });
 }
 
-int MemoryLine::open(std::string_view comdev, int) {
-  name_ = comdev;
+int MemoryLine::open(const LineChoice& choice) {
+  name_ = choice.name;
   open_ = true;
+  hung_up_ = false;  // as a real line's next open, which starts afresh
   return 0;
 }
 
 void MemoryLine::close() { open_ = false; }
+
+void MemoryLine::notice_caller_gone() {
+  if (open_ && caller_gone_) hung_up_ = true;
+}
+
+bool MemoryLine::carrier() {
+  notice_caller_gone();
+  return open_ && !hung_up_ && (!modem_lines_ || dcd_);
+}
 
 size_t MemoryLine::read(uint8_t* buf, size_t n) {
   if (!open_) return 0;
@@ -113,10 +125,12 @@ size_t MemoryLine::read(uint8_t* buf, size_t n) {
     if (bytes.empty()) arrivals_.pop_front();
   }
   if (got > 0) idle_waits_ = 0;
+  if (got == 0) notice_caller_gone();  // the end of what the caller sent
   return got;
 }
 
 size_t MemoryLine::write(const uint8_t* buf, size_t n) {
+  notice_caller_gone();
   if (!open_ || hung_up_) return n;  // into the void
   const size_t take = std::min(n, room());
   if (take == 0) return 0;
@@ -130,11 +144,12 @@ size_t MemoryLine::write(const uint8_t* buf, size_t n) {
 void MemoryLine::set_dtr(bool on) {
   dtr_ = on;
   // Without modem lines the line is a socket's: lowering DTR shuts it.
-  if (!on && open_ && !modem_lines_) hung_up_ = true;
+  if (!on && open_ && !modem_lines_) hung_up_ = caller_gone_ = true;
 }
 
 void MemoryLine::wait(int timeout_ms, bool want_output, bool want_input) {
   note_idle_wait();  // until a byte moves, every wait counts
+  notice_caller_gone();
   const bool live = open_ && !hung_up_;
   if (live && want_input && input_now()) return;
   if (live && want_output) {

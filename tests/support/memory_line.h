@@ -78,7 +78,8 @@ class MemoryLine final : public platform::LinePort {
   void read_in_pieces(size_t bytes);
 
   // The caller hangs up: what was typed before is still read, nothing
-  // more arrives, and output is lost.
+  // more arrives, and output is lost. The caller stays gone: a later open
+  // starts afresh, as a real line's does, and finds that out again.
   void hang_up();
   // A line with modem lines: carrier is DCD (up at first), and so is CTS.
   void give_modem_lines() { modem_lines_ = true; }
@@ -88,18 +89,18 @@ class MemoryLine final : public platform::LinePort {
   bool rts() const { return rts_; }
 
   // platform::LinePort
-  int open(std::string_view comdev, int port_number) override;
+  int open(const LineChoice& choice) override;
   void close() override;
   bool is_open() const override { return open_; }
   const std::string& name() const override { return name_; }
   const std::string& failure() const override { return none_; }
-  const std::string& charset_warning() const override { return none_; }
+  int failure_errno() const override { return 0; }
   int fd() const override { return -1; }
   int out_fd() const override { return -1; }
   size_t read(uint8_t* buf, size_t n) override;
   bool read_just_now() const override { return false; }
   size_t write(const uint8_t* buf, size_t n) override;
-  bool carrier() override { return open_ && !hung_up_ && (!modem_lines_ || dcd_); }
+  bool carrier() override;
   bool cts() override { return !open_ || !modem_lines_ || cts_; }
   void set_dtr(bool on) override;
   void set_rts(bool on) override { rts_ = on; }
@@ -123,6 +124,8 @@ class MemoryLine final : public platform::LinePort {
   bool input_now() const;
   size_t room() const { return room_limit_ == kNoLimit ? kNoLimit : room_limit_ - unread_out_; }
   void note_idle_wait();
+  // A line opened again after the caller went learns it at its next use.
+  void notice_caller_gone();
 
   platform::Clock* clock_ = nullptr;
   int64_t start_ms_ = 0;
@@ -139,6 +142,7 @@ class MemoryLine final : public platform::LinePort {
   std::string none_;
   bool open_ = false;
   bool hung_up_ = false;
+  bool caller_gone_ = false;  // hung up, or the line shut by the door
   bool modem_lines_ = false;
   bool dcd_ = true;
   bool cts_ = true;

@@ -21,7 +21,9 @@ void MemoryLine::attach(SerialContext& d, bool via_bios) {
   d.host.local_mode = false;
   d.host.local_connection = false;
   if (d.host.port_number == 0) d.host.port_number = 1;
-  ASSERT_EQ(open("memory", d.host.port_number), 0);
+  LineChoice memory;
+  memory.name = "memory";
+  ASSERT_EQ(d.filtered_line.open(memory), 0);
   open_port(d);
 }
 

@@ -14,7 +14,7 @@ void VirtualCaller::attach(SerialContext& d, bool via_bios) {
   d.host.local_mode = false;
   d.host.local_connection = false;
   if (d.host.port_number == 0) d.host.port_number = 1;
-  int err = d.line.open(comdev(), d.host.port_number);
+  int err = d.filtered_line.open(parse_line_choice(comdev(), d.host.port_number));
   ASSERT_EQ(err, 0) << "cannot open " << comdev();
   open_port(d);
 }

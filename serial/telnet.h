@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-namespace wn::platform {
+namespace wn {
 
 class Telnet {
  public:
@@ -41,6 +41,12 @@ class Telnet {
  private:
   enum class State : uint8_t { data, iac, will, wont, do_, dont, sb, sb_iac };
 
+  // The steps of receive(), one a state: a byte of data, the byte after
+  // IAC, an option's byte after its verb, a byte inside a sub-negotiation.
+  void data_byte(uint8_t b, std::string& keys);
+  void command_byte(uint8_t b, std::string& keys);
+  void option_byte(uint8_t verb, uint8_t option);
+  void subnegotiation_byte(uint8_t b);
   void command(uint8_t verb, uint8_t option);
   void queue(uint8_t verb, uint8_t option);
   static bool ours_allowed(uint8_t option);
@@ -53,4 +59,4 @@ class Telnet {
   std::string wire_;
 };
 
-}  // namespace wn::platform
+}  // namespace wn

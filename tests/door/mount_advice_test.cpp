@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "door/mount_advice.h"
 #include "platform/network_mount.h"
 #include "tests/util/scratch_dir.h"
 
-namespace wn::platform {
+namespace wn {
 namespace {
+
+using platform::shared_file_system;
 
 TEST(NetworkMount, OptionsThatFallShortAreNamed) {
   struct Case {
@@ -160,4 +163,4 @@ TEST(NetworkMount, CephAndMooseFindings) {
 }
 
 }  // namespace
-}  // namespace wn::platform
+}  // namespace wn

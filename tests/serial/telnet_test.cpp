@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/telnet.h"
+#include "serial/telnet.h"
 
-namespace wn::platform {
+namespace wn {
 namespace {
 
 std::string bytes(std::initializer_list<int> list) {
@@ -109,4 +109,4 @@ TEST(Telnet, DoorBytesDoubleTheCommandByte) {
 }
 
 }  // namespace
-}  // namespace wn::platform
+}  // namespace wn

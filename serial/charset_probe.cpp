@@ -1,8 +1,8 @@
-#include "platform/charset_probe.h"
+#include "serial/charset_probe.h"
 
 #include "common/escape_reader.h"
 
-namespace wn::platform {
+namespace wn {
 namespace {
 
 // Strict, and of any length: zeros may lead a report's numbers.
@@ -37,4 +37,4 @@ std::optional<int> take_cursor_report(std::string& keys) {
   return std::nullopt;
 }
 
-}  // namespace wn::platform
+}  // namespace wn

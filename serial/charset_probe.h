@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace wn::platform {
+namespace wn {
 
 // From column 1: the two bytes of "é", then the cursor position request.
 inline constexpr std::string_view kCharsetProbe = "\r\xC3\xA9\x1b[6n";
@@ -25,4 +25,4 @@ std::optional<int> take_cursor_report(std::string& keys);
 // The column reported after the probe: one column moved means UTF-8.
 inline bool probe_shows_utf8(int column) { return column == 2; }
 
-}  // namespace wn::platform
+}  // namespace wn

@@ -1,11 +1,9 @@
-#include "platform/line_choice.h"
+#include "common/line_choice.h"
 
 #include <cctype>
 #include <string>
 
-#include "platform/caller_line.h"
-
-namespace wn::platform {
+namespace wn {
 namespace {
 
 // All digits, at most `max`.
@@ -41,6 +39,10 @@ bool parse_host_port(std::string_view rest, std::string& host, std::string& port
 }
 
 }  // namespace
+
+std::string default_line_device(int port_number) {
+  return "/dev/ttyS" + std::to_string(port_number - 1);
+}
 
 LineChoice parse_line_choice(std::string_view comdev, int port_number) {
   LineChoice choice;
@@ -108,4 +110,4 @@ std::string caller_charset_problem(std::string_view setting) {
          "CALLER_CHARSET to cp437, utf8 or auto";
 }
 
-}  // namespace wn::platform
+}  // namespace wn

@@ -1,6 +1,6 @@
-#include "platform/telnet.h"
+#include "serial/telnet.h"
 
-namespace wn::platform {
+namespace wn {
 
 bool Telnet::ours_allowed(uint8_t option) {
   return option == kEcho || option == kSuppressGoAhead || option == kBinary;
@@ -62,64 +62,63 @@ void Telnet::receive(const uint8_t* in, size_t n, std::string& keys) {
   for (size_t i = 0; i < n; ++i) {
     const uint8_t b = in[i];
     switch (state_) {
-      case State::data:
-        if (b == kIac) {
-          state_ = State::iac;
-          break;
-        }
-        if (after_cr_ && (b == 0 || b == '\n')) {
-          after_cr_ = false;  // the rest of the caller's Enter
-          break;
-        }
-        after_cr_ = b == '\r';
-        keys += static_cast<char>(b);
-        break;
-      case State::iac:
-        state_ = State::data;
-        if (b == kIac) {
-          after_cr_ = false;
-          keys += static_cast<char>(b);
-        } else if (b == kWill) {
-          state_ = State::will;
-        } else if (b == kWont) {
-          state_ = State::wont;
-        } else if (b == kDo) {
-          state_ = State::do_;
-        } else if (b == kDont) {
-          state_ = State::dont;
-        } else if (b == kSb) {
-          state_ = State::sb;
-        }
-        // Any other command (no-op, are-you-there, interrupt, go-ahead,
-        // a stray end of sub-negotiation) means nothing to the door.
-        break;
-      case State::will:
-        command(kWill, b);
-        state_ = State::data;
-        break;
-      case State::wont:
-        command(kWont, b);
-        state_ = State::data;
-        break;
-      case State::do_:
-        command(kDo, b);
-        state_ = State::data;
-        break;
-      case State::dont:
-        command(kDont, b);
-        state_ = State::data;
-        break;
+      case State::data: data_byte(b, keys); break;
+      case State::iac: command_byte(b, keys); break;
+      case State::will: option_byte(kWill, b); break;
+      case State::wont: option_byte(kWont, b); break;
+      case State::do_: option_byte(kDo, b); break;
+      case State::dont: option_byte(kDont, b); break;
       case State::sb:
-        if (b == kIac) state_ = State::sb_iac;
-        break;
-      case State::sb_iac:
-        // IAC SE ends it; IAC IAC is a 255 inside it; anything else is
-        // malformed and ends it as well, so no caller can hold the filter
-        // in a sub-negotiation for ever by accident.
-        state_ = b == kIac ? State::sb : State::data;
-        break;
+      case State::sb_iac: subnegotiation_byte(b); break;
     }
   }
+}
+
+void Telnet::data_byte(uint8_t b, std::string& keys) {
+  if (b == kIac) {
+    state_ = State::iac;
+    return;
+  }
+  if (after_cr_ && (b == 0 || b == '\n')) {
+    after_cr_ = false;  // the rest of the caller's Enter
+    return;
+  }
+  after_cr_ = b == '\r';
+  keys += static_cast<char>(b);
+}
+
+void Telnet::command_byte(uint8_t b, std::string& keys) {
+  state_ = State::data;
+  switch (b) {
+    case kIac:
+      after_cr_ = false;
+      keys += static_cast<char>(b);
+      break;
+    case kWill: state_ = State::will; break;
+    case kWont: state_ = State::wont; break;
+    case kDo: state_ = State::do_; break;
+    case kDont: state_ = State::dont; break;
+    case kSb: state_ = State::sb; break;
+    // Any other command (no-op, are-you-there, interrupt, go-ahead, a stray
+    // end of sub-negotiation) means nothing to the door.
+    default: break;
+  }
+}
+
+void Telnet::option_byte(uint8_t verb, uint8_t option) {
+  command(verb, option);
+  state_ = State::data;
+}
+
+void Telnet::subnegotiation_byte(uint8_t b) {
+  if (state_ == State::sb) {
+    if (b == kIac) state_ = State::sb_iac;
+    return;
+  }
+  // IAC SE ends it; IAC IAC is a 255 inside it; anything else is malformed
+  // and ends it as well, so no caller can hold the filter in a
+  // sub-negotiation for ever by accident.
+  state_ = b == kIac ? State::sb : State::data;
 }
 
 void Telnet::send(const uint8_t* in, size_t n) {
@@ -129,4 +128,4 @@ void Telnet::send(const uint8_t* in, size_t n) {
   }
 }
 
-}  // namespace wn::platform
+}  // namespace wn

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-namespace wn::platform {
+namespace wn {
 
 enum class CallerCharset {
   cp437,      // the door's own bytes
@@ -33,14 +33,17 @@ inline constexpr int kMaxLineDescriptor = 1'000'000;
 struct LineChoice {
   enum class Kind { device, descriptor, stdio, connect, unknown };
   Kind kind = Kind::device;
-  std::string name;  // the COMDEV form (for messages), or the device path
-  std::string path;  // device
-  int fd = -1;       // descriptor
-  std::string host;  // connect
-  std::string port;  // connect: decimal, 1..65535
-  bool telnet = false;
+  std::string name;     // the COMDEV form (for messages), or the device path
+  std::string path;     // device
+  int fd = -1;          // descriptor
+  std::string host;     // connect
+  std::string port;     // connect: decimal, 1..65535
+  bool telnet = false;  // the descriptor carries telnet (the line's filters speak it)
   CallerCharset charset = CallerCharset::cp437;
 };
+
+// The device of port n when COMDEV is unset: /dev/ttyS<n-1>.
+std::string default_line_device(int port_number);
 
 // The line COMDEV names; port_number picks the serial default when empty.
 // The charset is left at cp437.
@@ -58,4 +61,4 @@ CallerCharset parse_caller_charset(std::string_view setting);
 std::string line_choice_problem(const LineChoice& choice);
 std::string caller_charset_problem(std::string_view setting);
 
-}  // namespace wn::platform
+}  // namespace wn
