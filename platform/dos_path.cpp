@@ -150,13 +150,15 @@ bool holds(const std::string& dir, const std::string& path) {
 // The mapped drive whose directory holds the current directory (the longest
 // mapping wins); 0 when none does.
 char drive_of_current_directory(std::string& dir_out) {
-  const std::string cwd = current_directory();
+  // Asked for only once a drive is mapped: with none, nothing holds it.
+  std::optional<std::string> cwd;
   char best = 0;
   for (char c = 'A'; c <= 'Z'; ++c) {
     std::string dir = drive_directory(c);
     if (dir.empty()) continue;
+    if (!cwd) cwd = current_directory();
     dir = canonical_directory(dir);
-    if (holds(dir, cwd) && (best == 0 || dir.size() > dir_out.size())) {
+    if (holds(dir, *cwd) && (best == 0 || dir.size() > dir_out.size())) {
       best = c;
       dir_out = dir;
     }
