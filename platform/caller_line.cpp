@@ -1,5 +1,6 @@
 #include "platform/caller_line.h"
 
+#include <array>
 #include <bitset>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -101,8 +103,18 @@ bool open_now(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) != -1; }
 }  // namespace
 
 void note_handed_descriptors() {
-  for (int fd = 0; fd < kNotedDescriptors; ++fd)
-    g_open_at_start[static_cast<size_t>(fd)] = open_now(fd);
+  // One poll over every number marks the closed ones POLLNVAL: a start
+  // costs one system call, not a thousand. Where the limit of open files is
+  // below the count, poll refuses, and each number is asked in turn.
+  std::array<pollfd, kNotedDescriptors> all{};
+  for (int fd = 0; fd < kNotedDescriptors; ++fd) all[static_cast<size_t>(fd)].fd = fd;
+  if (poll(all.data(), all.size(), 0) >= 0) {
+    for (size_t fd = 0; fd < all.size(); ++fd)
+      g_open_at_start[fd] = (all[fd].revents & POLLNVAL) == 0;
+  } else {
+    for (int fd = 0; fd < kNotedDescriptors; ++fd)
+      g_open_at_start[static_cast<size_t>(fd)] = open_now(fd);
+  }
   g_noted = true;
 }
 

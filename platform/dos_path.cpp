@@ -87,9 +87,10 @@ std::vector<KnownMatch>& known_matches() {
 
 // The entry of `dir` named `name`: the exact name when it exists, else the
 // first case-insensitive match in byte order; empty when there is none.
-// `st` is the entry's status when `statted` comes back true.
+// `st` is the entry's status when `statted` comes back true; `dir_known` is
+// the directory's own, when the walk has just looked at it.
 std::string find_entry(const std::string& dir, std::string_view name, struct stat& st,
-                       bool& statted) {
+                       bool& statted, const struct stat* dir_known) {
   statted = false;
   if (name == "." || name == "..") return std::string(name);
   if (exists(join(dir, name), st)) {
@@ -99,7 +100,11 @@ std::string find_entry(const std::string& dir, std::string_view name, struct sta
   timespec now{};
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
   struct stat dir_st;
-  if (!exists(dir, dir_st)) return {};
+  if (dir_known) {
+    dir_st = *dir_known;
+  } else if (!exists(dir, dir_st)) {
+    return {};
+  }
   const std::string key = upper(name);
   std::vector<KnownMatch>& known = known_matches();
   for (auto it = known.begin(); it != known.end(); ++it) {
@@ -145,13 +150,15 @@ bool holds(const std::string& dir, const std::string& path) {
 // The mapped drive whose directory holds the current directory (the longest
 // mapping wins); 0 when none does.
 char drive_of_current_directory(std::string& dir_out) {
-  const std::string cwd = current_directory();
+  // Asked for only once a drive is mapped: with none, nothing holds it.
+  std::optional<std::string> cwd;
   char best = 0;
   for (char c = 'A'; c <= 'Z'; ++c) {
     std::string dir = drive_directory(c);
     if (dir.empty()) continue;
+    if (!cwd) cwd = current_directory();
     dir = canonical_directory(dir);
-    if (holds(dir, cwd) && (best == 0 || dir.size() > dir_out.size())) {
+    if (holds(dir, *cwd) && (best == 0 || dir.size() > dir_out.size())) {
       best = c;
       dir_out = dir;
     }
@@ -267,17 +274,24 @@ std::string join_all(const std::string& base, const std::vector<std::string>& pa
 // given. Error 3 when a directory on the way is not there.
 ResolvedPath walk_matching_case(const std::string& base, const std::vector<std::string>& parts) {
   std::string path = base;
+  struct stat dir_st;
+  bool dir_statted = false;  // dir_st is path's, looked at on the way down
   for (size_t k = 0; k < parts.size(); ++k) {
     const bool last = k + 1 == parts.size();
     struct stat st;
     bool statted = false;
-    std::string found = find_entry(path, parts[k], st, statted);
+    std::string found = find_entry(path, parts[k], st, statted, dir_statted ? &dir_st : nullptr);
     if (found.empty()) {
       if (!last) return {{}, 3};
       found = parts[k];  // a new file keeps its case
     }
     path = join(path, found);
     if (!last && !((statted || exists(path, st)) && S_ISDIR(st.st_mode))) return {{}, 3};
+    // The next part's directory, as just looked at.
+    if (!last) {
+      dir_st = st;
+      dir_statted = true;
+    }
   }
   return {path, 0};
 }

@@ -34,10 +34,9 @@ int keep_regular(int fd, int flags) {
     errno = err;
     return -1;
   }
-  if ((flags & O_NONBLOCK) == 0) {
-    const int now = fcntl(fd, F_GETFL);
-    if (now >= 0) fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
-  }
+  // The status flags F_SETFL sets are those the open was given, less
+  // O_NONBLOCK: no need to ask for them first.
+  if ((flags & O_NONBLOCK) == 0) fcntl(fd, F_SETFL, flags & (O_APPEND | O_DIRECT | O_NOATIME));
   return fd;
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -45,6 +47,33 @@ TEST(CallerLine, WhatReachesTheLine) {
   EXPECT_TRUE(handed_line_fds(pty.comdev()).empty());
   close(copy);
   close(elsewhere);
+}
+
+// Open at the start: a handed number counts, one closed then and opened by
+// the door later does not. Under a limit of open files below the numbers
+// looked at, the start asks number by number and sees the same.
+TEST(CallerLine, DescriptorsOpenAtTheStart) {
+  for (rlim_t limit : {rlim_t{0}, rlim_t{256}}) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rlimit lim{};
+      getrlimit(RLIMIT_NOFILE, &lim);
+      if (limit != 0) lim.rlim_cur = limit;
+      setrlimit(RLIMIT_NOFILE, &lim);
+      const int handed = dup2(STDERR_FILENO, 200);
+      close(201);
+      note_handed_descriptors();
+      const int later = dup2(STDERR_FILENO, 201);
+      _exit(handed == 200 && later == 201 && descriptor_open(200) && !descriptor_open(201) &&
+                    !descriptor_open(202)
+                ? 0
+                : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "limit " << limit;
+  }
 }
 
 }  // namespace
