@@ -1,12 +1,13 @@
 #include "platform/network_mount.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/vfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -96,14 +97,30 @@ std::string shared_name_of(const MountEntry& e) {
   return {};
 }
 
+namespace {
+
+// A process's command line, NUL-separated; empty when it is gone. Read with
+// plain calls: a process that ends during the read makes a stream throw.
+std::string proc_command_line(const char* pid) {
+  std::string words;
+  const int fd = ::open((std::string("/proc/") + pid + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return words;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) words.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return n < 0 ? std::string() : words;
+}
+
+}  // namespace
+
 std::string fuse_client_command_line(const std::string& mount_point) {
   DIR* proc = ::opendir("/proc");
   if (!proc) return {};
   std::string found;
   while (const dirent* e = ::readdir(proc)) {
     if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
-    std::ifstream f(std::string("/proc/") + e->d_name + "/cmdline", std::ios::binary);
-    std::string words((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string words = proc_command_line(e->d_name);
     while (!words.empty() && words.back() == '\0') words.pop_back();
     const size_t last = words.rfind('\0');
     if (last == std::string::npos || words.substr(last + 1) != mount_point) continue;
