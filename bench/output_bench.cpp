@@ -66,7 +66,7 @@ void setup_door(wn::Door& d, const Caller& caller) {
   d.host.door_file.set_caller_alarm(true);
   d.screen.set_window(1, 23);
   d.host.port_number = 1;
-  d.filtered_line.open(parse_line_choice("fd:" + std::to_string(caller.door_fd()), 1));
+  d.filtered_line.open(wn::parse_line_choice("fd:" + std::to_string(caller.door_fd()), 1));
   wn::open_port(d);
   d.out.line_count = -30000;
 }

@@ -94,7 +94,7 @@ void BM_DoorSendRemoteNewLine(benchmark::State& state) {
       d.host.local_connection = false;
       d.host.serial_via_bios = false;
       d.host.port_number = 1;
-      d.filtered_line.open(parse_line_choice("fd:" + std::to_string(sv[1]), 1));
+      d.filtered_line.open(wn::parse_line_choice("fd:" + std::to_string(sv[1]), 1));
       wn::open_port(d);
       d.out.line_count = -30000;  // non-stop, as a listing the caller asked for
       std::thread reader([&] { got = read_all(sv[0], expected); });

@@ -16,15 +16,12 @@
 namespace wn {
 void read_config_record(UtilContext& d, DoorConfig& config) {
   d.util.current_file_name = kConfigFileName;
-  if (!dos_file_opens_unless_missing(d, kConfigFileName))
-    runtime_error_exit(d, kRuntimeFileNotFound);
-  int handle = -1;
-  if (int e = platform::file_open(kConfigFileName, platform::DosAccess::read, handle))
-    file_fault_exit(d, e, kConfigFileName, {});
+  const int handle = dos_open_unless_missing(d, kConfigFileName);
+  if (handle == -1) runtime_error_exit(d, kRuntimeFileNotFound);
   auto bytes = config.bytes();
   size_t got = 0;
   int e = platform::file_read(handle, bytes, got);
-  platform::file_close(handle);
+  dos_close(d, handle);
   if (e) file_fault_exit(d, kRuntimeReadError, kConfigFileName, {});
   if (got < bytes.size())
     file_fault_exit(d, kRuntimeReadError, kConfigFileName,

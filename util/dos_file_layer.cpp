@@ -314,12 +314,13 @@ bool dos_file_opens(UtilContext& d, std::string_view name) {
   return true;
 }
 
-bool dos_file_opens_unless_missing(UtilContext& d, std::string_view name) {
-  if (dos_file_opens(d, name)) return true;
+int dos_open_unless_missing(UtilContext& d, std::string_view name) {
+  if (name.empty()) return -1;
+  const int handle = dos_open(d, name, DosAccess::read);
+  if (handle != -1) return handle;
   const uint16_t err = d.util.last_dos_error;
   // A link that leads nowhere (or round) reads as missing too.
-  if (err == 0 || err == platform::kDosFileNotFound || err == platform::kDosPathNotFound)
-    return false;
+  if (err == 0 || err == platform::kDosFileNotFound || err == platform::kDosPathNotFound) return -1;
   file_fault_exit(d, err, name, {});
 }
 

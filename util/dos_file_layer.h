@@ -74,11 +74,12 @@ bool dos_file_exists(UtilContext& d, std::string_view name);
 // The name is not empty and the file opens for reading (opened and closed
 // at once, reported as dos_open): a directory or an unreadable file does not.
 bool dos_file_opens(UtilContext& d, std::string_view name);
-// As dos_file_opens, for a file the door cannot do without once it is
-// there: false when it is missing, and a file that is there but does not
-// open (a directory, a FIFO, a device, one the door's user may not read) is
-// the run-time error stop naming it.
-bool dos_file_opens_unless_missing(UtilContext& d, std::string_view name);
+// dos_open for reading, for a file the door cannot do without once it is
+// there: the handle, -1 when it is missing, and a file that is there but
+// does not open (a directory, a FIFO, a device, one the door's user may not
+// read) is the run-time error stop naming it. One open serves the check and
+// the read.
+int dos_open_unless_missing(UtilContext& d, std::string_view name);
 // Positions the file for appending text: at the first Ctrl-Z of its last
 // 128-byte block, or at the end when there is none.
 void dos_seek_text_end(UtilContext& d, int handle);
